@@ -1,0 +1,430 @@
+#include "engine/console.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/numtext.h"
+#include "engine/random.h"
+#include "engine/registry.h"
+#include "engine/value.h"
+
+namespace pf {
+using nlohmann::json;
+
+namespace {
+
+struct Failure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+[[noreturn]] void fail(const std::string& why) { throw Failure(why); }
+
+std::vector<std::string> words(const std::string& line) {
+  std::vector<std::string> w;
+  std::istringstream in(line);
+  std::string x;
+  while (in >> x) w.push_back(x);
+  return w;
+}
+
+// The text after the first n words (for values that may hold spaces).
+std::string rest_after(const std::string& line, int n) {
+  size_t i = 0;
+  for (int k = 0; k < n; ++k) {
+    while (i < line.size() && std::isspace((unsigned char)line[i])) ++i;
+    while (i < line.size() && !std::isspace((unsigned char)line[i])) ++i;
+  }
+  while (i < line.size() && std::isspace((unsigned char)line[i])) ++i;
+  size_t j = line.size();
+  while (j > i && std::isspace((unsigned char)line[j - 1])) --j;
+  return line.substr(i, j - i);
+}
+
+double number(const std::string& s, const char* what) {
+  char* end = nullptr;
+  errno = 0;
+  double v = std::strtod(s.c_str(), &end);
+  if (s.empty() || *end || errno == ERANGE || !std::isfinite(v)) fail(std::string(what) + " must be a number, not '" + s + "'");
+  return v;
+}
+
+long long integer(const std::string& s, const char* what) {
+  char* end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(s.c_str(), &end, 10);
+  if (s.empty() || *end || errno == ERANGE) fail(std::string(what) + " must be a whole number, not '" + s + "'");
+  return v;
+}
+
+// A typed place the console can read and write.
+struct Slot {
+  void* addr = nullptr;
+  Kind kind = Kind::Int;
+  Object* obj = nullptr;    // for object properties
+  std::string prop;         // active, exists, text, sprite, pos, scale, color, name, tag
+  Component* comp = nullptr;  // for .enabled
+};
+
+Component* component_of(Scene& s, const std::string& spec) {
+  std::string type = spec;
+  int index = 0;
+  size_t hash = spec.find('#');
+  if (hash != std::string::npos) {
+    type = spec.substr(0, hash);
+    long long k = integer(spec.substr(hash + 1), "the index after #");
+    if (k < 0 || k > 1000000) fail("index out of range in '" + spec + "'");
+    index = int(k);
+  }
+  if (!Registry::get().find(type)) fail("unknown component type '" + type + "'");
+  return s.first_component(type, index);
+}
+
+const char* kObjectProps[] = {"active", "exists", "text", "sprite", "pos", "scale", "color", "name", "tag"};
+
+bool is_prop(const std::string& p) {
+  for (const char* k : kObjectProps)
+    if (p == k) return true;
+  return false;
+}
+
+Slot resolve_ref(Engine& e, const std::string& ref) {
+  Scene* s = e.scene();
+  size_t dot = ref.find('.');
+  if (dot == std::string::npos) fail("a reference is TYPE.NAME, not '" + ref + "'");
+  std::string spec = ref.substr(0, dot);
+  std::string rest = ref.substr(dot + 1);
+  std::string name = rest, prop;
+  size_t dot2 = rest.find('.');
+  if (dot2 != std::string::npos) {
+    name = rest.substr(0, dot2);
+    prop = rest.substr(dot2 + 1);
+  }
+  std::string type = spec.substr(0, spec.find('#'));
+  const TypeInfo* t = Registry::get().find(type);
+  if (!t) fail("unknown component type '" + type + "'");
+  Component* c = s ? component_of(*s, spec) : nullptr;
+  Slot slot;
+  if (c && name == "enabled" && prop.empty()) {
+    slot.comp = c;
+    slot.kind = Kind::Bool;
+    slot.prop = "enabled";
+    return slot;
+  }
+  if (c && name == "self") {
+    slot.obj = &c->object();
+    slot.kind = Kind::Object;
+  } else if (const FieldInfo* f = c ? t->field(name) : nullptr) {
+    slot.addr = f->addr(*c);
+    slot.kind = f->kind;
+  } else if (const StaticInfo* g = t->global(name)) {
+    slot.addr = g->addr;
+    slot.kind = g->kind;
+  } else if (!c && (t->field(name) || name == "self" || name == "enabled")) {
+    fail("no " + spec + " in the scene");
+  } else {
+    fail(type + " has no field or class-wide variable '" + name + "'");
+  }
+  if (slot.addr && slot.kind == Kind::Object) slot.obj = *static_cast<Object**>(slot.addr);
+  if (!prop.empty()) {
+    if (slot.kind != Kind::Object) fail("'" + name + "' does not hold an object, so it has no '." + prop + "'");
+    if (!is_prop(prop)) fail("unknown object property '" + prop + "'");
+    slot.prop = prop;
+  }
+  return slot;
+}
+
+std::string object_prop_text(Object* o, const std::string& p) {
+  if (p == "exists") return o && o->exists() ? "true" : "false";
+  if (!o) fail("the field holds no object");
+  if (p == "active") return o->active_self() ? "true" : "false";
+  if (p == "text") {
+    if (!o->text) fail("object '" + o->path() + "' has no text");
+    return json_quote(o->text->text);
+  }
+  if (p == "sprite") return json_quote(o->sprite.name);
+  if (p == "pos") return vec3_text(o->position());
+  if (p == "scale") return vec3_text(o->local_scale());
+  if (p == "color") {
+    Color c = o->text && o->sprite.name.empty() ? o->text->color : o->color;
+    return slot_text(&c, Kind::Color);
+  }
+  if (p == "name") return json_quote(o->name);
+  if (p == "tag") return json_quote(o->tag);
+  fail("unknown property");
+}
+
+json parse_value(const std::string& text) {
+  try {
+    return json::parse(text);
+  } catch (const json::exception&) {
+    return json(text);  // a bare word is a string
+  }
+}
+
+void set_object_prop(Object* o, const std::string& p, const std::string& text, Scene* s) {
+  if (!o) fail("the field holds no object");
+  json v = parse_value(text);
+  try {
+    if (p == "active") {
+      if (!v.is_boolean()) fail("active takes true or false");
+      o->set_active(v.get<bool>());
+    } else if (p == "text") {
+      if (!o->text) fail("object '" + o->path() + "' has no text");
+      o->text->set(v.is_string() ? v.get<std::string>() : text);
+    } else if (p == "sprite") {
+      o->sprite.name = v.is_string() ? v.get<std::string>() : text;
+    } else if (p == "pos") {
+      o->set_position(parse_vec3(v, o->position().z));
+    } else if (p == "scale") {
+      o->set_local_scale(parse_vec3(v, o->local_scale().z));
+    } else if (p == "color") {
+      o->color = parse_color(v);
+      if (o->text) o->text->color = o->color;
+    } else if (p == "name") {
+      o->name = v.is_string() ? v.get<std::string>() : text;
+    } else if (p == "tag") {
+      o->tag = v.is_string() ? v.get<std::string>() : text;
+    } else {
+      fail("'" + p + "' cannot be set");
+    }
+  } catch (const std::invalid_argument& e) {
+    fail(e.what());
+  }
+  (void)s;
+}
+
+std::string store_get(Store& st, const std::string& type, const std::string& key) {
+  if (type == "int") return std::to_string(st.get_int(key));
+  if (type == "float") return console_float(st.get_float(key));
+  if (type == "string") return json_quote(st.get_string(key));
+  fail("store types are int, float and string, not '" + type + "'");
+}
+
+}  // namespace
+
+std::string Console::run(const std::string& line) {
+  size_t i = line.find_first_not_of(" \t\r");
+  if (i == std::string::npos || line[i] == '#') return "";
+  try {
+    return command(line);
+  } catch (const Failure& f) {
+    failed_ = true;
+    return std::string("error: ") + f.what();
+  } catch (const std::exception& ex) {
+    failed_ = true;
+    return std::string("error: ") + ex.what();
+  }
+}
+
+int Console::run_all(std::istream& in, std::ostream& out) {
+  std::string line;
+  while (!quit_ && std::getline(in, line)) {
+    std::string answer = run(line);
+    if (!answer.empty()) out << answer << '\n' << std::flush;
+  }
+  return failed_ ? 1 : 0;
+}
+
+std::string Console::command(const std::string& line) {
+  auto w = words(line);
+  const std::string& cmd = w[0];
+  auto need = [&](size_t n, const char* usage) {
+    if (w.size() != n) fail(std::string("usage: ") + usage);
+  };
+  Scene* s = e_.scene();
+  auto need_scene = [&] {
+    if (!e_.scene()) fail("no scene is loaded (use: load NAME)");
+  };
+
+  if (cmd == "load") {
+    need(2, "load NAME");
+    std::string err;
+    if (!e_.load(w[1], &err)) fail(err);
+    return "ok";
+  }
+  if (cmd == "frames") {
+    need(2, "frames N");
+    long long n = integer(w[1], "N");
+    if (n < 0) fail("N must not be negative");
+    need_scene();
+    for (long long k = 0; k < n && !e_.quit_requested; ++k) e_.frame();
+    return "ok";
+  }
+  if (cmd == "dt") {
+    need(2, "dt SECONDS");
+    double d = number(w[1], "SECONDS");
+    if (d < 0) fail("the frame time must not be negative");
+    e_.set_real_dt(float(d));
+    return "ok";
+  }
+  if (cmd == "seed") {
+    need(2, "seed N");
+    random_seed(uint64_t(integer(w[1], "N")));
+    return "ok";
+  }
+  if (cmd == "touch") {
+    need(5, "touch ID begin|move|end|cancel X Y");
+    long long id = integer(w[1], "ID");
+    if (id < 0 || id > 9) fail("touch ids are 0 to 9");
+    TouchPhase ph;
+    if (w[2] == "begin") ph = TouchPhase::Began;
+    else if (w[2] == "move") ph = TouchPhase::Moved;
+    else if (w[2] == "end") ph = TouchPhase::Ended;
+    else if (w[2] == "cancel") ph = TouchPhase::Canceled;
+    else fail("the phase is begin, move, end or cancel, not '" + w[2] + "'");
+    e_.input().push_touch(int(id), ph, {float(number(w[3], "X")), float(number(w[4], "Y"))});
+    return "ok";
+  }
+  if (cmd == "key") {
+    need(2, "key NAME");
+    e_.input().push_key(w[1]);
+    return "ok";
+  }
+  if (cmd == "click") {
+    need(2, "click OBJECT");
+    need_scene();
+    Object* o = s->find(w[1]);
+    if (!o && w[1].find('.') != std::string::npos) {
+      Slot sl = resolve_ref(e_, w[1]);
+      if (sl.kind != Kind::Object || !sl.prop.empty()) fail("'" + w[1] + "' does not hold an object");
+      o = sl.obj;
+    }
+    if (!o || !o->exists()) fail("no object '" + w[1] + "' in the scene");
+    if (!o->button) fail("object '" + o->path() + "' is not a button");
+    e_.input().push_click(o);
+    return "ok";
+  }
+  if (cmd == "call") {
+    need(3, "call TYPE OP");
+    need_scene();
+    Component* c = component_of(*s, w[1]);
+    if (!c) fail("no " + w[1] + " in the scene");
+    auto* op = c->type().op(w[2]);
+    if (!op) fail(c->type().name + " has no operation '" + w[2] + "'");
+    (*op)(*c);
+    return "ok";
+  }
+  if (cmd == "get") {
+    need(2, "get REF");
+    Slot sl = resolve_ref(e_, w[1]);
+    if (sl.comp) return sl.comp->enabled() ? "true" : "false";
+    if (!sl.prop.empty()) return object_prop_text(sl.obj, sl.prop);
+    if (!sl.addr) return sl.obj ? json_quote(sl.obj->path()) : "null";
+    return slot_text(sl.addr, sl.kind);
+  }
+  if (cmd == "set") {
+    if (w.size() < 3) fail("usage: set REF VALUE");
+    std::string text = rest_after(line, 2);
+    Slot sl = resolve_ref(e_, w[1]);
+    if (sl.comp) {
+      json v = parse_value(text);
+      if (!v.is_boolean()) fail("enabled takes true or false");
+      sl.comp->set_enabled(v.get<bool>());
+      return "ok";
+    }
+    if (!sl.prop.empty()) {
+      set_object_prop(sl.obj, sl.prop, text, s);
+      return "ok";
+    }
+    if (!sl.addr) fail("'" + w[1] + "' cannot be set");
+    json v = parse_value(text);
+    if (sl.kind == Kind::String && !v.is_string()) v = json(text);
+    try {
+      assign_slot(sl.addr, sl.kind, v, s, nullptr);
+    } catch (const std::invalid_argument& ex) {
+      fail(ex.what());
+    }
+    return "ok";
+  }
+  if (cmd == "store") {
+    if (w.size() < 2) fail("usage: store get|set|clear|dump ...");
+    Store& st = e_.store();
+    if (w[1] == "get") {
+      need(4, "store get int|float|string KEY");
+      return store_get(st, w[2], w[3]);
+    }
+    if (w[1] == "set") {
+      if (w.size() < 5) fail("usage: store set int|float|string KEY VALUE");
+      std::string text = rest_after(line, 4);
+      if (w[2] == "int") {
+        long long v = integer(text, "VALUE");
+        if (v < INT32_MIN || v > INT32_MAX) fail("VALUE is outside the 32-bit range");
+        st.set_int(w[3], int32_t(v));
+      } else if (w[2] == "float") {
+        st.set_float(w[3], float(number(text, "VALUE")));
+      } else if (w[2] == "string") {
+        json v = parse_value(text);
+        st.set_string(w[3], v.is_string() ? v.get<std::string>() : text);
+      } else {
+        fail("store types are int, float and string, not '" + w[2] + "'");
+      }
+      return "ok";
+    }
+    if (w[1] == "clear") {
+      need(2, "store clear");
+      st.clear();
+      return "ok";
+    }
+    if (w[1] == "dump") {
+      need(2, "store dump");
+      return st.dump_json();
+    }
+    fail("usage: store get|set|clear|dump ...");
+  }
+  if (cmd == "scene") {
+    need(1, "scene");
+    return s ? json_quote(s->name()) : "null";
+  }
+  if (cmd == "clock") {
+    need(1, "clock");
+    return console_float(float(e_.time().clock));
+  }
+  if (cmd == "frame") {
+    need(1, "frame");
+    return std::to_string(e_.time().frame);
+  }
+  if (cmd == "timescale") {
+    if (w.size() > 2) fail("usage: timescale [S]");
+    if (w.size() == 2) e_.time().scale = float(number(w[1], "S"));
+    return console_float(e_.time().scale);
+  }
+  if (cmd == "volume") {
+    if (w.size() > 2) fail("usage: volume [V]");
+    if (w.size() == 2) e_.set_volume(float(number(w[1], "V")));
+    return console_float(e_.volume());
+  }
+  if (cmd == "count") {
+    need(2, "count TYPE");
+    if (!Registry::get().find(w[1])) fail("unknown component type '" + w[1] + "'");
+    return std::to_string(s ? s->count(w[1]) : 0);
+  }
+  if (cmd == "contact") {
+    need(4, "contact TYPE trigger|collision TAG");
+    need_scene();
+    Component* c = component_of(*s, w[1]);
+    if (!c) fail("no " + w[1] + " in the scene");
+    if (w[2] != "trigger" && w[2] != "collision") fail("the kind is trigger or collision, not '" + w[2] + "'");
+    e_.inject_contact(&c->object(), w[2] == "trigger", w[3]);
+    return "ok";
+  }
+  if (cmd == "log") {
+    need(1, "log");
+    json arr = json::array();
+    for (auto& l : take_log()) arr.push_back(l);
+    return arr.dump(-1, ' ', false, json::error_handler_t::replace);
+  }
+  if (cmd == "quit") {
+    need(1, "quit");
+    quit_ = true;
+    return "ok";
+  }
+  fail("unknown command '" + cmd + "'");
+}
+
+}  // namespace pf

@@ -1,0 +1,29 @@
+// The console: a line-based command language that drives a headless game. Outside scripts rely
+// on its commands and answers; every command answers exactly one line.
+#pragma once
+#include <istream>
+#include <ostream>
+#include <string>
+
+namespace pf {
+
+class Engine;
+
+class Console {
+ public:
+  explicit Console(Engine& e) : e_(e) {}
+  // Runs one command line; returns its one-line answer (no newline). Blank and '#' lines: "".
+  std::string run(const std::string& line);
+  // Runs every line of `in`, printing each answer; returns the process exit code.
+  int run_all(std::istream& in, std::ostream& out);
+  bool failed() const { return failed_; }
+  bool quit() const { return quit_; }
+
+ private:
+  std::string command(const std::string& line);
+  Engine& e_;
+  bool failed_ = false;
+  bool quit_ = false;
+};
+
+}  // namespace pf

@@ -1,0 +1,380 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/services.h"
+
+namespace pf {
+
+namespace {
+Engine* g_current = nullptr;
+constexpr double kClockEpsilon = 1e-6;
+}  // namespace
+
+void LogAudio::play(const std::string& sound, bool, const Object*) { log_line("sound " + sound); }
+
+Engine::Engine(Store& store)
+    : store_(store), physics_(std::make_unique<Physics>()), audio_(std::make_unique<LogAudio>()),
+      services_(std::make_unique<Services>()) {
+  g_current = this;
+  routines_.reserve(256);
+  new_routines_.reserve(64);
+  destroy_now_.reserve(64);
+  destroy_later_.reserve(256);
+}
+
+Engine::~Engine() {
+  routines_.clear();
+  scene_.reset();
+  if (g_current == this) g_current = nullptr;
+}
+
+Engine& Engine::current() { return *g_current; }
+bool Engine::exists() { return g_current != nullptr; }
+
+Services& Engine::services() { return *services_; }
+void Engine::set_services(std::unique_ptr<Services> s) { services_ = std::move(s); }
+void Engine::set_audio(std::unique_ptr<Audio> a) {
+  audio_ = std::move(a);
+  audio_->set_volume(volume_);
+}
+void Engine::set_volume(float v) {
+  volume_ = v;
+  audio_->set_volume(v);
+}
+void Engine::request_quit() {
+  if (!quit_requested) log_line("quit");
+  quit_requested = true;
+}
+
+void Engine::set_real_dt(float dt) {
+  if (!(dt >= 0)) dt = 0;
+  time_.real_dt = std::min(dt, 1.0f / 3.0f);
+}
+
+// ---------------------------------------------------------------- scenes
+
+bool Engine::load(const std::string& name, std::string* error) {
+  std::string file = find_scene_file(name);
+  if (file.empty()) {
+    std::string msg = "no scene '" + name + "' (looked for " + name + ".json in the scene folders)";
+    if (error) *error = msg;
+    else log_line("error: " + msg);
+    return false;
+  }
+  std::string scene_name = name;
+  size_t slash = scene_name.rfind('/');
+  if (slash != std::string::npos) scene_name = scene_name.substr(slash + 1);
+  if (scene_name.size() > 5 && scene_name.compare(scene_name.size() - 5, 5, ".json") == 0)
+    scene_name.resize(scene_name.size() - 5);
+  std::unique_ptr<Scene> s;
+  try {
+    s = load_scene_file(file, scene_name);
+  } catch (const SceneError& e) {
+    if (error) *error = e.what();
+    else log_line(std::string("error: ") + e.what());
+    return false;
+  }
+  replace_scene(std::move(s));
+  return true;
+}
+
+void Engine::request_load(const std::string& name) { pending_load_ = name; }
+
+void Engine::replace_scene(std::unique_ptr<Scene> s) {
+  routines_.clear();
+  new_routines_.clear();
+  destroy_now_.clear();
+  destroy_later_.clear();
+  injected_.clear();
+  injecting_.clear();
+  input_.clear();
+  clicked_.clear();
+  if (scene_)
+    for (auto& o : scene_->objects()) audio_->stop(o.get());
+  physics_->reset();
+  // The old scene goes only after the new one is set up, so nothing points into freed memory
+  // while its components are created.
+  old_scene_ = std::move(scene_);
+  scene_ = std::move(s);
+  synthetic_.clear();
+  old_scene_.reset();
+  log_line("scene " + scene_->name());
+  audio_->set_music(scene_->music);
+  for (Object* r : std::vector<Object*>(scene_->roots()))
+    if (r->active()) object_activated(*r);
+}
+
+void Engine::awake_tree(Object& o) {
+  if (!o.active()) return;
+  if (!o.awoken) {
+    o.awoken = true;
+  }
+  for (Component* c : std::vector<Component*>(o.components())) {
+    if (!c->awoken && !c->removed) {
+      c->awoken = true;
+      c->awake();
+    }
+  }
+  if (o.body || !o.colliders.empty()) physics_->add(o);
+  if (!o.sound.empty()) audio_->play(o.sound, o.sound_loop, &o);
+  for (Object* ch : std::vector<Object*>(o.children())) awake_tree(*ch);
+}
+
+void Engine::object_activated(Object& o) {
+  if (!scene_ || &o.scene() != scene_.get()) return;
+  awake_tree(o);
+}
+
+void Engine::object_deactivated(Object& o) {
+  if (!scene_ || &o.scene() != scene_.get()) return;
+  // Timed sequences end with their object; bodies and sounds go quiet.
+  // (Marked, not erased: this may run from inside a routine.)
+  for (auto* list : {&routines_, &new_routines_})
+    for (Routine& r : *list)
+      if (r.owner && !r.owner->object().active()) r.owner = nullptr;
+  std::vector<Object*> stack{&o};
+  while (!stack.empty()) {
+    Object* x = stack.back();
+    stack.pop_back();
+    if (x->physics_body) physics_->remove(*x);
+    if (!x->sound.empty()) audio_->stop(x);
+    for (Object* c : x->children()) stack.push_back(c);
+  }
+}
+
+// ---------------------------------------------------------------- scheduling
+
+void Engine::schedule(Component* owner, float delay, float period, bool repeating, std::function<void()> fn) {
+  Routine r{owner, time_.clock + double(delay), period, repeating, -1, std::move(fn)};
+  if (running_routines_) new_routines_.push_back(std::move(r));
+  else routines_.push_back(std::move(r));
+}
+
+void Component::after(float seconds, std::function<void()> fn) {
+  Engine::current().schedule(this, seconds, 0, false, std::move(fn));
+}
+void Component::repeat(float first, float period, std::function<void()> fn) {
+  Engine::current().schedule(this, first, period, true, std::move(fn));
+}
+
+void Engine::run_routines() {
+  running_routines_ = true;
+  size_t keep = 0;
+  for (size_t i = 0; i < routines_.size(); ++i) {
+    Routine& r = routines_[i];
+    bool alive = r.owner && !r.owner->removed && r.owner->object().exists() && r.owner->object().active();
+    if (alive && time_.clock + kClockEpsilon >= r.due && r.last_frame != time_.frame) {
+      r.last_frame = time_.frame;
+      r.fn();
+      // fn may have ended the object; the routine goes with it next time round.
+      if (r.repeating) {
+        double period = std::max(double(r.period), 1e-6);
+        r.due += period;
+      } else {
+        alive = false;
+      }
+    }
+    if (alive) {
+      if (keep != i) routines_[keep] = std::move(routines_[i]);
+      ++keep;
+    }
+  }
+  routines_.resize(keep);
+  running_routines_ = false;
+  for (auto& r : new_routines_) routines_.push_back(std::move(r));
+  new_routines_.clear();
+}
+
+void Engine::destroy(Object* o, float delay) {
+  if (!o || !o->exists()) return;
+  if (delay <= 0) {
+    if (!o->destroy_requested()) {
+      o->mark_destroy_requested();
+      destroy_now_.push_back(o);
+    }
+    return;
+  }
+  double due = time_.clock + double(delay);
+  for (auto& d : destroy_later_)
+    if (d.obj == o) {
+      d.due = std::min(d.due, due);
+      return;
+    }
+  destroy_later_.push_back({o, due});
+}
+
+void Engine::finish_destroy(Object& o) {
+  if (!o.exists()) return;
+  for (Object* c : std::vector<Object*>(o.children())) finish_destroy(*c);
+  if (o.physics_body) physics_->remove(o);
+  if (!o.sound.empty()) audio_->stop(&o);
+  for (Component* c : o.components()) c->removed = true;
+  o.mark_destroyed();
+}
+
+// ---------------------------------------------------------------- contacts
+
+void Engine::inject_contact(Object* target, bool trigger, const std::string& tag) {
+  injected_.push_back({target, trigger, tag});
+}
+
+namespace {
+void deliver(Object& to, Object& other, bool trigger) {
+  if (!to.exists() || !to.active()) return;
+  const auto& comps = to.components();
+  for (size_t i = 0; i < comps.size(); ++i) {
+    Component* c = comps[i];
+    if (c->removed) continue;
+    if (trigger) c->on_trigger(other);
+    else c->on_collision(other);
+    if (!to.exists() || !to.active()) return;
+  }
+}
+}  // namespace
+
+void Engine::dispatch_contacts() {
+  for (const ContactEvent& e : physics_->contacts()) {
+    deliver(*e.a, *e.b, e.trigger);
+    deliver(*e.b, *e.a, e.trigger);
+  }
+  physics_->clear_contacts();
+  injecting_.swap(injected_);
+  for (auto& inj : injecting_) {
+    synthetic_.push_back(std::make_unique<Object>(scene_.get()));
+    Object& other = *synthetic_.back();
+    other.name = "contact:" + inj.tag;
+    other.tag = inj.tag;
+    deliver(*inj.target, other, inj.trigger);
+  }
+  injecting_.clear();
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Engine::run_click(Object* b) {
+  if (!b || !b->exists() || !b->button) return;
+  // Copies: an operation may load a scene or change the handlers.
+  auto ops = b->button->ops;
+  for (auto& [type, op] : ops) {
+    Component* c = scene_ ? scene_->first_component(type) : nullptr;
+    if (!c) {
+      log_line("warning: button '" + b->path() + "': no " + type + " in the scene for '" + op + "'");
+      continue;
+    }
+    if (auto* f = c->type().op(op)) (*f)(*c);
+  }
+  auto handlers = b->button->handlers;
+  for (auto& h : handlers) h();
+}
+
+void Engine::frame() {
+  if (!scene_) return;
+  in_frame_ = true;
+  Scene& s = *scene_;
+  time_.dt = time_.real_dt * time_.scale;
+  time_.clock += double(time_.dt);
+  ++time_.frame;
+
+  // 1. input
+  input_.step(clicked_);
+  for (Object* b : clicked_) run_click(b);
+  clicked_.clear();
+
+  // 2. start
+  const auto& comps = s.components();
+  for (size_t i = 0; i < comps.size(); ++i) {
+    Component* c = comps[i];
+    if (!c->started && c->awoken && !c->removed && c->enabled() && c->object().active()) {
+      c->started = true;
+      c->start();
+    }
+  }
+  // 3. frame steps
+  for (size_t i = 0; i < comps.size(); ++i) {
+    Component* c = comps[i];
+    if (c->started && !c->removed && c->enabled() && c->object().active()) c->update();
+  }
+  // 4. timed sequences and repeating calls
+  run_routines();
+  // 5. physics
+  if (time_.dt > 0) physics_->step(time_.dt);
+  dispatch_contacts();
+  // 6. late steps
+  for (size_t i = 0; i < comps.size(); ++i) {
+    Component* c = comps[i];
+    if (c->started && !c->removed && c->enabled() && c->object().active()) c->late_update();
+  }
+  // 7. render
+  if (render) render();
+  // 8. end of frame
+  end_of_frame();
+  in_frame_ = false;
+}
+
+void Engine::end_of_frame() {
+  for (size_t i = 0; i < destroy_later_.size();) {
+    if (time_.clock + kClockEpsilon >= destroy_later_[i].due) {
+      destroy(destroy_later_[i].obj, 0);
+      destroy_later_[i] = destroy_later_.back();
+      destroy_later_.pop_back();
+    } else {
+      ++i;
+    }
+  }
+  if (!destroy_now_.empty()) {
+    for (size_t i = 0; i < destroy_now_.size(); ++i) {
+      Object* o = destroy_now_[i];
+      finish_destroy(*o);
+    }
+    for (Object* o : destroy_now_) {
+      Object* p = o->parent();
+      o->detach_from_parent();
+      if (!p) {
+        auto& roots = scene_->roots_mut();
+        roots.erase(std::remove(roots.begin(), roots.end(), o), roots.end());
+      }
+    }
+    destroy_now_.clear();
+    destroy_later_.erase(std::remove_if(destroy_later_.begin(), destroy_later_.end(),
+                                        [](const DelayedDestroy& d) { return !d.obj->exists(); }),
+                         destroy_later_.end());
+    scene_->compact_components();
+  }
+  if (!pending_load_.empty()) {
+    std::string name;
+    name.swap(pending_load_);
+    load(name);
+  }
+  store_.flush();
+}
+
+// ---------------------------------------------------------------- camera
+
+Object* main_camera() {
+  Scene* s = Engine::current().scene();
+  return s ? s->main_camera() : nullptr;
+}
+
+Vec2 world_to_screen(const Object& cam, Vec3 w) {
+  const Engine& e = Engine::current();
+  float size = cam.camera ? cam.camera->size : 10.0f;
+  float W = float(e.screen_w), H = float(e.screen_h);
+  float half_w = size * W / H;
+  Vec3 c = cam.position();
+  return {(w.x - c.x) / half_w * (W * 0.5f) + W * 0.5f, (w.y - c.y) / size * (H * 0.5f) + H * 0.5f};
+}
+
+Vec3 screen_to_world(const Object& cam, Vec2 p, float depth) {
+  const Engine& e = Engine::current();
+  float size = cam.camera ? cam.camera->size : 10.0f;
+  float W = float(e.screen_w), H = float(e.screen_h);
+  float half_w = size * W / H;
+  Vec3 c = cam.position();
+  return {c.x + (p.x - W * 0.5f) / (W * 0.5f) * half_w, c.y + (p.y - H * 0.5f) / (H * 0.5f) * size, depth};
+}
+
+}  // namespace pf

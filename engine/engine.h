@@ -1,0 +1,147 @@
+// The engine: one scene at a time and the frame that runs it. Components reach the engine's
+// services through the free functions at the end of this header.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/input.h"
+#include "engine/physics.h"
+#include "engine/scene.h"
+#include "engine/store.h"
+#include "engine/time.h"
+
+namespace pf {
+
+class Renderer;
+class Services;
+
+class Engine {
+ public:
+  explicit Engine(Store& store);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine the components talk to (the last one made).
+  static Engine& current();
+  static bool exists();
+
+  // Opens scene NAME (a name under the scene folders, or a file path) now, replacing the current
+  // scene; on failure the current scene stays and `error` says why.
+  bool load(const std::string& name, std::string* error = nullptr);
+  // Asks for a load at the end of this frame; the last request of a frame wins.
+  void request_load(const std::string& name);
+  const std::string& pending_load() const { return pending_load_; }
+
+  // One frame: input, start, update, timed sequences, physics, late update, render, end of frame.
+  void frame();
+  // The real frame time of the next frames (clamped to 1/3 s).
+  void set_real_dt(float dt);
+
+  Scene* scene() const { return scene_.get(); }
+  Time& time() { return time_; }
+  Input& input() { return input_; }
+  Store& store() { return store_; }
+  Physics& physics() { return *physics_; }
+  Audio& audio() { return *audio_; }
+  void set_audio(std::unique_ptr<Audio> a);
+  float volume() const { return volume_; }
+  void set_volume(float v);
+  Services& services();
+  void set_services(std::unique_ptr<Services> s);
+
+  // Rendering, when there is a window or a screenshot to make; headless there is none.
+  std::function<void()> render;
+  // Screen size in pixels used by cameras (the reference 720 x 1280 unless a renderer says more).
+  int screen_w = 720, screen_h = 1280;
+
+  bool quit_requested = false;
+  void request_quit();
+
+  // Timed sequences and repeating calls.
+  void schedule(Component* owner, float delay, float period, bool repeating, std::function<void()> fn);
+  void destroy(Object* o, float delay = 0);
+
+  // A contact begin delivered in the next physics phase (the console's `contact`).
+  void inject_contact(Object* target, bool trigger, const std::string& tag);
+
+  // Engine-internal hooks from objects.
+  void object_activated(Object& o);
+  void object_deactivated(Object& o);
+
+ private:
+  struct Routine {
+    Component* owner;
+    double due;
+    float period;
+    bool repeating;
+    long long last_frame;
+    std::function<void()> fn;
+  };
+  void run_routines();
+  void dispatch_contacts();
+  void end_of_frame();
+  void finish_destroy(Object& o);
+  void run_click(Object* button);
+  void awake_tree(Object& o);
+  void replace_scene(std::unique_ptr<Scene> s);
+
+  Store& store_;
+  Time time_;
+  Input input_;
+  std::unique_ptr<Physics> physics_;
+  std::unique_ptr<Audio> audio_;
+  std::unique_ptr<Services> services_;
+  std::unique_ptr<Scene> scene_;
+  std::unique_ptr<Scene> old_scene_;
+  std::vector<Routine> routines_;
+  std::vector<Routine> new_routines_;
+  bool running_routines_ = false;
+  std::vector<Object*> destroy_now_;
+  struct DelayedDestroy {
+    Object* obj;
+    double due;
+  };
+  std::vector<DelayedDestroy> destroy_later_;
+  std::vector<Object*> clicked_;
+  struct Injected {
+    Object* target;
+    bool trigger;
+    std::string tag;
+  };
+  std::vector<Injected> injected_, injecting_;
+  std::vector<std::unique_ptr<Object>> synthetic_;
+  std::string pending_load_;
+  float volume_ = 1;
+  bool in_frame_ = false;
+};
+
+// --- what components use ---
+inline Engine& engine() { return Engine::current(); }
+inline float frame_time() { return engine().time().dt; }
+inline float time_scale() { return engine().time().scale; }
+inline void set_time_scale(float s) { engine().time().scale = s; }
+inline float game_clock() { return float(engine().time().clock); }
+inline Store& store() { return engine().store(); }
+inline void load_scene(const std::string& name) { engine().request_load(name); }
+inline void destroy(Object* o, float delay = 0) { engine().destroy(o, delay); }
+inline Input& input() { return engine().input(); }
+inline int touch_count() { return engine().input().touch_count(); }
+inline const Touch& touch(int i) { return engine().input().touch(i); }
+inline bool key_down(const std::string& k) { return engine().input().key_down(k); }
+inline float volume() { return engine().volume(); }
+inline void set_volume(float v) { engine().set_volume(v); }
+inline void quit() { engine().request_quit(); }
+inline int screen_height() { return engine().screen_h; }
+inline int screen_width() { return engine().screen_w; }
+
+// The scene's main camera (the first object with a camera) and its projection; screen points are
+// pixels with the origin at the bottom-left.
+Object* main_camera();
+Vec2 world_to_screen(const Object& camera, Vec3 world);
+Vec3 screen_to_world(const Object& camera, Vec2 screen, float depth = 0);
+
+}  // namespace pf

@@ -1,0 +1,51 @@
+// Touches, keys and button clicks, as the frame's input step saw them. On desktop mouse button 1
+// is touch 0; headless, the console feeds the same queue.
+#pragma once
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace pf {
+
+class Object;
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int id = 0;
+  Vec2 pos;  // reference-screen pixels, origin bottom-left
+  TouchPhase phase = TouchPhase::Began;
+};
+
+class Input {
+ public:
+  // Queued for the next input step.
+  void push_touch(int id, TouchPhase phase, Vec2 pos);
+  void push_key(const std::string& key);
+  void push_click(Object* button);
+
+  // Applies the queue: ended touches of the last frame go, one phase change per touch id.
+  // Returns the buttons clicked, to be run by the engine.
+  void step(std::vector<Object*>& clicked);
+  void clear();  // a scene load drops pending clicks; touches stay
+
+  int touch_count() const { return int(touches_.size()); }
+  const Touch& touch(int i) const { return touches_[size_t(i)]; }
+  const std::vector<Touch>& touches() const { return touches_; }
+  bool key_down(const std::string& key) const;
+
+ private:
+  struct Event {
+    int id;
+    TouchPhase phase;
+    Vec2 pos;
+  };
+  std::vector<Touch> touches_;
+  std::deque<Event> events_;
+  std::vector<std::string> keys_pending_, keys_;
+  std::vector<Object*> clicks_pending_;
+};
+
+}  // namespace pf

@@ -1,0 +1,34 @@
+#include "engine/numtext.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace pf {
+
+int number_text(float v, char* buf, int size) {
+  if (std::isnan(v)) return std::snprintf(buf, size, "NaN");
+  if (std::isinf(v)) return std::snprintf(buf, size, v > 0 ? "Infinity" : "-Infinity");
+  // %G switches to the exponent form when the exponent is below -4 or at least the precision,
+  // which are exactly the two thresholds; it also drops trailing zeros and uses the locale's
+  // decimal point.
+  return std::snprintf(buf, size, "%.7G", double(v));
+}
+
+std::string number_text(float v) {
+  char buf[48];
+  int n = number_text(v, buf, sizeof buf);
+  return std::string(buf, n > 0 ? size_t(n) : 0);
+}
+
+std::string console_float(float v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.9g", double(v));
+  for (char* p = buf; *p; ++p)
+    if (*p == ',') *p = '.';
+  return buf;
+}
+
+}  // namespace pf

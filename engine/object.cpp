@@ -1,0 +1,124 @@
+#include "engine/object.h"
+
+#include <algorithm>
+
+#include "engine/component.h"
+#include "engine/engine.h"
+
+namespace pf {
+
+Object::~Object() = default;
+
+void Object::attach(Object* child) { children_.push_back(child); child->parent_ = this; }
+
+void Object::detach_from_parent() {
+  if (!parent_) return;
+  auto& c = parent_->children_;
+  c.erase(std::remove(c.begin(), c.end(), this), c.end());
+  parent_ = nullptr;
+}
+
+void Object::set_parent(Object* p, bool keep_world) {
+  if (p == parent_) return;
+  for (Object* q = p; q; q = q->parent_)
+    if (q == this) return;  // would make a loop
+  Vec3 world = position();
+  bool was_root = parent_ == nullptr;
+  detach_from_parent();
+  auto& roots = scene_->roots_mut();
+  if (was_root) roots.erase(std::remove(roots.begin(), roots.end(), this), roots.end());
+  if (p) p->attach(this);
+  else roots.push_back(this);
+  if (keep_world) set_position(world);
+}
+
+Object* Object::find_child(const std::string& n) const {
+  for (Object* c : children_)
+    if (c->name == n) return c;
+  return nullptr;
+}
+
+std::string Object::path() const {
+  return parent_ ? parent_->path() + "/" + name : name;
+}
+
+bool Object::active() const {
+  for (const Object* o = this; o; o = o->parent_)
+    if (!o->active_self_ || o->destroyed_) return false;
+  return true;
+}
+
+void Object::set_active(bool on) {
+  if (destroyed_ || on == active_self_) return;
+  bool was = active();
+  active_self_ = on;
+  bool now = active();
+  if (was == now || !Engine::exists()) return;
+  if (now) Engine::current().object_activated(*this);
+  else Engine::current().object_deactivated(*this);
+}
+
+
+
+void Object::mark_transform_dirty() {
+  transform_dirty = true;
+  for (Object* c : children_) c->mark_transform_dirty();
+}
+
+void Object::set_local_position(Vec3 p) {
+  local_pos_ = p;
+  mark_transform_dirty();
+}
+
+void Object::set_local_rotation(Quat q) {
+  local_rot_ = q;
+  mark_transform_dirty();
+}
+
+Vec3 Object::lossy_scale() const {
+  Vec3 s = local_scale_;
+  for (const Object* p = parent_; p; p = p->parent_) s = {s.x * p->local_scale_.x, s.y * p->local_scale_.y, s.z * p->local_scale_.z};
+  return s;
+}
+
+Quat Object::rotation() const { return parent_ ? parent_->rotation() * local_rot_ : local_rot_; }
+
+Vec3 Object::position() const {
+  if (!parent_) return local_pos_;
+  Vec3 ps = parent_->lossy_scale();
+  Vec3 scaled{local_pos_.x * ps.x, local_pos_.y * ps.y, local_pos_.z * (ps.z == 0 ? 1 : ps.z)};
+  return parent_->position() + parent_->rotation().rotate(scaled);
+}
+
+void Object::set_position(Vec3 p) {
+  if (!parent_) {
+    set_local_position(p);
+    return;
+  }
+  Vec3 d = p - parent_->position();
+  Quat r = parent_->rotation();
+  Quat inv{-r.x, -r.y, -r.z, r.w};
+  Vec3 l = inv.rotate(d);
+  Vec3 ps = parent_->lossy_scale();
+  set_local_position({ps.x != 0 ? l.x / ps.x : 0, ps.y != 0 ? l.y / ps.y : 0, ps.z != 0 ? l.z / ps.z : l.z});
+}
+
+void Object::set_rotation(Quat q) {
+  if (!parent_) {
+    set_local_rotation(q);
+    return;
+  }
+  Quat r = parent_->rotation();
+  set_local_rotation(Quat{-r.x, -r.y, -r.z, r.w} * q);
+}
+
+}  // namespace pf
+
+#include "engine/registry.h"
+namespace pf {
+Component* Object::get(const std::string& type_name) const {
+  for (Component* c : components_)
+    if (!c->removed && c->type().name == type_name) return c;
+  return nullptr;
+}
+}  // namespace pf

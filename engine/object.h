@@ -1,0 +1,181 @@
+// Scene objects: a name, a tag, an active flag, a place in the tree, a transform, an optional look
+// (sprite or UI widget), an optional body and colliders, and the components that give it behaviour.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace pf {
+
+class Component;
+class Scene;
+
+// A sprite is named; the renderer finds the picture by name. An empty name draws nothing.
+struct Sprite {
+  std::string name;
+  friend bool operator==(const Sprite& a, const Sprite& b) { return a.name == b.name; }
+};
+
+// An object template of the current scene, copied by instantiate().
+struct Template;
+
+struct TextWidget {
+  std::string text;
+  float size = 36;  // reference pixels
+  Color color{1, 1, 1, 1};
+  int align = 0;    // -1 left, 0 centre, 1 right
+  bool bold = true;
+  uint32_t version = 0;  // bumped on every change, so renderers re-render only then
+  void set(const std::string& s) {
+    if (s != text) {
+      text = s;
+      ++version;
+    }
+  }
+  void set(const char* s, size_t n) {
+    if (text.size() != n || text.compare(0, n, s, n) != 0) {
+      text.assign(s, n);
+      ++version;
+    }
+  }
+};
+
+struct ButtonWidget {
+  // Operations bound in the scene file: (component type, operation), run in order on a click.
+  std::vector<std::pair<std::string, std::string>> ops;
+  // Handlers attached at run time by components; run after the scene's operations.
+  std::vector<std::function<void()>> handlers;
+  bool pressed = false;      // drawn with the pressed look
+  bool interactable = true;
+};
+
+struct CameraData {
+  float size = 10;  // half the visible height in world units (orthographic)
+  Color background{0.1f, 0.12f, 0.2f, 1};
+};
+
+enum class BodyType { Static, Kinematic, Dynamic };
+
+struct BodyDef {
+  BodyType type = BodyType::Static;
+  float gravity_scale = 1;
+  float linear_damping = 0;
+  float angular_damping = 0.05f;
+  bool fixed_rotation = false;
+  bool bullet = false;
+};
+
+struct ColliderDef {
+  enum class Shape { Circle, Box } shape = Shape::Circle;
+  float radius = 0.5f;
+  float w = 1, h = 1;     // box size
+  Vec2 offset;
+  float angle = 0;        // box angle in degrees, relative to the body
+  bool trigger = false;
+  float density = 1;
+  std::string material;   // shared material name; empty: the scene's default
+};
+
+class Object {
+ public:
+  explicit Object(Scene* scene) : scene_(scene) {}
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  ~Object();
+
+  std::string name;
+  std::string tag;
+
+  Scene& scene() const { return *scene_; }
+
+  // --- tree ---
+  Object* parent() const { return parent_; }
+  const std::vector<Object*>& children() const { return children_; }
+  // Re-parents; keep_world keeps the world position (not scale or rotation).
+  void set_parent(Object* p, bool keep_world = true);
+  Object* find_child(const std::string& child_name) const;
+  std::string path() const;
+
+  // --- activation and lifetime ---
+  bool active_self() const { return active_self_; }
+  bool active() const;  // active here and in every parent
+  void set_active(bool on);
+  bool exists() const { return !destroyed_; }
+  bool destroy_requested() const { return destroy_requested_; }
+
+  // --- transform (world units; for UI objects, reference pixels) ---
+  Vec3 local_position() const { return local_pos_; }
+  void set_local_position(Vec3 p);
+  Quat local_rotation() const { return local_rot_; }
+  void set_local_rotation(Quat q);
+  void set_local_euler(Vec3 degrees) { set_local_rotation(Quat::euler(degrees)); }
+  Vec3 local_scale() const { return local_scale_; }
+  void set_local_scale(Vec3 s) { local_scale_ = s; }
+  Vec3 position() const;
+  void set_position(Vec3 p);
+  Quat rotation() const;
+  void set_rotation(Quat q);
+  Vec3 lossy_scale() const;
+  // Moves along the object's own axes.
+  void translate_local(Vec3 d) { set_position(position() + rotation().rotate(d)); }
+  void rotate_local_z(float degrees) { set_local_rotation(local_rot_ * Quat::axis_angle({0, 0, 1}, degrees)); }
+
+  // --- look ---
+  Sprite sprite;
+  Color color{1, 1, 1, 1};
+  Vec2 size{1, 1};  // world units for world sprites, reference pixels for UI objects
+  int layer = 0;    // draw order: layer, then order, then scene order
+  int order = 0;
+  bool ui = false;  // lives on the screen canvas
+  std::unique_ptr<TextWidget> text;
+  std::unique_ptr<ButtonWidget> button;
+  std::unique_ptr<CameraData> camera;
+  std::string sound;        // a sound object: plays when made or activated
+  bool sound_loop = false;
+
+  // --- physics (see physics.h for what acts on them) ---
+  std::unique_ptr<BodyDef> body;
+  std::vector<ColliderDef> colliders;
+  void* physics_body = nullptr;  // the physics module's own handle
+  bool transform_dirty = false;  // moved by code since the last physics step
+
+  // --- components ---
+  const std::vector<Component*>& components() const { return components_; }
+  template <class T>
+  T* get() const {
+    for (Component* c : components_)
+      if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+  }
+  Component* get(const std::string& type_name) const;
+
+  // Engine-internal.
+  void attach(Object* child);
+  void detach_from_parent();
+  void mark_destroy_requested() { destroy_requested_ = true; }
+  void mark_destroyed() { destroyed_ = true; }
+  void add_component(Component* c) { components_.push_back(c); }
+  bool awoken = false;  // creation steps ran
+  int scene_index = 0;  // creation order in the scene
+
+ private:
+  void mark_transform_dirty();
+
+  Scene* scene_;
+  Object* parent_ = nullptr;
+  std::vector<Object*> children_;
+  std::vector<Component*> components_;
+  bool active_self_ = true;
+  bool destroyed_ = false;
+  bool destroy_requested_ = false;
+  Vec3 local_pos_;
+  Quat local_rot_;
+  Vec3 local_scale_{1, 1, 1};
+};
+
+}  // namespace pf

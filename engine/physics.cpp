@@ -1,0 +1,367 @@
+#include "engine/physics.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "engine/engine.h"
+#include "engine/object.h"
+#include "engine/scene.h"
+
+namespace pf {
+
+namespace {
+constexpr float kDeg = 3.14159265358979f / 180.0f;
+
+struct FixtureInfo {
+  Object* obj;       // the object that carries the collider
+  Object* body_obj;  // the object that carries the body
+  std::string material;
+};
+
+using Pair = std::pair<b2Fixture*, b2Fixture*>;
+Pair make_pair(b2Fixture* a, b2Fixture* b) { return a < b ? Pair{a, b} : Pair{b, a}; }
+
+FixtureInfo* info(b2Fixture* f) { return reinterpret_cast<FixtureInfo*>(f->GetUserData().pointer); }
+}  // namespace
+
+struct Physics::World : b2ContactListener {
+  b2World world{b2Vec2(0, -9.81f)};
+  std::vector<ContactEvent>* out = nullptr;
+  std::set<Pair> touching;  // pairs reported as begun and not yet ended
+  std::set<Pair> manual;    // pairs found by our own overlap test (kinematic vs non-dynamic)
+  std::vector<Pair> began;
+  bool switching = false;   // a body changes type: Box2D drops its contacts, we keep them
+  std::unordered_map<const Object*, b2Body*> bodies;
+  std::map<std::string, std::vector<b2Fixture*>> by_material;
+
+  World() {
+    world.SetContactListener(this);
+    began.reserve(64);
+  }
+
+  void BeginContact(b2Contact* c) override { began.push_back(make_pair(c->GetFixtureA(), c->GetFixtureB())); }
+  void EndContact(b2Contact* c) override {
+    if (switching) return;
+    Pair p = make_pair(c->GetFixtureA(), c->GetFixtureB());
+    touching.erase(p);
+    began.erase(std::remove(began.begin(), began.end(), p), began.end());
+  }
+
+  void emit(const Pair& p) {
+    if (!touching.insert(p).second) return;
+    FixtureInfo* a = info(p.first);
+    FixtureInfo* b = info(p.second);
+    bool trigger = p.first->IsSensor() || p.second->IsSensor();
+    out->push_back({a->obj, b->obj, trigger});
+    // A collider on a child of the body: the body's object hears of it too.
+    if (a->body_obj != a->obj) out->push_back({a->body_obj, b->obj, trigger});
+    if (b->body_obj != b->obj) out->push_back({a->obj, b->body_obj, trigger});
+  }
+
+  void forget(b2Body* body) {
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+      for (auto it = touching.begin(); it != touching.end();)
+        it = (it->first == f || it->second == f) ? touching.erase(it) : std::next(it);
+      for (auto it = manual.begin(); it != manual.end();)
+        it = (it->first == f || it->second == f) ? manual.erase(it) : std::next(it);
+      began.erase(std::remove_if(began.begin(), began.end(), [f](const Pair& p) { return p.first == f || p.second == f; }),
+                  began.end());
+      FixtureInfo* fi = info(f);
+      auto& v = by_material[fi->material];
+      v.erase(std::remove(v.begin(), v.end(), f), v.end());
+      delete fi;
+    }
+  }
+
+  // Box2D makes no contacts between two bodies that are not dynamic; a kinematic body must still
+  // hear of the triggers it moves through (the carrier's walls), so we test those overlaps here.
+  void kinematic_overlaps() {
+    std::set<Pair> now;
+    for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
+      if (b->GetType() != b2_kinematicBody || !b->IsEnabled()) continue;
+      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+        struct Query : b2QueryCallback {
+          b2Fixture* self;
+          std::set<Pair>* now;
+          bool ReportFixture(b2Fixture* g) override {
+            b2Body* gb = g->GetBody();
+            if (gb == self->GetBody() || gb->GetType() == b2_dynamicBody) return true;
+            if (!self->IsSensor() && !g->IsSensor()) return true;
+            if (b2TestOverlap(self->GetShape(), 0, g->GetShape(), 0, self->GetBody()->GetTransform(), gb->GetTransform()))
+              now->insert(make_pair(self, g));
+            return true;
+          }
+        } q;
+        q.self = f;
+        q.now = &now;
+        world.QueryAABB(&q, f->GetAABB(0));
+      }
+    }
+    for (const Pair& p : manual)
+      if (!now.count(p)) touching.erase(p);
+    for (const Pair& p : now)
+      if (!manual.count(p)) emit(p);
+    manual.swap(now);
+  }
+};
+
+Physics::Physics() : w_(std::make_unique<World>()) {}
+Physics::~Physics() = default;
+
+void Physics::set_gravity(Vec2 g) { w_->world.SetGravity(b2Vec2(g.x, g.y)); }
+
+int Physics::body_count() const { return w_->world.GetBodyCount(); }
+
+void Physics::reset() {
+  for (b2Body* b = w_->world.GetBodyList(); b;) {
+    b2Body* next = b->GetNext();
+    Object* o = reinterpret_cast<Object*>(b->GetUserData().pointer);
+    w_->forget(b);
+    if (o) o->physics_body = nullptr;
+    w_->world.DestroyBody(b);
+    b = next;
+  }
+  w_->touching.clear();
+  w_->manual.clear();
+  w_->began.clear();
+  w_->bodies.clear();
+  w_->by_material.clear();
+  contacts_.clear();
+}
+
+namespace {
+// The nearest ancestor (or o itself) that carries a body definition.
+Object* body_owner(Object& o) {
+  for (Object* p = &o; p; p = p->parent())
+    if (p->body) return p;
+  return nullptr;
+}
+
+void add_fixtures(Physics::World& w, b2Body* body, Object& body_obj, Object& o, Scene& scene) {
+  // The collider's place relative to the body, from the two objects' world transforms.
+  Vec3 bp = body_obj.position();
+  float ba = body_obj.rotation().z_degrees() * kDeg;
+  Vec3 op = o.position();
+  float oa = o.rotation().z_degrees() * kDeg;
+  float c = std::cos(-ba), s = std::sin(-ba);
+  Vec3 d = op - bp;
+  b2Vec2 rel(c * d.x - s * d.y, s * d.x + c * d.y);
+  float rel_angle = oa - ba;
+  for (const ColliderDef& cd : o.colliders) {
+    b2FixtureDef fd;
+    b2CircleShape circle;
+    b2PolygonShape box;
+    float cr = std::cos(rel_angle), sr = std::sin(rel_angle);
+    b2Vec2 off(rel.x + cr * cd.offset.x - sr * cd.offset.y, rel.y + sr * cd.offset.x + cr * cd.offset.y);
+    if (cd.shape == ColliderDef::Shape::Circle) {
+      circle.m_radius = cd.radius;
+      circle.m_p = off;
+      fd.shape = &circle;
+    } else {
+      box.SetAsBox(cd.w * 0.5f, cd.h * 0.5f, off, rel_angle + cd.angle * kDeg);
+      fd.shape = &box;
+    }
+    Material* m = scene.material(cd.material);
+    fd.isSensor = cd.trigger;
+    fd.density = cd.density;
+    fd.restitution = m->bounciness;
+    fd.friction = m->friction;
+    auto* fi = new FixtureInfo{&o, &body_obj, cd.material};
+    fd.userData.pointer = reinterpret_cast<uintptr_t>(fi);
+    b2Fixture* f = body->CreateFixture(&fd);
+    w.by_material[cd.material].push_back(f);
+  }
+}
+}  // namespace
+
+void Physics::add(Object& o) {
+  if (o.physics_body) return;
+  Object* owner = body_owner(o);
+  if (owner && owner != &o) {
+    // A collider on a child: it joins its ancestor's body.
+    if (!owner->physics_body) {
+      if (owner->active()) add(*owner);
+      return;
+    }
+    if (!o.colliders.empty()) {
+      add_fixtures(*w_, static_cast<b2Body*>(owner->physics_body), *owner, o, o.scene());
+      static_cast<b2Body*>(owner->physics_body)->ResetMassData();
+    }
+    return;
+  }
+  if (!owner && o.colliders.empty()) return;
+  b2BodyDef bd;
+  BodyDef def = o.body ? *o.body : BodyDef{};
+  bd.type = def.type == BodyType::Dynamic ? b2_dynamicBody : def.type == BodyType::Kinematic ? b2_kinematicBody : b2_staticBody;
+  Vec3 p = o.position();
+  bd.position.Set(p.x, p.y);
+  bd.angle = o.rotation().z_degrees() * kDeg;
+  bd.gravityScale = def.gravity_scale;
+  bd.linearDamping = def.linear_damping;
+  bd.angularDamping = def.angular_damping;
+  bd.fixedRotation = def.fixed_rotation;
+  bd.bullet = def.bullet;
+  bd.userData.pointer = reinterpret_cast<uintptr_t>(&o);
+  b2Body* body = w_->world.CreateBody(&bd);
+  o.physics_body = body;
+  o.transform_dirty = false;
+  w_->bodies[&o] = body;
+  add_fixtures(*w_, body, o, o, o.scene());
+  // Child colliders without bodies of their own ride on this body.
+  std::vector<Object*> stack(o.children().begin(), o.children().end());
+  while (!stack.empty()) {
+    Object* c = stack.back();
+    stack.pop_back();
+    if (c->body || !c->active() || !c->exists()) continue;
+    if (!c->colliders.empty()) {
+      add_fixtures(*w_, body, o, *c, o.scene());
+      c->physics_body = body;
+    }
+    for (Object* g : c->children()) stack.push_back(g);
+  }
+  body->ResetMassData();
+}
+
+void Physics::remove(Object& o) {
+  auto it = w_->bodies.find(&o);
+  if (it != w_->bodies.end()) {
+    b2Body* b = it->second;
+    w_->forget(b);
+    // Child collider objects point at this body too.
+    std::vector<Object*> stack(o.children().begin(), o.children().end());
+    while (!stack.empty()) {
+      Object* c = stack.back();
+      stack.pop_back();
+      if (c->physics_body == b) c->physics_body = nullptr;
+      for (Object* g : c->children()) stack.push_back(g);
+    }
+    w_->world.DestroyBody(b);
+    w_->bodies.erase(it);
+    o.physics_body = nullptr;
+    return;
+  }
+  // A child collider riding on an ancestor's body: drop only its fixtures.
+  if (o.physics_body) {
+    b2Body* b = static_cast<b2Body*>(o.physics_body);
+    std::vector<b2Fixture*> mine;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+      if (info(f)->obj == &o) mine.push_back(f);
+    for (b2Fixture* f : mine) {
+      for (auto t = w_->touching.begin(); t != w_->touching.end();)
+        t = (t->first == f || t->second == f) ? w_->touching.erase(t) : std::next(t);
+      for (auto t = w_->manual.begin(); t != w_->manual.end();)
+        t = (t->first == f || t->second == f) ? w_->manual.erase(t) : std::next(t);
+      FixtureInfo* fi = info(f);
+      auto& v = w_->by_material[fi->material];
+      v.erase(std::remove(v.begin(), v.end(), f), v.end());
+      delete fi;
+      b->DestroyFixture(f);
+    }
+    o.physics_body = nullptr;
+  }
+}
+
+void Physics::step(float dt) {
+  World& w = *w_;
+  w.out = &contacts_;
+  // Objects moved by code since the last step carry their bodies along.
+  for (auto& [obj, body] : w.bodies) {
+    Object* o = const_cast<Object*>(obj);
+    if (o->transform_dirty) {
+      Vec3 p = o->position();
+      body->SetTransform(b2Vec2(p.x, p.y), o->rotation().z_degrees() * kDeg);
+      body->SetAwake(true);
+      o->transform_dirty = false;
+    }
+  }
+  w.began.clear();
+  w.world.Step(dt, 8, 3);
+  for (const Pair& p : w.began) w.emit(p);
+  w.began.clear();
+  w.kinematic_overlaps();
+  // Bodies that moved carry their objects along.
+  for (auto& [obj, body] : w.bodies) {
+    if (body->GetType() == b2_staticBody || !body->IsAwake()) continue;
+    Object* o = const_cast<Object*>(obj);
+    b2Vec2 p = body->GetPosition();
+    Vec3 cur = o->position();
+    if (cur.x != p.x || cur.y != p.y) o->set_position({p.x, p.y, cur.z});
+    if (!body->IsFixedRotation()) {
+      float a = body->GetAngle() / kDeg;
+      if (std::fabs(a - o->rotation().z_degrees()) > 1e-4f) o->set_rotation(Quat::axis_angle({0, 0, 1}, a));
+    }
+    o->transform_dirty = false;
+  }
+}
+
+void Physics::material_changed(const Material& m) {
+  auto it = w_->by_material.find(m.name);
+  if (it == w_->by_material.end()) return;
+  for (b2Fixture* f : it->second) {
+    f->SetRestitution(m.bounciness);
+    for (b2ContactEdge* e = f->GetBody()->GetContactList(); e; e = e->next)
+      if (e->contact->GetFixtureA() == f || e->contact->GetFixtureB() == f) e->contact->ResetRestitution();
+  }
+}
+
+// ---------------------------------------------------------------- body access
+
+namespace {
+b2Body* own_body(const Object& o) {
+  if (!o.physics_body) return nullptr;
+  b2Body* b = static_cast<b2Body*>(o.physics_body);
+  return reinterpret_cast<const Object*>(b->GetUserData().pointer) == &o ? b : nullptr;
+}
+}  // namespace
+
+bool is_kinematic(const Object& o) {
+  if (b2Body* b = own_body(o)) return b->GetType() == b2_kinematicBody;
+  return o.body && o.body->type == BodyType::Kinematic;
+}
+
+void set_kinematic(Object& o, bool kinematic) {
+  if (o.body) {
+    BodyType want = kinematic ? BodyType::Kinematic : BodyType::Dynamic;
+    if (o.body->type == want) return;
+    o.body->type = want;
+  }
+  b2Body* b = own_body(o);
+  if (!b) return;
+  b2BodyType t = kinematic ? b2_kinematicBody : b2_dynamicBody;
+  if (b->GetType() == t) return;
+  b2Vec2 v = b->GetLinearVelocity();
+  float av = b->GetAngularVelocity();
+  auto& w = Engine::current().physics().internal();
+  w.switching = true;
+  b->SetType(t);
+  w.switching = false;
+  b->SetLinearVelocity(v);
+  b->SetAngularVelocity(av);
+  b->SetAwake(true);
+}
+
+Vec2 velocity(const Object& o) {
+  if (b2Body* b = own_body(o)) return {b->GetLinearVelocity().x, b->GetLinearVelocity().y};
+  return {};
+}
+
+void set_velocity(Object& o, Vec2 v) {
+  if (b2Body* b = own_body(o)) {
+    b->SetLinearVelocity(b2Vec2(v.x, v.y));
+    if (v.x != 0 || v.y != 0) b->SetAwake(true);
+  }
+}
+
+Material* collider_material(Object& o) {
+  if (o.colliders.empty()) return nullptr;
+  for (const ColliderDef& c : o.colliders)
+    if (c.shape == ColliderDef::Shape::Circle) return o.scene().material(c.material);
+  return o.scene().material(o.colliders.front().material);
+}
+
+}  // namespace pf

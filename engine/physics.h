@@ -1,0 +1,60 @@
+// 2D rigid-body physics on Box2D. Bodies and colliders are described on the object (BodyDef,
+// ColliderDef); the world is built when the object becomes active. Contacts that begin during a
+// step are collected and handed out after it, never inside Box2D's callbacks.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace pf {
+
+class Object;
+class Scene;
+struct Material;
+
+struct ContactEvent {
+  Object* a;
+  Object* b;
+  bool trigger;  // either collider was a trigger
+};
+
+class Physics {
+ public:
+  Physics();
+  ~Physics();
+  Physics(const Physics&) = delete;
+  Physics& operator=(const Physics&) = delete;
+
+  void set_gravity(Vec2 g);
+  void add(Object& o);     // builds o's body (no-op without a BodyDef or colliders)
+  void remove(Object& o);  // destroyed or deactivated
+  void reset();            // a new scene: an empty world
+
+  // Pushes moved transforms in, steps, pulls positions out, collects contacts.
+  void step(float dt);
+  const std::vector<ContactEvent>& contacts() const { return contacts_; }
+  void clear_contacts() { contacts_.clear(); }
+
+  // A material's bounciness changed: update its fixtures and the contacts already touching.
+  void material_changed(const Material& m);
+
+  int body_count() const;
+
+  struct World;
+  World& internal() { return *w_; }
+
+ private:
+  std::unique_ptr<World> w_;
+  std::vector<ContactEvent> contacts_;
+};
+
+// What components may do with an object's body.
+bool is_kinematic(const Object& o);
+void set_kinematic(Object& o, bool kinematic);  // keeps position and velocity
+Vec2 velocity(const Object& o);
+void set_velocity(Object& o, Vec2 v);
+// The shared material of the object's first circle collider (or first collider), nullptr if none.
+Material* collider_material(Object& o);
+
+}  // namespace pf

@@ -1,0 +1,55 @@
+#include "engine/random.h"
+
+namespace pf {
+namespace {
+// xoshiro128** seeded through splitmix64.
+uint32_t s[4];
+uint64_t splitmix(uint64_t& x) {
+  uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+uint32_t rotl(uint32_t v, int k) { return (v << k) | (v >> (32 - k)); }
+struct Init {
+  Init() { random_seed(1); }
+} init;
+}  // namespace
+
+void random_seed(uint64_t seed) {
+  uint64_t x = seed;
+  uint64_t a = splitmix(x), b = splitmix(x);
+  s[0] = uint32_t(a);
+  s[1] = uint32_t(a >> 32);
+  s[2] = uint32_t(b);
+  s[3] = uint32_t(b >> 32);
+}
+
+uint32_t random_u32() {
+  uint32_t result = rotl(s[1] * 5, 7) * 9;
+  uint32_t t = s[1] << 9;
+  s[2] ^= s[0];
+  s[3] ^= s[1];
+  s[1] ^= s[2];
+  s[0] ^= s[3];
+  s[2] ^= t;
+  s[3] = rotl(s[3], 11);
+  return result;
+}
+
+float random_range(float lo, float hi) {
+  // 24 bits over [0, 2^24 - 1] so that both ends can come up.
+  float t = float(random_u32() >> 8) / float((1u << 24) - 1);
+  float v = lo + (hi - lo) * t;
+  if (v > hi) v = hi;
+  if (v < lo) v = lo;
+  return v;
+}
+
+int random_int(int lo, int hi) {
+  if (hi <= lo) return lo;
+  uint64_t span = uint64_t(int64_t(hi) - int64_t(lo));
+  return int(int64_t(lo) + int64_t((uint64_t(random_u32()) * span) >> 32));
+}
+
+}  // namespace pf

@@ -1,0 +1,611 @@
+#include "engine/scene.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/engine.h"
+#include "engine/registry.h"
+#include "engine/value.h"
+
+namespace pf {
+using nlohmann::json;
+
+struct TemplateData {
+  json def;
+  std::string file;
+};
+
+// ---------------------------------------------------------------- Scene
+
+Scene::~Scene() = default;
+
+void Material::set_bounciness(float b) {
+  if (b == bounciness) return;
+  bounciness = b;
+  if (Engine::exists()) Engine::current().physics().material_changed(*this);
+}
+
+Object* Scene::find(const std::string& path) const {
+  Object* o = nullptr;
+  size_t start = 0;
+  const std::vector<Object*>* level = &roots_;
+  while (true) {
+    size_t slash = path.find('/', start);
+    size_t len = (slash == std::string::npos ? path.size() : slash) - start;
+    o = nullptr;
+    for (Object* c : *level)
+      if (c->exists() && c->name.size() == len && path.compare(start, len, c->name) == 0) {
+        o = c;
+        break;
+      }
+    if (!o || slash == std::string::npos) return o;
+    level = &o->children();
+    start = slash + 1;
+  }
+}
+
+Component* Scene::first_component(const std::string& type, int index) const {
+  for (Component* c : components_)
+    if (!c->removed && c->type().name == type && index-- == 0) return c;
+  return nullptr;
+}
+
+int Scene::count(const std::string& type) const {
+  int n = 0;
+  for (Component* c : components_)
+    if (!c->removed && c->object().exists() && !c->object().destroy_requested() && c->type().name == type) ++n;
+  return n;
+}
+
+Material* Scene::material(const std::string& name) {
+  auto& m = materials_[name];
+  if (!m) {
+    m = std::make_unique<Material>();
+    m->name = name;
+  }
+  return m.get();
+}
+
+const Template* Scene::find_template(const std::string& name) const {
+  auto it = templates_.find(name);
+  return it == templates_.end() ? nullptr : &it->second;
+}
+
+Object* Scene::main_camera() const {
+  for (auto& o : objects_)
+    if (o->camera && o->exists() && o->active()) return o.get();
+  return nullptr;
+}
+
+Object* Scene::create_object(Object* parent) {
+  objects_.push_back(std::make_unique<Object>(this));
+  Object* o = objects_.back().get();
+  o->scene_index = int(objects_.size()) - 1;
+  if (parent) {
+    parent->attach(o);
+    o->ui = parent->ui;
+  } else {
+    roots_.push_back(o);
+  }
+  return o;
+}
+
+Component* Scene::add_component(Object& o, const std::string& type) {
+  const TypeInfo* t = Registry::get().find(type);
+  if (!t) return nullptr;
+  owned_.push_back(t->make());
+  Component* c = owned_.back().get();
+  c->bind(&o, t);
+  o.add_component(c);
+  components_.push_back(c);
+  return c;
+}
+
+void Scene::compact_components() {
+  components_.erase(std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c->removed; }),
+                    components_.end());
+}
+
+// ---------------------------------------------------------------- loading
+
+namespace {
+
+constexpr int kMaxDepth = 64;
+constexpr size_t kMaxFileBytes = 32u << 20;
+constexpr size_t kMaxNameBytes = 256;
+
+std::string location(const std::string& text, size_t byte) {
+  size_t line = 1, col = 1;
+  for (size_t i = 0; i < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      col = 1;
+    } else {
+      ++col;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+BodyType body_type(const std::string& s) {
+  if (s == "dynamic") return BodyType::Dynamic;
+  if (s == "kinematic") return BodyType::Kinematic;
+  if (s == "static") return BodyType::Static;
+  throw std::invalid_argument("body type must be dynamic, kinematic or static, not '" + s + "'");
+}
+
+struct Builder {
+  Scene& scene;
+  std::string file;
+  struct Ref {
+    Component* c;
+    const FieldInfo* f;
+    json value;
+    Object* base;
+    std::string where;
+  };
+  std::vector<Ref> refs;
+  std::vector<std::pair<Object*, json>> buttons;
+  std::vector<std::pair<Object*, std::string>> flat_parents;
+  std::set<std::string> expanding;  // templates being expanded, against self-inclusion
+
+  [[noreturn]] void fail(const std::string& where, const std::string& what) const {
+    throw SceneError(file + ": " + (where.empty() ? "" : where + ": ") + what);
+  }
+
+  static std::string join(const std::string& parent, const std::string& name) {
+    return parent.empty() ? name : parent + "/" + name;
+  }
+
+  template <class F>
+  void guard(const std::string& where, F&& f) {
+    try {
+      f();
+    } catch (const SceneError&) {
+      throw;
+    } catch (const std::exception& e) {
+      fail(where, e.what());
+    }
+  }
+
+  // Merges template definitions into `def` (the entry's own keys win).
+  json expand(const json& def, const std::string& where) {
+    if (!def.contains("template")) return def;
+    const json& tn = def["template"];
+    if (!tn.is_string()) fail(where, "field 'template': expected template name");
+    std::string name = tn.get<std::string>();
+    const Template* t = scene.find_template(name);
+    if (!t) fail(where, "field 'template': no template '" + name + "' in the scene");
+    if (expanding.count(name)) fail(where, "field 'template': template '" + name + "' includes itself");
+    expanding.insert(name);
+    json merged = expand(t->data->def, where);
+    expanding.erase(name);
+    for (auto& [k, v] : def.items())
+      if (k != "template") merged[k] = v;
+    return merged;
+  }
+
+  Object* build(const json& def_in, Object* parent, const std::string& parent_where, int depth, Object* base,
+                bool in_template) {
+    if (!def_in.is_object()) fail(parent_where, "an object must be a JSON object");
+    if (depth > kMaxDepth) fail(parent_where, "objects nested deeper than " + std::to_string(kMaxDepth));
+    json def = expand(def_in, parent_where);
+    std::string name = "object";
+    if (def.contains("name")) {
+      if (!def["name"].is_string()) fail(parent_where, "field 'name': expected string");
+      name = def["name"].get<std::string>();
+      if (name.size() > kMaxNameBytes) fail(parent_where, "field 'name': longer than 256 bytes");
+      if (name.find('/') != std::string::npos) fail(parent_where, "field 'name': '/' is not allowed in names");
+    }
+    std::string where = "object '" + join(parent ? parent_where : "", name) + "'";
+    std::string path = parent ? parent_where + "/" + name : name;
+    where = "object '" + path + "'";
+    Object* o = scene.create_object(parent);
+    if (!base) base = in_template ? o : nullptr;
+    o->name = name;
+    for (auto& [key, v] : def.items()) {
+      std::string fw = where + ", field '" + key + "'";
+      if (key == "name" || key == "children" || key == "components") continue;
+      guard(fw, [&] {
+        if (key == "tag") {
+          if (!v.is_string()) throw std::invalid_argument("expected string");
+          o->tag = v.get<std::string>();
+        } else if (key == "active") {
+          if (!v.is_boolean()) throw std::invalid_argument("expected boolean");
+          o->set_active(v.get<bool>());
+        } else if (key == "pos") {
+          o->set_local_position(parse_vec3(v));
+        } else if (key == "rot") {
+          if (v.is_number()) o->set_local_euler({0, 0, v.get<float>()});
+          else o->set_local_euler(parse_vec3(v));
+        } else if (key == "scale") {
+          o->set_local_scale(parse_vec3(v, 1));
+        } else if (key == "sprite") {
+          if (!v.is_string()) throw std::invalid_argument("expected sprite name");
+          o->sprite.name = v.get<std::string>();
+        } else if (key == "color") {
+          o->color = parse_color(v);
+        } else if (key == "size") {
+          Vec3 s = parse_vec3(v);
+          o->size = {s.x, s.y};
+        } else if (key == "layer" || key == "order") {
+          if (!v.is_number_integer()) throw std::invalid_argument("expected integer");
+          (key == "layer" ? o->layer : o->order) = v.get<int>();
+        } else if (key == "ui") {
+          if (!v.is_boolean()) throw std::invalid_argument("expected boolean");
+          o->ui = v.get<bool>();
+        } else if (key == "text") {
+          build_text(*o, v);
+        } else if (key == "button") {
+          if (!v.is_object()) throw std::invalid_argument("expected object");
+          o->button = std::make_unique<ButtonWidget>();
+          buttons.emplace_back(o, v);
+        } else if (key == "camera") {
+          if (!v.is_object()) throw std::invalid_argument("expected object");
+          o->camera = std::make_unique<CameraData>();
+          if (v.contains("size")) o->camera->size = v["size"].get<float>();
+          if (v.contains("background")) o->camera->background = parse_color(v["background"]);
+        } else if (key == "sound") {
+          if (!v.is_string()) throw std::invalid_argument("expected sound name");
+          o->sound = v.get<std::string>();
+        } else if (key == "loop") {
+          if (!v.is_boolean()) throw std::invalid_argument("expected boolean");
+          o->sound_loop = v.get<bool>();
+        } else if (key == "body") {
+          build_body(*o, v);
+        } else if (key == "collider") {
+          o->colliders.push_back(build_collider(v));
+        } else if (key == "colliders") {
+          if (!v.is_array()) throw std::invalid_argument("expected list of colliders");
+          for (auto& c : v) o->colliders.push_back(build_collider(c));
+        } else if (key == "parent") {
+          if (parent || in_template) throw std::invalid_argument("only top-level scene objects may name a parent");
+          if (!v.is_string()) throw std::invalid_argument("expected object path");
+          flat_parents.emplace_back(o, v.get<std::string>());
+        } else {
+          throw std::invalid_argument("unknown field");
+        }
+      });
+    }
+    if (def.contains("components")) {
+      const json& cs = def["components"];
+      if (!cs.is_array()) fail(where + ", field 'components'", "expected list");
+      for (auto& cd : cs) build_component(*o, cd, where, base);
+    }
+    if (def.contains("children")) {
+      const json& ch = def["children"];
+      if (!ch.is_array()) fail(where + ", field 'children'", "expected list");
+      for (auto& c : ch) build(c, o, path, depth + 1, base, in_template);
+    }
+    return o;
+  }
+
+  void build_text(Object& o, const json& v) {
+    o.text = std::make_unique<TextWidget>();
+    if (v.is_string()) {
+      o.text->text = v.get<std::string>();
+      return;
+    }
+    if (!v.is_object()) throw std::invalid_argument("expected text or object");
+    for (auto& [k, x] : v.items()) {
+      if (k == "text") {
+        if (!x.is_string()) throw std::invalid_argument("'text': expected string");
+        o.text->text = x.get<std::string>();
+      } else if (k == "size") {
+        if (!x.is_number()) throw std::invalid_argument("'size': expected number");
+        o.text->size = x.get<float>();
+      } else if (k == "color") {
+        o.text->color = parse_color(x);
+      } else if (k == "bold") {
+        if (!x.is_boolean()) throw std::invalid_argument("'bold': expected boolean");
+        o.text->bold = x.get<bool>();
+      } else if (k == "align") {
+        std::string a = x.is_string() ? x.get<std::string>() : "";
+        if (a == "left") o.text->align = -1;
+        else if (a == "center" || a == "centre") o.text->align = 0;
+        else if (a == "right") o.text->align = 1;
+        else throw std::invalid_argument("'align' must be left, center or right");
+      } else {
+        throw std::invalid_argument("unknown text field '" + k + "'");
+      }
+    }
+  }
+
+  void build_body(Object& o, const json& v) {
+    if (!v.is_object()) throw std::invalid_argument("expected object");
+    o.body = std::make_unique<BodyDef>();
+    for (auto& [k, x] : v.items()) {
+      if (k == "type") {
+        if (!x.is_string()) throw std::invalid_argument("'type': expected string");
+        o.body->type = body_type(x.get<std::string>());
+      } else if (k == "gravity") {
+        if (!x.is_number()) throw std::invalid_argument("'gravity': expected number");
+        o.body->gravity_scale = x.get<float>();
+      } else if (k == "damping") {
+        if (!x.is_number()) throw std::invalid_argument("'damping': expected number");
+        o.body->linear_damping = x.get<float>();
+      } else if (k == "angular_damping") {
+        if (!x.is_number()) throw std::invalid_argument("'angular_damping': expected number");
+        o.body->angular_damping = x.get<float>();
+      } else if (k == "fixed_rotation" || k == "bullet") {
+        if (!x.is_boolean()) throw std::invalid_argument("'" + k + "': expected boolean");
+        (k == "bullet" ? o.body->bullet : o.body->fixed_rotation) = x.get<bool>();
+      } else {
+        throw std::invalid_argument("unknown body field '" + k + "'");
+      }
+    }
+  }
+
+  ColliderDef build_collider(const json& v) {
+    if (!v.is_object()) throw std::invalid_argument("a collider must be an object");
+    ColliderDef c;
+    for (auto& [k, x] : v.items()) {
+      if (k == "shape") {
+        std::string s = x.is_string() ? x.get<std::string>() : "";
+        if (s == "circle") c.shape = ColliderDef::Shape::Circle;
+        else if (s == "box") c.shape = ColliderDef::Shape::Box;
+        else throw std::invalid_argument("collider shape must be circle or box");
+      } else if (k == "radius") {
+        if (!x.is_number() || x.get<float>() <= 0) throw std::invalid_argument("'radius': expected a number above 0");
+        c.radius = x.get<float>();
+      } else if (k == "size") {
+        Vec3 s = parse_vec3(x);
+        if (s.x <= 0 || s.y <= 0) throw std::invalid_argument("'size': box sides must be above 0");
+        c.w = s.x;
+        c.h = s.y;
+      } else if (k == "offset") {
+        Vec3 s = parse_vec3(x);
+        c.offset = {s.x, s.y};
+      } else if (k == "angle") {
+        if (!x.is_number()) throw std::invalid_argument("'angle': expected number");
+        c.angle = x.get<float>();
+      } else if (k == "trigger") {
+        if (!x.is_boolean()) throw std::invalid_argument("'trigger': expected boolean");
+        c.trigger = x.get<bool>();
+      } else if (k == "density") {
+        if (!x.is_number()) throw std::invalid_argument("'density': expected number");
+        c.density = x.get<float>();
+      } else if (k == "material") {
+        if (!x.is_string()) throw std::invalid_argument("'material': expected material name");
+        c.material = x.get<std::string>();
+      } else {
+        throw std::invalid_argument("unknown collider field '" + k + "'");
+      }
+    }
+    return c;
+  }
+
+  void build_component(Object& o, const json& cd, const std::string& where, Object* base) {
+    if (!cd.is_object() || !cd.contains("type") || !cd["type"].is_string())
+      fail(where + ", field 'components'", "each component needs a \"type\" name");
+    std::string type = cd["type"].get<std::string>();
+    std::string cw = where + ", component " + type;
+    const TypeInfo* t = Registry::get().find(type);
+    if (!t) fail(cw, "unknown component type");
+    Component* c = scene.add_component(o, type);
+    for (auto& [k, v] : cd.items()) {
+      if (k == "type") continue;
+      if (k == "enabled") {
+        if (!v.is_boolean()) fail(cw + ", field 'enabled'", "expected boolean");
+        c->set_enabled(v.get<bool>());
+      } else if (k == "fields") {
+        if (!v.is_object()) fail(cw + ", field 'fields'", "expected object");
+        for (auto& [fname, fv] : v.items()) {
+          std::string fw = cw + ", field '" + fname + "'";
+          const FieldInfo* f = t->field(fname);
+          if (!f) fail(fw, "unknown field");
+          if (f->kind == Kind::Object || f->kind == Kind::ObjectList) {
+            refs.push_back({c, f, fv, base, fw});
+          } else {
+            guard(fw, [&] { assign_slot(f->addr(*c), f->kind, fv, &scene, base); });
+          }
+        }
+      } else {
+        fail(cw + ", field '" + k + "'", "unknown field (components have type, enabled and fields)");
+      }
+    }
+  }
+
+  void finish() {
+    for (auto& [o, path] : flat_parents) {
+      Object* p = scene.find(path);
+      std::string where = "object '" + o->name + "', field 'parent'";
+      if (!p) fail(where, "no object '" + path + "' in the scene");
+      for (Object* q = p; q; q = q->parent())
+        if (q == o) fail(where, "'" + path + "' makes a parent loop");
+      pending_flat.emplace_back(o, p);
+    }
+    // Re-parent after all checks, walking for loops through the parent names given.
+    for (size_t i = 0; i < pending_flat.size(); ++i) {
+      Object* o = pending_flat[i].first;
+      Object* p = pending_flat[i].second;
+      for (Object* q = p;;) {
+        Object* next = q->parent();
+        if (!next) {
+          auto it = std::find_if(pending_flat.begin(), pending_flat.end(), [&](auto& e) { return e.first == q; });
+          if (it == pending_flat.end()) break;
+          next = it->second;
+        }
+        if (next == o) fail("object '" + o->name + "', field 'parent'", "the parents make a loop");
+        q = next;
+      }
+    }
+    for (auto& [o, p] : pending_flat) o->set_parent(p, false);
+    resolve(scene);
+  }
+
+  // Object references and button bindings, once every object exists. `lookup` is the scene whose
+  // objects references may name.
+  void resolve(Scene& lookup) {
+    for (auto& r : refs) guard(r.where, [&] { assign_slot(r.f->addr(*r.c), r.f->kind, r.value, &lookup, r.base); });
+    for (auto& [o, v] : buttons) {
+      std::string where = "object '" + o->path() + "', field 'button'";
+      for (auto& [k, x] : v.items()) {
+        if (k == "ops") {
+          if (!x.is_array()) fail(where, "'ops': expected list of [type, operation]");
+          for (auto& op : x) {
+            if (!op.is_array() || op.size() != 2 || !op[0].is_string() || !op[1].is_string())
+              fail(where, "each op is [\"ComponentType\", \"operation\"]");
+            std::string type = op[0].get<std::string>(), name = op[1].get<std::string>();
+            const TypeInfo* t = Registry::get().find(type);
+            if (!t) fail(where, "unknown component type '" + type + "'");
+            if (!t->op(name)) fail(where, "component " + type + " has no operation '" + name + "'");
+            o->button->ops.emplace_back(type, name);
+          }
+        } else if (k == "interactable") {
+          if (!x.is_boolean()) fail(where, "'interactable': expected boolean");
+          o->button->interactable = x.get<bool>();
+        } else {
+          fail(where, "unknown button field '" + k + "'");
+        }
+      }
+    }
+    refs.clear();
+    buttons.clear();
+  }
+  std::vector<std::pair<Object*, Object*>> pending_flat;
+};
+
+}  // namespace
+
+
+std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::string& file, const std::string& scene_name) {
+  if (text.size() > kMaxFileBytes) throw SceneError(file + ": larger than 32 MiB");
+  json doc;
+  try {
+    doc = json::parse(text);
+  } catch (const json::parse_error& e) {
+    std::string what = e.what();
+    size_t p = what.find("syntax error");
+    throw SceneError(file + ": " + location(text, e.byte ? e.byte - 1 : 0) + ": not valid JSON (" +
+                     (p == std::string::npos ? what : what.substr(p)) + ")");
+  }
+  if (!doc.is_object()) throw SceneError(file + ": a scene file is one JSON object");
+  auto scene = std::make_unique<Scene>(scene_name);
+  Builder b{*scene, file, {}, {}, {}, {}, {}};
+  for (auto& [k, v] : doc.items()) {
+    if (k == "objects" || k == "templates") continue;
+    if (k == "scene" || k == "comment") {
+      if (!v.is_string()) b.fail("field '" + k + "'", "expected string");
+    } else if (k == "music") {
+      if (!v.is_string()) b.fail("field 'music'", "expected sound name");
+      scene->music = v.get<std::string>();
+    } else if (k == "gravity") {
+      b.guard("field 'gravity'", [&] { parse_vec3(v); });
+    } else if (k == "materials") {
+      if (!v.is_object()) b.fail("field 'materials'", "expected object of materials");
+      for (auto& [mn, mv] : v.items()) {
+        std::string w = "material '" + mn + "'";
+        if (!mv.is_object()) b.fail(w, "expected object");
+        Material* m = scene->material(mn);
+        for (auto& [mk, x] : mv.items()) {
+          if (!x.is_number()) b.fail(w + ", field '" + mk + "'", "expected number");
+          if (mk == "bounciness") m->bounciness = x.get<float>();
+          else if (mk == "friction") m->friction = x.get<float>();
+          else b.fail(w + ", field '" + mk + "'", "unknown field");
+        }
+      }
+    } else {
+      b.fail("field '" + k + "'", "unknown field (a scene has objects, templates, materials, music, gravity)");
+    }
+  }
+  if (doc.contains("templates")) {
+    const json& ts = doc["templates"];
+    if (!ts.is_object()) b.fail("field 'templates'", "expected object of name: object");
+    for (auto& [tn, tv] : ts.items()) {
+      auto data = std::make_shared<TemplateData>();
+      data->def = tv;
+      data->file = file;
+      scene->add_template({tn, data});
+    }
+  }
+  if (doc.contains("objects")) {
+    const json& os = doc["objects"];
+    if (!os.is_array()) b.fail("field 'objects'", "expected list");
+    for (auto& od : os) b.build(od, nullptr, "", 0, nullptr, false);
+  }
+  b.finish();
+  if (doc.contains("templates")) {
+    // Build each template once, aside, so that a bad one fails the load rather than a later copy.
+    Scene trial(scene_name);
+    for (auto& [tn, tv] : doc["templates"].items()) trial.add_template(*scene->find_template(tn)), (void)tv;
+    for (auto& [tn, tv] : doc["templates"].items()) {
+      Builder tb{trial, file + ": template '" + tn + "'", {}, {}, {}, {}, {}};
+      tb.expanding.insert(tn);
+      tb.build(tv, nullptr, "", 0, nullptr, true);
+      tb.resolve(*scene);
+    }
+  }
+  return scene;
+}
+
+
+std::unique_ptr<Scene> load_scene_file(const std::string& file, const std::string& scene_name) {
+  struct stat st {};
+  if (stat(file.c_str(), &st) != 0) throw SceneError(file + ": no such scene file");
+  if (!S_ISREG(st.st_mode)) throw SceneError(file + ": not a regular file");
+  if (size_t(st.st_size) > kMaxFileBytes) throw SceneError(file + ": larger than 32 MiB");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw SceneError(file + ": cannot be read");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return load_scene_text(ss.str(), file, scene_name);
+}
+
+std::vector<std::string> scene_dirs() {
+  std::vector<std::string> dirs;
+  if (const char* env = std::getenv("PINFALL_SCENES"); env && *env) dirs.push_back(env);
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n > 0) {
+    exe[n] = 0;
+    std::string dir(exe);
+    dir = dir.substr(0, dir.rfind('/'));
+    dirs.push_back(dir + "/scenes");
+    dirs.push_back(dir + "/../scenes");
+  }
+#ifdef PINFALL_SOURCE_DIR
+  dirs.push_back(std::string(PINFALL_SOURCE_DIR) + "/scenes");
+#endif
+  return dirs;
+}
+
+std::string find_scene_file(const std::string& name) {
+  struct stat st {};
+  bool plain = !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+  if (plain) {
+    for (auto& d : scene_dirs()) {
+      std::string f = d + "/" + name + ".json";
+      if (stat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return f;
+    }
+  }
+  // A path to a scene file (the console and tools may name one).
+  if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0 && stat(name.c_str(), &st) == 0 &&
+      S_ISREG(st.st_mode))
+    return name;
+  return "";
+}
+
+Object* instantiate(const Template& t, Vec3 pos, Quat rot, Object* parent) {
+  Engine& e = Engine::current();
+  Scene* scene = e.scene();
+  if (!scene) return nullptr;
+  Builder b{*scene, t.data->file + ": template '" + t.name + "'", {}, {}, {}, {}, {}};
+  b.expanding.insert(t.name);
+  Object* root = b.build(t.data->def, parent, parent ? parent->path() : "", 0, nullptr, true);
+  b.resolve(*scene);
+  root->set_position(pos);
+  root->set_rotation(rot);
+  if (root->active()) e.object_activated(*root);
+  return root;
+}
+
+}  // namespace pf

@@ -1,0 +1,91 @@
+// A scene: the objects and components of one level or menu, its object templates and its shared
+// collider materials. Scenes are built from JSON scene files (see scenes/README.md).
+#pragma once
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/object.h"
+
+namespace pf {
+
+// A scene file that cannot be used: names the file, the object path and the field.
+struct SceneError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A shared collider material, looked up by name. Changing its bounciness changes every collider
+// that uses it, contacts already touching included.
+struct Material {
+  std::string name;
+  float bounciness = 0;
+  float friction = 0.2f;
+  void set_bounciness(float b);
+};
+
+struct TemplateData;
+struct Template {
+  std::string name;
+  std::shared_ptr<const TemplateData> data;
+};
+
+class Scene {
+ public:
+  explicit Scene(std::string name) : name_(std::move(name)) {}
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+
+  // An object by path from the scene root ("Canvas/score"); nullptr if none.
+  Object* find(const std::string& path) const;
+  const std::vector<Object*>& roots() const { return roots_; }
+  // Every object ever made in this scene, in scene order (destroyed ones are kept until the scene
+  // ends, with exists() false, so that references never dangle).
+  const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
+  // Components in scene order.
+  const std::vector<Component*>& components() const { return components_; }
+  Component* first_component(const std::string& type, int index = 0) const;
+  int count(const std::string& type) const;  // not destroyed, on active or inactive objects
+
+  Material* material(const std::string& name);
+  const std::map<std::string, std::unique_ptr<Material>>& materials() const { return materials_; }
+  const Template* find_template(const std::string& name) const;
+  Object* main_camera() const;
+  std::string music;  // looped while the scene runs, if set
+
+  // Building (the loader and instantiate use these).
+  Object* create_object(Object* parent);
+  Component* add_component(Object& o, const std::string& type);
+  void add_template(Template t) { templates_[t.name] = std::move(t); }
+  std::vector<Object*>& roots_mut() { return roots_; }
+  void compact_components();  // drops destroyed components from the scene order
+
+ private:
+  std::string name_;
+  std::vector<std::unique_ptr<Object>> objects_;
+  std::vector<Object*> roots_;
+  std::vector<std::unique_ptr<Component>> owned_;
+  std::vector<Component*> components_;
+  std::map<std::string, std::unique_ptr<Material>> materials_;
+  std::map<std::string, Template> templates_;
+};
+
+// Loads a scene file; throws SceneError naming the file, object and field.
+std::unique_ptr<Scene> load_scene_file(const std::string& file, const std::string& scene_name);
+// Builds a scene from JSON text; `file` is only used in messages.
+std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::string& file,
+                                       const std::string& scene_name);
+// The file that holds scene NAME (or NAME itself if it is a path to a file), "" if none.
+std::string find_scene_file(const std::string& name);
+// Where scene files are looked for: PINFALL_SCENES, then next to the program, then the source tree.
+std::vector<std::string> scene_dirs();
+
+// Copies template t into the current scene at pos and rotation rot, without parent unless given.
+Object* instantiate(const Template& t, Vec3 pos, Quat rot, Object* parent = nullptr);
+
+}  // namespace pf

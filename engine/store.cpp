@@ -1,0 +1,238 @@
+#include "engine/store.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/log.h"
+#include "engine/numtext.h"
+
+namespace pf {
+
+const char* store_type_name(StoreType t) {
+  switch (t) {
+    case StoreType::Int: return "int";
+    case StoreType::Float: return "float";
+    case StoreType::String: return "string";
+  }
+  return "?";
+}
+
+namespace {
+uint32_t float_bits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+void append_json_string(std::string& out, const std::string& s) {
+  out += '"';
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
+          out += buf;
+        } else {
+          out += char(c);
+        }
+    }
+  }
+  out += '"';
+}
+}  // namespace
+
+// Floats compare by their bits: a NaN equals itself (so it is not written again every flush) and
+// -0 differs from 0 (so the sign survives a save).
+bool operator==(const StoreValue& a, const StoreValue& b) {
+  if (a.type != b.type) return false;
+  switch (a.type) {
+    case StoreType::Int: return a.i == b.i;
+    case StoreType::Float: return float_bits(a.f) == float_bits(b.f);
+    case StoreType::String: return a.s == b.s;
+  }
+  return false;
+}
+
+Store::Store(std::unique_ptr<StoreBackend> backend) : backend_(std::move(backend)) {
+  if (!backend_) return;
+  std::vector<StoreEntry> loaded;
+  std::string problem;
+  if (!backend_->load(loaded, problem)) {
+    log_line("warning: progress store: could not open " + backend_->where() + ": " + problem +
+             "; progress is kept in memory only this run");
+    backend_.reset();
+    return;
+  }
+  values_.reserve(loaded.size());
+  for (auto& e : loaded) {
+    Slot& s = values_[e.key];
+    s.value = e.value;
+    s.written = std::move(e.value);
+    s.on_disk = true;
+    s.dirty = false;
+  }
+}
+
+Store::~Store() {
+  // Whatever is still pending gets one more try; a failure has been (or now is) warned about.
+  if (backend_) {
+    flush();
+    backend_->checkpoint();
+  }
+}
+
+int32_t Store::get_int(const std::string& key) const {
+  auto it = values_.find(key);
+  return it != values_.end() && it->second.value.type == StoreType::Int ? it->second.value.i : 0;
+}
+
+float Store::get_float(const std::string& key) const {
+  auto it = values_.find(key);
+  return it != values_.end() && it->second.value.type == StoreType::Float ? it->second.value.f
+                                                                          : 0.0f;
+}
+
+const std::string& Store::get_string(const std::string& key) const {
+  static const std::string empty;
+  auto it = values_.find(key);
+  return it != values_.end() && it->second.value.type == StoreType::String ? it->second.value.s
+                                                                           : empty;
+}
+
+Store::Slot& Store::slot(const std::string& key, StoreType t) {
+  auto it = values_.try_emplace(key).first;  // copies the key only when it is new
+  Slot& s = it->second;
+  if (s.value.type != t) {
+    s.value.type = t;
+    s.value.i = 0;
+    s.value.f = 0;
+    s.value.s.clear();
+  }
+  mark(s, it->first);
+  return s;
+}
+
+void Store::mark(Slot& s, const std::string& key) {
+  if (s.dirty) return;
+  s.dirty = true;
+  dirty_.push_back(&key);
+}
+
+void Store::set_int(const std::string& key, int32_t v) { slot(key, StoreType::Int).value.i = v; }
+
+void Store::set_float(const std::string& key, float v) {
+  slot(key, StoreType::Float).value.f = v;
+}
+
+void Store::set_string(const std::string& key, const std::string& v) {
+  slot(key, StoreType::String).value.s = v;
+}
+
+void Store::clear() {
+  values_.clear();
+  dirty_.clear();
+  cleared_ = true;
+}
+
+bool Store::flush() {
+  if (!has_pending()) return true;
+  if (!backend_) {
+    for (const std::string* k : dirty_) values_.find(*k)->second.dirty = false;
+    dirty_.clear();
+    cleared_ = false;
+    return true;
+  }
+
+  // Gather the keys whose value differs from what the back end holds. batch_ only ever grows, so
+  // in steady state its strings keep their capacity and nothing is allocated here.
+  size_t n = 0;
+  for (const std::string* k : dirty_) {
+    const Slot& s = values_.find(*k)->second;
+    if (!cleared_ && s.on_disk && s.value == s.written) continue;
+    if (n == batch_.size()) batch_.emplace_back();
+    batch_[n].key = *k;
+    batch_[n].value = s.value;
+    ++n;
+  }
+  batch_ptrs_.clear();
+  for (size_t j = 0; j < n; ++j) batch_ptrs_.push_back(&batch_[j]);
+
+  if (n > 0 || cleared_) {
+    std::string problem;
+    if (!backend_->write(cleared_, batch_ptrs_, removed_, problem)) {
+      if (!failing_) {
+        failing_ = true;
+        log_line("warning: progress store: could not save to " + backend_->where() + ": " +
+                 (problem.empty() ? std::string("unknown error") : problem) + "; will retry");
+      }
+      return false;
+    }
+    if (failing_) {
+      failing_ = false;
+      log_line("progress store: saving works again");
+    }
+  }
+
+  for (const std::string* k : dirty_) {
+    Slot& s = values_.find(*k)->second;
+    if (!s.on_disk || !(s.value == s.written)) {
+      s.written = s.value;
+      s.on_disk = true;
+    }
+    s.dirty = false;
+  }
+  dirty_.clear();
+  removed_.clear();
+  cleared_ = false;
+  return true;
+}
+
+void Store::checkpoint() {
+  if (backend_) backend_->checkpoint();
+}
+
+std::vector<StoreEntry> Store::entries() const {
+  std::vector<StoreEntry> out;
+  out.reserve(values_.size());
+  for (const auto& [k, s] : values_) out.push_back({k, s.value});
+  std::sort(out.begin(), out.end(),
+            [](const StoreEntry& a, const StoreEntry& b) { return a.key < b.key; });
+  return out;
+}
+
+std::string Store::dump_json() const {
+  std::string out = "{";
+  bool first = true;
+  for (const StoreEntry& e : entries()) {
+    if (!first) out += ", ";
+    first = false;
+    append_json_string(out, e.key);
+    out += ": {\"type\": \"";
+    out += store_type_name(e.value.type);
+    out += "\", \"value\": ";
+    switch (e.value.type) {
+      case StoreType::Int: out += std::to_string(e.value.i); break;
+      case StoreType::Float: out += console_float(e.value.f); break;
+      case StoreType::String: append_json_string(out, e.value.s); break;
+    }
+    out += '}';
+  }
+  out += '}';
+  return out;
+}
+
+std::unique_ptr<Store> open_store(const std::string& path) {
+  if (path.empty()) return std::make_unique<Store>();
+  return std::make_unique<Store>(sqlite_backend(path));
+}
+
+}  // namespace pf

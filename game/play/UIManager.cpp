@@ -1,0 +1,130 @@
+#include "game/play/UIManager.h"
+
+#include <cstring>
+
+#include "engine/engine.h"
+#include "engine/numtext.h"
+#include "engine/registry.h"
+
+namespace pf {
+
+float UIManager::score = 0;
+float UIManager::heart = 0;
+float UIManager::Highscore = 0;
+int32_t UIManager::sa = 3;
+float UIManager::highscore_summerize = 0;
+
+namespace {
+void show(Object* o, float v) {
+  if (!o || !o->text) return;
+  char buf[48];
+  int n = number_text(v, buf, sizeof buf);
+  o->text->set(buf, size_t(n));
+}
+void set_active(Object* o, bool on) {
+  if (o) o->set_active(on);
+}
+}  // namespace
+
+void UIManager::start() {
+  heart = 1;
+  sa = 1;
+  Highscore = store().get_float("Highscore");
+  score = store().get_float("score");
+  set_active(gameover, false);
+  set_active(winner, false);
+}
+
+void UIManager::show_summary(Object* o) {
+  if (!o || !o->text) return;
+  char buf[96];
+  int n = number_text(highscore_summerize, buf, 48);
+  size_t m = std::min(Mega.size(), sizeof buf - size_t(n) - 1);
+  std::memcpy(buf + n, Mega.data(), m);
+  o->text->set(buf, size_t(n) + m);
+}
+
+void UIManager::update() {
+  Store& st = store();
+  show(heart_text, heart);
+  show(score_text, score);
+  show(score_text_over, score);
+  show(score_text2, score);
+  show(Highscore_text_7, Highscore);
+  show(Highscore_text, Highscore);
+  show(Highscore_over, Highscore);
+
+  st.set_float("score", score);
+  if (score > Highscore) {
+    Highscore = score;
+    st.set_float("Highscore", score);
+  }
+
+  if (Highscore > 1000 && Highscore < 1000000) {
+    highscore_summerize = Highscore / 1000;
+    Mega = "k";
+  } else if (Highscore > 1000000 && Highscore < 1000000000) {
+    highscore_summerize = Highscore / 1000000;
+    Mega = "M";
+  }
+  if (score > 1000000 && score < 1000000000) Mega = "M";
+
+  if (score < 0) {
+    score = 0;
+    heart = heart - 1;
+  }
+  if (heart < 0) heart = 0;
+
+  if (sa >= 2) {
+    if (score >= 0 && score < 10000) {
+      set_active(star1, true);
+    } else if (score >= 10000 && score < 500000) {
+      set_active(star1, true);
+      set_active(star2, true);
+    } else if (score >= 500000) {
+      set_active(star1, true);
+      set_active(star2, true);
+      set_active(star3, true);
+    }
+    set_active(winner, true);
+    set_active(gameover, false);
+    st.set_string(nextlevel, "on");
+    show(score_text2, score);
+    show_summary(Highscore_text_7);
+  }
+  if (sa <= 0) {
+    if (sa == 0 && score <= 0) show(score_text_over, score);
+    set_active(gameover, true);
+    set_active(winner, false);
+    st.set_string(thislevel, "on");
+    show_summary(Highscore_over);
+    set_active(star1, false);
+    set_active(star2, false);
+    set_active(star3, false);
+  }
+}
+
+PF_REGISTER(UIManager, [](TypeBuilder<UIManager>& t) {
+  t.field("heart_text", &UIManager::heart_text)
+      .field("score_text", &UIManager::score_text)
+      .field("score_text2", &UIManager::score_text2)
+      .field("score_text_over", &UIManager::score_text_over)
+      .field("Highscore_text", &UIManager::Highscore_text)
+      .field("Highscore_text_7", &UIManager::Highscore_text_7)
+      .field("Highscore_over", &UIManager::Highscore_over)
+      .field("gameover", &UIManager::gameover)
+      .field("winner", &UIManager::winner)
+      .field("star1", &UIManager::star1)
+      .field("star2", &UIManager::star2)
+      .field("star3", &UIManager::star3)
+      .field("nextlevel", &UIManager::nextlevel)
+      .field("thislevel", &UIManager::thislevel)
+      .field("Mega", &UIManager::Mega);
+  t.global("score", &UIManager::score)
+      .global("heart", &UIManager::heart)
+      .global("Highscore", &UIManager::Highscore)
+      .global("sa", &UIManager::sa)
+      .global("highscore_summerize", &UIManager::highscore_summerize);
+});
+
+}  // namespace pf

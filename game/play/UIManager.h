@@ -1,0 +1,43 @@
+// The scoreboard of a level: shows the banked score, lives and best score, banks the score in the
+// store every frame, and settles the level from the level state `sa` (1 playing, 2 or more won,
+// 0 or less lost): the win panel with one to three stars, or the game-over panel.
+#pragma once
+#include <string>
+
+#include "engine/component.h"
+
+namespace pf {
+
+class UIManager : public Component {
+ public:
+  // The scoreboard, shared by every level for the whole run.
+  static float score;
+  static float heart;
+  static float Highscore;
+  static int32_t sa;
+  static float highscore_summerize;
+
+  Object* heart_text = nullptr;
+  Object* score_text = nullptr;
+  Object* score_text2 = nullptr;
+  Object* score_text_over = nullptr;
+  Object* Highscore_text = nullptr;
+  Object* Highscore_text_7 = nullptr;
+  Object* Highscore_over = nullptr;
+  Object* gameover = nullptr;
+  Object* winner = nullptr;
+  Object* star1 = nullptr;
+  Object* star2 = nullptr;
+  Object* star3 = nullptr;
+  std::string nextlevel;
+  std::string thislevel;
+  std::string Mega;
+
+  void start() override;
+  void update() override;
+
+ private:
+  void show_summary(Object* text);
+};
+
+}  // namespace pf
