@@ -167,6 +167,7 @@ bool Store::flush() {
   for (size_t j = 0; j < n; ++j) batch_ptrs_.push_back(&batch_[j]);
 
   if (n > 0 || cleared_) {
+    // Keys never go away one by one (clear() goes through clear_first), so removed_ stays empty.
     std::string problem;
     if (!backend_->write(cleared_, batch_ptrs_, removed_, problem)) {
       if (!failing_) {

@@ -1,0 +1,611 @@
+#include "engine/store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <random>
+
+#include "engine/log.h"
+
+namespace pf {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a counting back end saw and holds; the test keeps it, the Store owns the back end.
+struct FakeDisk {
+  std::map<std::string, StoreValue> data;
+  int loads = 0;
+  int writes = 0;  // calls, failed ones included
+  bool fail = false;
+  std::vector<std::vector<std::string>> batches;  // keys of each successful write
+  std::vector<bool> clears;
+};
+
+class FakeBackend : public StoreBackend {
+ public:
+  explicit FakeBackend(FakeDisk* d) : d_(d) {}
+  bool load(std::vector<StoreEntry>& out, std::string&) override {
+    ++d_->loads;
+    for (const auto& [k, v] : d_->data) out.push_back({k, v});
+    return true;
+  }
+  bool write(bool clear_first, const std::vector<const StoreEntry*>& changes,
+             const std::vector<std::string>& removed, std::string& problem) override {
+    ++d_->writes;
+    if (d_->fail) {
+      problem = "disk full";
+      return false;
+    }
+    if (clear_first) d_->data.clear();
+    for (const auto& k : removed) d_->data.erase(k);
+    std::vector<std::string> keys;
+    for (const StoreEntry* e : changes) {
+      d_->data[e->key] = e->value;
+      keys.push_back(e->key);
+    }
+    d_->batches.push_back(keys);
+    d_->clears.push_back(clear_first);
+    return true;
+  }
+  std::string where() const override { return "fake disk"; }
+
+ private:
+  FakeDisk* d_;
+};
+
+std::unique_ptr<Store> fake_store(FakeDisk& d) {
+  return std::make_unique<Store>(std::make_unique<FakeBackend>(&d));
+}
+
+StoreValue iv(int32_t i) {
+  StoreValue v;
+  v.type = StoreType::Int;
+  v.i = i;
+  return v;
+}
+StoreValue fv(float f) {
+  StoreValue v;
+  v.type = StoreType::Float;
+  v.f = f;
+  return v;
+}
+StoreValue sv(const std::string& s) {
+  StoreValue v;
+  v.type = StoreType::String;
+  v.s = s;
+  return v;
+}
+
+void put(Store& st, const std::string& key, const StoreValue& v) {
+  switch (v.type) {
+    case StoreType::Int: st.set_int(key, v.i); break;
+    case StoreType::Float: st.set_float(key, v.f); break;
+    case StoreType::String: st.set_string(key, v.s); break;
+  }
+}
+
+uint32_t bits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char tmpl[] = "/tmp/pinfall_store_test_XXXXXX";
+    const char* p = mkdtemp(tmpl);
+    if (!p) throw std::runtime_error("mkdtemp failed");
+    path = p;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  std::string file(const std::string& name) const { return (path / name).string(); }
+};
+
+std::string read_bytes(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_bytes(const std::string& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+void run_sql(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* err = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+  sqlite3_free(err);
+  sqlite3_close(db);
+}
+
+size_t count_containing(const std::vector<std::string>& lines, const std::string& part) {
+  size_t n = 0;
+  for (const auto& l : lines) n += l.find(part) != std::string::npos;
+  return n;
+}
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { take_log(); }
+};
+
+// ---- values in memory ----
+
+struct TypedCase {
+  const char* name;
+  StoreValue value;
+};
+
+const TypedCase kTypedCases[] = {
+    {"int", iv(42)},
+    {"int_zero", iv(0)},
+    {"int_min", iv(INT32_MIN)},
+    {"int_max", iv(INT32_MAX)},
+    {"float", fv(-5.25f)},
+    {"float_zero", fv(0.0f)},
+    {"float_tiny", fv(std::numeric_limits<float>::denorm_min())},
+    {"string", sv("hello")},
+    {"string_empty", sv("")},
+    {"string_binary", sv(std::string("a\0b\xff", 4))},
+};
+
+TEST_F(StoreTest, TypedValuesReadBackAndOtherTypesReadEmpty) {
+  for (const auto& c : kTypedCases) {
+    SCOPED_TRACE(c.name);
+    Store st;
+    put(st, c.name, c.value);
+    const StoreValue& v = c.value;
+    EXPECT_EQ(st.get_int(c.name), v.type == StoreType::Int ? v.i : 0);
+    EXPECT_EQ(bits(st.get_float(c.name)), bits(v.type == StoreType::Float ? v.f : 0.0f));
+    EXPECT_EQ(st.get_string(c.name), v.type == StoreType::String ? v.s : std::string());
+    ASSERT_EQ(st.entries().size(), 1u);
+    EXPECT_EQ(st.entries()[0].value, v);
+  }
+}
+
+TEST_F(StoreTest, MissingKeysReadEmptyAndKeysAreCaseSensitive) {
+  Store st;
+  st.set_int("Lives", 3);
+  EXPECT_EQ(st.get_int("lives"), 0);
+  EXPECT_EQ(st.get_float("nothing"), 0.0f);
+  const std::string& a = st.get_string("nothing");
+  const std::string& b = st.get_string("Lives");  // held as int
+  EXPECT_EQ(a, "");
+  EXPECT_EQ(&a, &b);
+  EXPECT_EQ(st.get_int("Lives"), 3);
+  EXPECT_EQ(st.entries().size(), 1u);  // reads add nothing
+}
+
+TEST_F(StoreTest, WritingAnotherTypeTakesTheNewType) {
+  FakeDisk d;
+  auto st = fake_store(d);
+  st->set_int("a", 3);
+  st->set_string("a", "x");
+  EXPECT_EQ(st->get_int("a"), 0);
+  EXPECT_EQ(st->get_string("a"), "x");
+  st->set_float("a", 2.5f);
+  EXPECT_EQ(st->get_string("a"), "");
+  EXPECT_EQ(st->get_float("a"), 2.5f);
+  ASSERT_TRUE(st->flush());
+  EXPECT_EQ(d.data.at("a"), fv(2.5f));
+  // Same number, other type: a change the back end must see.
+  st->set_int("b", 1);
+  ASSERT_TRUE(st->flush());
+  st->set_float("b", 1.0f);
+  ASSERT_TRUE(st->flush());
+  EXPECT_EQ(d.data.at("b"), fv(1.0f));
+  EXPECT_EQ(d.writes, 3);
+}
+
+TEST_F(StoreTest, WritesAreVisibleAtOnceAndPendingUntilFlushed) {
+  FakeDisk d;
+  auto st = fake_store(d);
+  EXPECT_FALSE(st->has_pending());
+  st->set_string("name", "ada");
+  EXPECT_EQ(st->get_string("name"), "ada");
+  EXPECT_TRUE(st->has_pending());
+  EXPECT_EQ(d.writes, 0);
+  ASSERT_TRUE(st->flush());
+  EXPECT_FALSE(st->has_pending());
+  EXPECT_EQ(d.data.at("name"), sv("ada"));
+}
+
+TEST_F(StoreTest, ClearRemovesEverythingInOneWrite) {
+  FakeDisk d;
+  d.data["old"] = iv(1);
+  auto st = fake_store(d);
+  st->set_int("a", 1);
+  st->set_int("b", 2);
+  ASSERT_TRUE(st->flush());
+  st->clear();
+  EXPECT_EQ(st->get_int("a"), 0);
+  EXPECT_EQ(st->get_int("old"), 0);
+  EXPECT_TRUE(st->entries().empty());
+  EXPECT_EQ(st->dump_json(), "{}");
+  EXPECT_TRUE(st->has_pending());
+  st->set_int("c", 3);
+  st->set_int("a", 1);  // same as before the clear, still written
+  ASSERT_TRUE(st->flush());
+  ASSERT_EQ(d.writes, 2);
+  EXPECT_TRUE(d.clears.back());
+  EXPECT_EQ(d.batches.back().size(), 2u);
+  EXPECT_EQ(d.data, (std::map<std::string, StoreValue>{{"a", iv(1)}, {"c", iv(3)}}));
+
+  // A clear with nothing set after it still reaches the back end.
+  st->clear();
+  ASSERT_TRUE(st->flush());
+  EXPECT_EQ(d.writes, 3);
+  EXPECT_TRUE(d.data.empty());
+}
+
+TEST_F(StoreTest, DumpJsonSortsKeysAndEscapes) {
+  Store st;
+  EXPECT_EQ(st.dump_json(), "{}");
+  st.set_int("b", 3);
+  st.set_float("a", 0.1f);
+  st.set_string("c", std::string("q\"\\\n\t\x01") + "é");
+  st.set_float("d", -5.0f);
+  st.set_string("e\"", "");
+  EXPECT_EQ(st.dump_json(),
+            "{\"a\": {\"type\": \"float\", \"value\": 0.100000001}, "
+            "\"b\": {\"type\": \"int\", \"value\": 3}, "
+            "\"c\": {\"type\": \"string\", \"value\": \"q\\\"\\\\\\n\\t\\u0001é\"}, "
+            "\"d\": {\"type\": \"float\", \"value\": -5}, "
+            "\"e\\\"\": {\"type\": \"string\", \"value\": \"\"}}");
+}
+
+// ---- flush ----
+
+TEST_F(StoreTest, FlushWritesOnlyWhatDiffersFromTheBackEnd) {
+  FakeDisk d;
+  d.data["loaded"] = iv(7);
+  auto st = fake_store(d);
+  EXPECT_EQ(d.loads, 1);
+  EXPECT_EQ(st->get_int("loaded"), 7);
+
+  ASSERT_TRUE(st->flush());
+  EXPECT_EQ(d.writes, 0) << "nothing changed";
+
+  st->set_int("a", 1);
+  st->set_float("score", 2.5f);
+  st->set_float("score", 3.5f);
+  ASSERT_TRUE(st->flush());
+  ASSERT_EQ(d.writes, 1) << "one write per flush";
+  EXPECT_EQ(d.batches[0].size(), 2u);
+  EXPECT_FALSE(d.clears[0]);
+  EXPECT_EQ(d.data.at("score"), fv(3.5f));
+
+  ASSERT_TRUE(st->flush());
+  EXPECT_EQ(d.writes, 1);
+
+  // Set to what the back end already holds: no write.
+  st->set_int("a", 1);
+  st->set_int("loaded", 7);
+  st->set_float("score", 9.0f);
+  st->set_float("score", 3.5f);
+  ASSERT_TRUE(st->flush());
+  EXPECT_EQ(d.writes, 1);
+  EXPECT_FALSE(st->has_pending());
+
+  st->set_int("a", 2);
+  st->set_int("loaded", 7);
+  ASSERT_TRUE(st->flush());
+  ASSERT_EQ(d.writes, 2);
+  EXPECT_EQ(d.batches[1], std::vector<std::string>{"a"});
+
+  // -0 and 0 are different values to keep.
+  st->set_float("score", 0.0f);
+  ASSERT_TRUE(st->flush());
+  st->set_float("score", -0.0f);
+  ASSERT_TRUE(st->flush());
+  EXPECT_EQ(d.writes, 4);
+  EXPECT_EQ(bits(d.data.at("score").f), bits(-0.0f));
+  // A NaN is not written again and again.
+  st->set_float("score", std::nanf(""));
+  ASSERT_TRUE(st->flush());
+  st->set_float("score", std::nanf(""));
+  ASSERT_TRUE(st->flush());
+  EXPECT_EQ(d.writes, 5);
+}
+
+TEST_F(StoreTest, DestroyingTheStoreSavesWhatIsPending) {
+  FakeDisk d;
+  {
+    auto st = fake_store(d);
+    st->set_int("late", 5);
+  }
+  EXPECT_EQ(d.data.at("late"), iv(5));
+  EXPECT_EQ(d.writes, 1);
+}
+
+TEST_F(StoreTest, FailingBackEndKeepsValuesWarnsOncePerSpellAndCatchesUp) {
+  FakeDisk d;
+  d.data["kept"] = sv("yes");
+  auto st = fake_store(d);
+  st->set_int("a", 1);
+  ASSERT_TRUE(st->flush());
+
+  d.fail = true;
+  st->set_int("a", 2);
+  st->set_string("b", "two");
+  EXPECT_FALSE(st->flush());
+  EXPECT_FALSE(st->flush());
+  st->clear();
+  st->set_int("c", 3);
+  EXPECT_FALSE(st->flush());
+  EXPECT_EQ(st->get_int("c"), 3);
+  EXPECT_EQ(st->get_int("a"), 0);
+  EXPECT_TRUE(st->has_pending());
+  auto log = take_log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0], "warning: progress store: could not save to fake disk: disk full; will retry");
+
+  d.fail = false;
+  ASSERT_TRUE(st->flush());
+  EXPECT_EQ(d.data, (std::map<std::string, StoreValue>{{"c", iv(3)}}));
+  EXPECT_TRUE(d.clears.back());
+  log = take_log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0], "progress store: saving works again");
+  ASSERT_TRUE(st->flush());
+  EXPECT_TRUE(take_log().empty());
+
+  // A second spell warns again, and every value set during it arrives.
+  d.fail = true;
+  st->set_int("a", 10);
+  EXPECT_FALSE(st->flush());
+  st->set_string("b", "later");
+  st->set_int("a", 11);
+  EXPECT_FALSE(st->flush());
+  EXPECT_EQ(count_containing(take_log(), "could not save"), 1u);
+  d.fail = false;
+  ASSERT_TRUE(st->flush());
+  EXPECT_EQ(d.data, (std::map<std::string, StoreValue>{{"a", iv(11)}, {"b", sv("later")},
+                                                       {"c", iv(3)}}));
+  EXPECT_EQ(d.batches.back().size(), 2u);
+}
+
+TEST_F(StoreTest, MemoryStoreNeedsNoBackEnd) {
+  auto st = open_store("");
+  st->set_int("x", 1);
+  EXPECT_TRUE(st->flush());
+  EXPECT_FALSE(st->has_pending());
+  EXPECT_EQ(st->get_int("x"), 1);
+  EXPECT_TRUE(take_log().empty());
+}
+
+// ---- the SQLite file ----
+
+TEST_F(StoreTest, FileKeepsEveryValueExactly) {
+  TempDir dir;
+  const std::string path = dir.file("deep/er/progress.db");  // folders are made as needed
+  const std::vector<std::pair<std::string, StoreValue>> values = {
+      {"i0", iv(0)},
+      {"i1", iv(-1)},
+      {"imin", iv(INT32_MIN)},
+      {"imax", iv(INT32_MAX)},
+      {"f1", fv(-5.0f)},
+      {"f2", fv(0.1f)},
+      {"f3", fv(2e6f)},
+      {"f4", fv(-0.0f)},
+      {"f5", fv(std::numeric_limits<float>::denorm_min())},
+      {"f6", fv(std::numeric_limits<float>::infinity())},
+      {"f7", fv(std::numeric_limits<float>::quiet_NaN())},
+      {"f8", fv(3.4028235e38f)},
+      {"s0", sv("")},
+      {"s1", sv("héllo, \"world\"")},
+      {"s2", sv(std::string("nul\0inside", 10))},
+      {"s3", sv(std::string(10000, 'z'))},
+      {"Key With Spaces", sv("ok")},
+  };
+  std::string dump;
+  {
+    auto st = open_store(path);
+    for (const auto& [k, v] : values) put(*st, k, v);
+    ASSERT_TRUE(st->flush());
+    dump = st->dump_json();
+  }
+  {
+    auto st = open_store(path);
+    auto got = st->entries();
+    ASSERT_EQ(got.size(), values.size());
+    std::map<std::string, StoreValue> by_key(values.begin(), values.end());
+    for (const auto& e : got) {
+      SCOPED_TRACE(e.key);
+      ASSERT_TRUE(by_key.count(e.key));
+      EXPECT_EQ(e.value, by_key[e.key]);
+      if (e.value.type == StoreType::Float) {
+        EXPECT_EQ(bits(e.value.f), bits(by_key[e.key].f));
+      }
+    }
+    EXPECT_EQ(st->dump_json(), dump);
+    // Changes of a later run land too: retyped, updated and cleared-then-set keys.
+    st->set_string("i0", "now text");
+    st->set_float("f2", 0.2f);
+    ASSERT_TRUE(st->flush());
+  }
+  {
+    auto st = open_store(path);
+    EXPECT_EQ(st->get_string("i0"), "now text");
+    EXPECT_EQ(st->get_float("f2"), 0.2f);
+    EXPECT_EQ(st->entries().size(), values.size());
+    st->clear();
+    st->set_int("only", 1);
+    ASSERT_TRUE(st->flush());
+  }
+  auto st = open_store(path);
+  EXPECT_EQ(st->dump_json(), "{\"only\": {\"type\": \"int\", \"value\": 1}}");
+  EXPECT_TRUE(take_log().empty());
+}
+
+TEST_F(StoreTest, CheckpointFoldsTheJournalIntoTheFile) {
+  TempDir dir;
+  const std::string path = dir.file("progress.db");
+  auto st = open_store(path);
+  st->set_int("a", 1);
+  ASSERT_TRUE(st->flush());
+  ASSERT_TRUE(fs::exists(path + "-wal"));
+  EXPECT_GT(fs::file_size(path + "-wal"), 0u);
+  st->checkpoint();
+  EXPECT_EQ(fs::file_size(path + "-wal"), 0u);
+  // The main file alone now holds the value.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* q = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT ival FROM kv WHERE key = 'a'", -1, &q, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(q, 0), 1);
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+}
+
+std::string random_bytes(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = char(rng() & 0xff);
+  return s;
+}
+
+struct DamageCase {
+  const char* name;
+  void (*make)(const std::string& path);
+};
+
+const DamageCase kDamageCases[] = {
+    {"random bytes", [](const std::string& p) { write_bytes(p, random_bytes(8192, 7)); }},
+    {"text file", [](const std::string& p) { write_bytes(p, "lives=3\nscore=10\n"); }},
+    {"wrong schema",
+     [](const std::string& p) { run_sql(p, "CREATE TABLE kv(a TEXT, b INTEGER);"); }},
+    {"another program's database",
+     [](const std::string& p) { run_sql(p, "CREATE TABLE scores(name TEXT, points INTEGER);"); }},
+    {"unknown type",
+     [](const std::string& p) {
+       run_sql(p,
+               "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER, "
+               "fval REAL, sval TEXT); INSERT INTO kv VALUES('x', 9, 1, NULL, NULL);");
+     }},
+    {"damaged pages",
+     [](const std::string& p) {
+       run_sql(p,
+               "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER, "
+               "fval REAL, sval TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 "
+               "FROM n WHERE i < 400) INSERT INTO kv SELECT 'k' || i, 2, NULL, NULL, "
+               "hex(randomblob(60)) FROM n;");
+       // Scribble over the pages after the first (the header stays valid).
+       std::string bytes = read_bytes(p);
+       ASSERT_GT(bytes.size(), 8192u);
+       std::string noise = random_bytes(bytes.size() - 4096, 11);
+       bytes.replace(4096, noise.size(), noise);
+       write_bytes(p, bytes);
+     }},
+};
+
+TEST_F(StoreTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
+  for (const auto& c : kDamageCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("progress.db");
+    c.make(path);
+    const std::string original = read_bytes(path);
+    take_log();
+    {
+      auto st = open_store(path);
+      auto log = take_log();
+      ASSERT_EQ(log.size(), 1u);
+      const std::string head = "warning: progress store " + path + " is damaged (";
+      EXPECT_EQ(log[0].compare(0, head.size(), head), 0) << log[0];
+      const std::string tail = "); kept it as " + path + ".damaged-1 and started empty";
+      ASSERT_GE(log[0].size(), tail.size());
+      EXPECT_EQ(log[0].substr(log[0].size() - tail.size()), tail) << log[0];
+      EXPECT_TRUE(read_bytes(path + ".damaged-1") == original) << "kept file differs";
+      EXPECT_TRUE(st->entries().empty());
+      st->set_int("fresh", 4);
+      EXPECT_TRUE(st->flush());
+    }
+    auto st = open_store(path);
+    EXPECT_EQ(st->get_int("fresh"), 4);
+    EXPECT_TRUE(take_log().empty());
+  }
+}
+
+TEST_F(StoreTest, EachDamagedFileGetsItsOwnNumber) {
+  TempDir dir;
+  const std::string path = dir.file("progress.db");
+  for (int round = 1; round <= 3; ++round) {
+    const std::string bytes = random_bytes(1000 + round, unsigned(round));
+    write_bytes(path, bytes);
+    std::error_code ec;
+    fs::remove(path + "-wal", ec);
+    fs::remove(path + "-shm", ec);
+    auto st = open_store(path);
+    EXPECT_EQ(count_containing(take_log(), ".damaged-" + std::to_string(round) + " "), 1u);
+    EXPECT_TRUE(read_bytes(path + ".damaged-" + std::to_string(round)) == bytes) << round;
+  }
+  EXPECT_EQ(read_bytes(path + ".damaged-1").size(), 1001u);
+}
+
+TEST_F(StoreTest, UnusablePlaceWarnsAndKeepsProgressInMemory) {
+  TempDir dir;
+  write_bytes(dir.file("plain"), "not a folder");
+  const std::string path = dir.file("plain/progress.db");
+  auto st = open_store(path);
+  auto log = take_log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].rfind("warning: progress store", 0), 0u) << log[0];
+  EXPECT_NE(log[0].find(path), std::string::npos) << log[0];
+  EXPECT_EQ(read_bytes(dir.file("plain")), "not a folder");
+  st->set_int("a", 1);
+  EXPECT_TRUE(st->flush());
+  EXPECT_EQ(st->get_int("a"), 1);
+  EXPECT_TRUE(take_log().empty());
+}
+
+TEST_F(StoreTest, LockedFileWarnsKeepsValuesAndCatchesUp) {
+  TempDir dir;
+  const std::string path = dir.file("progress.db");
+  auto st = open_store(path);
+  st->set_int("a", 1);
+  ASSERT_TRUE(st->flush());
+
+  // Another connection holds the write lock: our transaction cannot start.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  st->set_int("a", 2);
+  st->set_string("b", "x");
+  EXPECT_FALSE(st->flush());
+  EXPECT_FALSE(st->flush());
+  EXPECT_EQ(st->get_int("a"), 2);
+  auto log = take_log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0], "warning: progress store: could not save to " + path +
+                        ": database is locked; will retry");
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+
+  ASSERT_TRUE(st->flush());
+  EXPECT_EQ(take_log(), std::vector<std::string>{"progress store: saving works again"});
+  st.reset();
+  auto again = open_store(path);
+  EXPECT_EQ(again->get_int("a"), 2);
+  EXPECT_EQ(again->get_string("b"), "x");
+}
+
+}  // namespace
+}  // namespace pf
