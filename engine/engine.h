@@ -32,6 +32,8 @@ class Engine {
   // Opens scene NAME (a name under the scene folders, or a file path) now, replacing the current
   // scene; on failure the current scene stays and `error` says why.
   bool load(const std::string& name, std::string* error = nullptr);
+  // Opens an already built scene now (tests and tools build scenes from text).
+  void open(std::unique_ptr<Scene> s) { replace_scene(std::move(s)); }
   // Asks for a load at the end of this frame; the last request of a frame wins.
   void request_load(const std::string& name);
   const std::string& pending_load() const { return pending_load_; }

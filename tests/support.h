@@ -1,0 +1,56 @@
+// Shared test helpers: a fresh engine on a memory store, with every class-wide variable back at
+// its class-load value, and scenes built from inline JSON.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/registry.h"
+
+namespace pf::test {
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Registry::get().reset_statics();
+    set_log_quiet(true);
+    take_log();
+    random_seed(1);
+    engine = std::make_unique<Engine>(store);
+  }
+  void TearDown() override {
+    engine.reset();
+    Registry::get().reset_statics();
+  }
+  // Builds a scene from JSON text and opens it (creation steps run; no frame yet).
+  Scene& open(const std::string& json, const std::string& name = "test") {
+    engine->open(load_scene_text(json, name + ".json", name));
+    return *engine->scene();
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) engine->frame();
+  }
+  Object& obj(const std::string& path) {
+    Object* o = engine->scene()->find(path);
+    if (!o) throw std::runtime_error("no object " + path);
+    return *o;
+  }
+  template <class T>
+  T& comp(const std::string& path) {
+    T* c = obj(path).get<T>();
+    if (!c) throw std::runtime_error("no component on " + path);
+    return *c;
+  }
+
+  Store store;
+  std::unique_ptr<Engine> engine;
+};
+
+// The directory of the source tree's scenes and test fixtures.
+inline std::string source_dir() { return PINFALL_SOURCE_DIR; }
+
+}  // namespace pf::test
