@@ -1,0 +1,291 @@
+// The frame, lifetimes, timed sequences, destruction, copies and scene loads.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/physics.h"
+#include "engine/scene.h"
+#include "tests/support.h"
+
+namespace pf {
+namespace {
+
+std::vector<std::string> events;
+
+struct Probe : Component {
+  std::string id = "p";
+  bool schedule_in_start = false;
+  void rec(const std::string& what) { events.push_back(id + ":" + what); }
+  void awake() override { rec("awake"); }
+  void start() override {
+    rec("start");
+    if (schedule_in_start) after(0, [this] { rec("routine"); });
+  }
+  void update() override { rec("update"); }
+  void late_update() override { rec("late"); }
+  void on_trigger(Object& other) override { rec("trigger " + other.tag); }
+  void on_collision(Object& other) override { rec("collision " + other.tag); }
+};
+PF_REGISTER(Probe, [](TypeBuilder<Probe>& t) {
+  t.field("id", &Probe::id).field("schedule_in_start", &Probe::schedule_in_start);
+});
+
+class Frame : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    events.clear();
+  }
+};
+
+const char* kTwoSensors = R"({"objects": [
+  {"name": "a", "tag": "ta", "body": {"type": "dynamic", "gravity": 0},
+   "collider": {"shape": "circle", "radius": 1, "trigger": true},
+   "components": [{"type": "Probe", "fields": {"id": "a", "schedule_in_start": true}}]},
+  {"name": "b", "tag": "tb", "pos": [0.5, 0], "collider": {"shape": "circle", "radius": 1, "trigger": true}}
+]})";
+
+TEST_F(Frame, StepsRunInTheDocumentedOrder) {
+  open(kTwoSensors);
+  EXPECT_EQ(events, (std::vector<std::string>{"a:awake"}));
+  events.clear();
+  frames(1);
+  EXPECT_EQ(events, (std::vector<std::string>{"a:start", "a:update", "a:routine", "a:trigger tb", "a:late"}));
+  events.clear();
+  frames(1);  // the overlap goes on: no second begin
+  EXPECT_EQ(events, (std::vector<std::string>{"a:update", "a:late"}));
+}
+
+TEST_F(Frame, DisabledComponentsGetNoStepsButStillHearContacts) {
+  open(R"({"objects": [
+    {"name": "a", "body": {"type": "dynamic", "gravity": 0}, "collider": {"shape": "circle", "radius": 1, "trigger": true},
+     "components": [{"type": "Probe", "enabled": false, "fields": {"id": "a"}}]},
+    {"name": "b", "tag": "wall", "collider": {"shape": "box", "size": [1, 1], "trigger": true}}]})");
+  events.clear();
+  frames(2);
+  EXPECT_EQ(events, (std::vector<std::string>{"a:trigger wall"}));
+}
+
+TEST_F(Frame, CreationStepWaitsUntilTheObjectIsFirstActive) {
+  open(R"({"objects": [{"name": "a", "active": false, "children": [
+    {"name": "c", "components": [{"type": "Probe", "fields": {"id": "c"}}]}]}]})");
+  frames(2);
+  EXPECT_TRUE(events.empty());
+  obj("a").set_active(true);
+  EXPECT_EQ(events, (std::vector<std::string>{"c:awake"}));
+  frames(1);
+  EXPECT_EQ(events, (std::vector<std::string>{"c:awake", "c:start", "c:update", "c:late"}));
+}
+
+TEST_F(Frame, KinematicBodyHearsTheStaticTriggersItMovesThrough) {
+  open(R"({"objects": [
+    {"name": "ball", "body": {"type": "kinematic"}, "collider": {"shape": "circle", "radius": 0.5},
+     "components": [{"type": "Probe", "fields": {"id": "ball"}}]},
+    {"name": "wall", "tag": "divarerast", "pos": [3, 0], "collider": {"shape": "box", "size": [0.2, 4], "trigger": true}}]})");
+  events.clear();
+  for (int i = 0; i < 40; ++i) {
+    obj("ball").set_position({obj("ball").position().x + 0.1f, 0, 0});
+    frames(1);
+  }
+  int begins = 0;
+  for (auto& e : events) begins += e == "ball:trigger divarerast";
+  EXPECT_EQ(begins, 1);
+}
+
+TEST_F(Frame, SwitchingKinematicToDynamicKeepsPositionAndVelocityAndFalls) {
+  open(R"({"objects": [{"name": "ball", "pos": [1, 2], "body": {"type": "kinematic"},
+    "collider": {"shape": "circle", "radius": 0.5}}]})");
+  Object& b = obj("ball");
+  set_velocity(b, {2, 0});
+  frames(1);
+  set_kinematic(b, false);
+  EXPECT_FALSE(is_kinematic(b));
+  EXPECT_FLOAT_EQ(velocity(b).x, 2);
+  float y0 = b.position().y;
+  frames(10);
+  EXPECT_LT(b.position().y, y0);
+  EXPECT_GT(b.position().x, 1.3f);
+}
+
+TEST_F(Frame, SharedMaterialBouncinessReachesEveryCollider) {
+  Scene& s = open(R"({"materials": {"m": {"bounciness": 0.1}}, "objects": [
+    {"name": "a", "collider": {"shape": "circle", "material": "m"}},
+    {"name": "b", "pos": [5, 0], "collider": {"shape": "circle", "material": "m"}}]})");
+  Material* m = collider_material(obj("a"));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m, collider_material(obj("b")));
+  m->set_bounciness(0.8f);
+  EXPECT_FLOAT_EQ(s.material("m")->bounciness, 0.8f);
+}
+
+// --- timed sequences and repeating calls
+
+struct Waiter : Component {
+  float wait = 1;
+  int fired = 0;
+  int ticks = 0;
+  float period = 0;
+  void start() override {
+    after(wait, [this] { ++fired; });
+    if (period > 0) repeat(0, period, [this] { ++ticks; });
+  }
+};
+PF_REGISTER(Waiter, [](TypeBuilder<Waiter>& t) { t.field("wait", &Waiter::wait).field("period", &Waiter::period); });
+
+const char* kWaiter = R"({"objects": [{"name": "w", "components": [{"type": "Waiter", "fields": {"wait": 1, "period": 0.005}}]}]})";
+
+TEST_F(Frame, TimedSequenceWaitsGameTime) {
+  open(kWaiter);
+  auto& w = comp<Waiter>("w");
+  frames(59);
+  EXPECT_EQ(w.fired, 0);
+  frames(2);
+  EXPECT_EQ(w.fired, 1);
+}
+
+TEST_F(Frame, TimedSequenceStandsStillWhilePaused) {
+  open(kWaiter);
+  auto& w = comp<Waiter>("w");
+  set_time_scale(0);
+  frames(200);
+  EXPECT_EQ(w.fired, 0);
+  set_time_scale(1);
+  frames(61);
+  EXPECT_EQ(w.fired, 1);
+}
+
+TEST_F(Frame, RepeatingCallRunsAtMostOncePerFrame) {
+  open(kWaiter);
+  frames(30);
+  EXPECT_EQ(comp<Waiter>("w").ticks, 30);
+}
+
+TEST_F(Frame, TimedSequencesEndWithTheirObject) {
+  struct Case {
+    const char* what;
+    std::function<void(test::EngineTest&, Object&)> act;
+  };
+  open(kWaiter);
+  frames(1);
+  Object& w = obj("w");
+  auto& waiter = comp<Waiter>("w");
+  w.set_active(false);
+  frames(2);
+  w.set_active(true);  // comes back, but the sequence it had is gone
+  frames(120);
+  EXPECT_EQ(waiter.fired, 0);
+
+  open(kWaiter);
+  frames(1);
+  auto& w2 = comp<Waiter>("w");
+  destroy(&obj("w"));
+  frames(120);
+  EXPECT_EQ(w2.fired, 0);
+}
+
+TEST_F(Frame, DestructionTakesEffectAtTheEndOfTheFrame) {
+  open(R"({"objects": [{"name": "p", "children": [{"name": "c", "components": [{"type": "Probe"}]}]}]})");
+  Object& p = obj("p");
+  Object& c = obj("p/c");
+  destroy(&p);
+  EXPECT_TRUE(p.exists());
+  frames(1);
+  EXPECT_FALSE(p.exists());
+  EXPECT_FALSE(c.exists());
+  EXPECT_EQ(engine->scene()->count("Probe"), 0);
+  EXPECT_EQ(engine->scene()->find("p"), nullptr);
+}
+
+TEST_F(Frame, DelayedDestructionKeepsTheFirstRequest) {
+  open(R"({"objects": [{"name": "p"}]})");
+  Object& p = obj("p");
+  for (int i = 0; i < 120; ++i) {  // asked again every frame, as the pop-ups do
+    destroy(&p, 5);
+    frames(1);
+  }
+  EXPECT_TRUE(p.exists());
+  frames(180);  // 5 s after the first request
+  EXPECT_FALSE(p.exists());
+}
+
+TEST_F(Frame, TemplateCopiesAppearWhereAskedAndStartNextFrame) {
+  open(R"({"templates": {"pop": {"name": "pop", "sprite": "pop_50", "children": [
+      {"name": "inner", "components": [{"type": "Probe", "fields": {"id": "pop"}}]}]}},
+    "objects": [{"name": "anchor", "pos": [1, 1]}]})");
+  const Template* t = engine->scene()->find_template("pop");
+  ASSERT_NE(t, nullptr);
+  Object* o = instantiate(*t, {3, 4, 0}, Quat{});
+  EXPECT_EQ(events, (std::vector<std::string>{"pop:awake"}));
+  EXPECT_EQ(o->position(), (Vec3{3, 4, 0}));
+  EXPECT_EQ(o->parent(), nullptr);
+  EXPECT_EQ(o->find_child("inner")->position(), (Vec3{3, 4, 0}));
+  frames(1);
+  EXPECT_EQ(events[1], "pop:start");
+}
+
+TEST_F(Frame, LastSceneLoadOfAFrameWins) {
+  std::string dir = test::source_dir() + "/tests/fixtures/";
+  open(R"({"objects": []})");
+  load_scene(dir + "scene_a.json");
+  load_scene(dir + "scene_b.json");
+  EXPECT_EQ(engine->scene()->name(), "test");
+  frames(1);
+  EXPECT_EQ(engine->scene()->name(), "scene_b");
+}
+
+TEST_F(Frame, TouchTapIsSeenAsBeganThenEndedForOneFrame) {
+  open(R"({"objects": []})");
+  engine->input().push_touch(0, TouchPhase::Began, {10, 20});
+  engine->input().push_touch(0, TouchPhase::Ended, {10, 20});
+  frames(1);
+  ASSERT_EQ(touch_count(), 1);
+  EXPECT_EQ(touch(0).phase, TouchPhase::Began);
+  frames(1);
+  ASSERT_EQ(touch_count(), 1);
+  EXPECT_EQ(touch(0).phase, TouchPhase::Ended);
+  frames(1);
+  EXPECT_EQ(touch_count(), 0);
+}
+
+TEST_F(Frame, HeldTouchStaysStationaryAndKeysLastOneFrame) {
+  open(R"({"objects": []})");
+  engine->input().push_touch(3, TouchPhase::Began, {1, 2});
+  engine->input().push_key("D");
+  frames(1);
+  EXPECT_TRUE(key_down("d"));
+  frames(1);
+  EXPECT_FALSE(key_down("D"));
+  ASSERT_EQ(touch_count(), 1);
+  EXPECT_EQ(touch(0).phase, TouchPhase::Stationary);
+  engine->input().push_touch(3, TouchPhase::Moved, {5, 6});
+  frames(1);
+  EXPECT_EQ(touch(0).phase, TouchPhase::Moved);
+  EXPECT_FLOAT_EQ(touch(0).pos.x, 5);
+}
+
+TEST_F(Frame, CameraProjectionRoundTrips) {
+  open(R"({"objects": [{"name": "cam", "pos": [2, 3, -10], "camera": {"size": 10}}]})");
+  Object* cam = main_camera();
+  ASSERT_NE(cam, nullptr);
+  Vec2 centre = world_to_screen(*cam, {2, 3, 0});
+  EXPECT_FLOAT_EQ(centre.x, 360);
+  EXPECT_FLOAT_EQ(centre.y, 640);
+  Vec2 top = world_to_screen(*cam, {2, 13, 0});
+  EXPECT_FLOAT_EQ(top.y, 1280);
+  Vec3 back = screen_to_world(*cam, {100, 200});
+  Vec2 again = world_to_screen(*cam, back);
+  EXPECT_NEAR(again.x, 100, 1e-3);
+  EXPECT_NEAR(again.y, 200, 1e-3);
+}
+
+TEST_F(Frame, ResetStaticsRestoresClassLoadValues) {
+  static int32_t counter = 7;
+  TypeInfo& t = Registry::get().add("StaticProbe");
+  TypeBuilder<Probe>(t).global("counter", &counter);
+  counter = 99;
+  Registry::get().reset_statics();
+  EXPECT_EQ(counter, 7);
+}
+
+}  // namespace
+}  // namespace pf
