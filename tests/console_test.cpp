@@ -1,0 +1,128 @@
+// The console's command language: one answer line per command, exact forms.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "engine/console.h"
+#include "tests/support.h"
+
+namespace pf {
+namespace {
+
+class ConsoleTest : public test::EngineTest {
+ protected:
+  // Runs script lines; returns the answers joined by newlines.
+  std::string run(const std::string& script) {
+    Console c(*engine);
+    std::istringstream in(script);
+    std::ostringstream out;
+    rc = c.run_all(in, out);
+    return out.str();
+  }
+  int rc = 0;
+};
+
+TEST_F(ConsoleTest, ScoreboardScriptOnLevelOne) {
+  EXPECT_EQ(run("store set float score 9999\n"
+                "load level1\n"
+                "frames 1\n"
+                "get UIManager.score_text.text\n"
+                "set UIManager.sa 2\n"
+                "frames 1\n"
+                "get UIManager.star1.active\n"
+                "get UIManager.star2.active\n"
+                "get UIManager.winner.active\n"
+                "store get string level2\n"),
+            "ok\nok\nok\n\"9999\"\nok\nok\ntrue\nfalse\ntrue\n\"on\"\n");
+  EXPECT_EQ(rc, 0);
+}
+
+TEST_F(ConsoleTest, AnswersAndErrorsAreOneLineEach) {
+  struct Case {
+    const char* line;
+    const char* answer;
+  } cases[] = {
+      {"scene", "null"},
+      {"frames 2", "error: no scene is loaded (use: load NAME)"},
+      {"load no_such_scene", "error: no scene 'no_such_scene' (looked for no_such_scene.json in the scene folders)"},
+      {"bogus", "error: unknown command 'bogus'"},
+      {"store get int missing", "0"},
+      {"store get float missing", "0"},
+      {"store get string missing", "\"\""},
+      {"store get bool x", "error: store types are int, float and string, not 'bool'"},
+      {"store set int n 12", "ok"},
+      {"store get float n", "0"},
+      {"store set string s hello world", "ok"},
+      {"store get string s", "\"hello world\""},
+      {"store set int big 99999999999", "error: VALUE is outside the 32-bit range"},
+      {"store dump", R"({"n": {"type": "int", "value": 12}, "s": {"type": "string", "value": "hello world"}})"},
+      {"store clear", "ok"},
+      {"store dump", "{}"},
+      {"timescale", "1"},
+      {"timescale 0", "0"},
+      {"volume 0.5", "0.5"},
+      {"touch 12 begin 1 2", "error: touch ids are 0 to 9"},
+      {"touch 0 press 1 2", "error: the phase is begin, move, end or cancel, not 'press'"},
+      {"get UIManager.sa", "3"},
+      {"get Nope.x", "error: unknown component type 'Nope'"},
+      {"get UIManager.score_text", "error: no UIManager in the scene"},
+      {"count UIManager", "0"},
+      {"frame", "0"},
+      {"  # a comment", ""},
+  };
+  for (auto& c : cases) {
+    Console con(*engine);
+    EXPECT_EQ(con.run(c.line), c.answer) << c.line;
+  }
+}
+
+TEST_F(ConsoleTest, ReferencesReachFieldsObjectsAndFlags) {
+  run("load level1\nframes 1\n");
+  Console c(*engine);
+  EXPECT_EQ(c.run("get UIManager.nextlevel"), "\"level2\"");
+  EXPECT_EQ(c.run("get UIManager#0.thislevel"), "\"level1\"");
+  EXPECT_EQ(c.run("get UIManager#1.thislevel"), "error: no UIManager#1 in the scene");
+  EXPECT_EQ(c.run("get UIManager.enabled"), "true");
+  EXPECT_EQ(c.run("set UIManager.star3.active true"), "ok");
+  EXPECT_EQ(c.run("get UIManager.star3.active"), "true");
+  EXPECT_EQ(c.run("get UIManager.star3.exists"), "true");
+  EXPECT_EQ(c.run("get UIManager.sa.active"), "error: 'sa' does not hold an object, so it has no '.active'");
+  EXPECT_EQ(c.run("set UIManager.sa two"), "error: expected integer, got string");
+  EXPECT_EQ(c.run("set UIManager.score 1.5"), "ok");
+  EXPECT_EQ(c.run("get UIManager.score"), "1.5");
+  EXPECT_EQ(c.run("set UIManager.Mega k"), "ok");
+  EXPECT_EQ(c.run("get UIManager.Mega"), "\"k\"");
+  EXPECT_EQ(c.run("get UIManager.self.name"), "\"GameManager\"");
+  EXPECT_EQ(c.run("count UIManager"), "1");
+  EXPECT_EQ(c.run("scene"), "\"level1\"");
+  EXPECT_EQ(c.run("frame"), "1");
+  EXPECT_EQ(c.run("contact UIManager touch red"), "error: the kind is trigger or collision, not 'touch'");
+}
+
+TEST_F(ConsoleTest, LogCollectsSceneLoadsAndFailedCommandsSetTheExitCode) {
+  std::string out = run("load level1\nlog\nlog\nfoo\nquit\nscene\n");
+  EXPECT_EQ(out, "ok\n[\"scene level1\"]\n[]\nerror: unknown command 'foo'\nok\n");
+  EXPECT_EQ(rc, 1);
+}
+
+TEST(ConsoleBinary, RunsAScriptFileAndExitsOneOnAnyError) {
+  std::string script = ::testing::TempDir() + "/console_script.txt";
+  {
+    std::ofstream f(script);
+    f << "load level1\nframes 1\nget UIManager.score\nnope\n";
+  }
+  std::string cmd = std::string(PINFALL_BIN) + " console --memory " + script + " 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[256];
+  std::string out;
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  int status = pclose(p);
+  EXPECT_EQ(out, "ok\nok\n0\nerror: unknown command 'nope'\n");
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+}  // namespace
+}  // namespace pf
