@@ -1060,12 +1060,12 @@ void pops() {
     const char *text, *name;
     uint32_t a, b;
   };
-  // one colour per peg kind, by score
+  // each pop-up wears the colour of the peg that scores it
   const P ps[] = {
-      {"+50", "pop_50", 0x3f8cff, 0x3f8cff},          {"+100", "pop_100", 0x3cc84a, 0x3cc84a},
-      {"+150", "pop_150", 0xffc81e, 0xffc81e},        {"+5000", "pop_5000", 0xff4040, 0xff4040},
-      {"+10000", "pop_10000", 0xff5fb0, 0xff5fb0},    {"+15000", "pop_15000", 0xa35cff, 0xa35cff},
-      {"+20000", "pop_20000", 0x3f8cff, 0xff4040},
+      {"+50", "pop_50", 0xffc81e, 0xffc81e},          {"+100", "pop_100", 0x3f8cff, 0xff4040},
+      {"+150", "pop_150", 0xa35cff, 0xa35cff},        {"+5000", "pop_5000", 0x3f8cff, 0x3f8cff},
+      {"+10000", "pop_10000", 0xff4040, 0xff4040},    {"+15000", "pop_15000", 0x3cc84a, 0x3cc84a},
+      {"+20000", "pop_20000", 0xff5fb0, 0xff5fb0},
   };
   // all pops share one type size: the one that fits the longest number
   int pt = 0;
