@@ -118,19 +118,14 @@ void Physics::set_gravity(Vec2 g) { w_->world.SetGravity(b2Vec2(g.x, g.y)); }
 int Physics::body_count() const { return w_->world.GetBodyCount(); }
 
 void Physics::reset() {
-  for (b2Body* b = w_->world.GetBodyList(); b;) {
-    b2Body* next = b->GetNext();
-    Object* o = reinterpret_cast<Object*>(b->GetUserData().pointer);
-    w_->forget(b);
-    if (o) o->physics_body = nullptr;
-    w_->world.DestroyBody(b);
-    b = next;
+  // A fresh world: destroying bodies one by one is quadratic in Box2D's move buffer.
+  b2Vec2 g = w_->world.GetGravity();
+  for (b2Body* b = w_->world.GetBodyList(); b; b = b->GetNext()) {
+    if (Object* o = reinterpret_cast<Object*>(b->GetUserData().pointer)) o->physics_body = nullptr;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) delete info(f);
   }
-  w_->touching.clear();
-  w_->manual.clear();
-  w_->began.clear();
-  w_->bodies.clear();
-  w_->by_material.clear();
+  w_ = std::make_unique<World>();
+  w_->world.SetGravity(g);
   contacts_.clear();
 }
 

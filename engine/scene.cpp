@@ -165,6 +165,18 @@ struct Builder {
     return parent.empty() ? name : parent + "/" + name;
   }
 
+  // As guard, with the place worked out only when something fails.
+  template <class W, class F>
+  void guard_at(W&& where, F&& f) {
+    try {
+      f();
+    } catch (const SceneError&) {
+      throw;
+    } catch (const std::exception& e) {
+      fail(where(), e.what());
+    }
+  }
+
   template <class F>
   void guard(const std::string& where, F&& f) {
     try {
@@ -197,7 +209,13 @@ struct Builder {
                 bool in_template) {
     if (!def_in.is_object()) fail(parent_where, "an object must be a JSON object");
     if (depth > kMaxDepth) fail(parent_where, "objects nested deeper than " + std::to_string(kMaxDepth));
-    json def = expand(def_in, parent_where);
+    json expanded;
+    const json* defp = &def_in;
+    if (def_in.contains("template")) {
+      expanded = expand(def_in, parent_where);
+      defp = &expanded;
+    }
+    const json& def = *defp;
     std::string name = "object";
     if (def.contains("name")) {
       if (!def["name"].is_string()) fail(parent_where, "field 'name': expected string");
@@ -212,9 +230,8 @@ struct Builder {
     if (!base) base = in_template ? o : nullptr;
     o->name = name;
     for (auto& [key, v] : def.items()) {
-      std::string fw = where + ", field '" + key + "'";
       if (key == "name" || key == "children" || key == "components") continue;
-      guard(fw, [&] {
+      guard_at([&] { return where + ", field '" + key + "'"; }, [&] {
         if (key == "tag") {
           if (!v.is_string()) throw std::invalid_argument("expected string");
           o->tag = v.get<std::string>();
@@ -399,13 +416,13 @@ struct Builder {
       } else if (k == "fields") {
         if (!v.is_object()) fail(cw + ", field 'fields'", "expected object");
         for (auto& [fname, fv] : v.items()) {
-          std::string fw = cw + ", field '" + fname + "'";
+          auto fw = [&] { return cw + ", field '" + fname + "'"; };
           const FieldInfo* f = t->field(fname);
-          if (!f) fail(fw, "unknown field");
+          if (!f) fail(fw(), "unknown field");
           if (f->kind == Kind::Object || f->kind == Kind::ObjectList) {
-            refs.push_back({c, f, fv, base, fw});
+            refs.push_back({c, f, fv, base, fw()});
           } else {
-            guard(fw, [&] { assign_slot(f->addr(*c), f->kind, fv, &scene, base); });
+            guard_at(fw, [&] { assign_slot(f->addr(*c), f->kind, fv, &scene, base); });
           }
         }
       } else {

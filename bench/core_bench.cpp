@@ -1,0 +1,67 @@
+// Number text, one scoreboard frame step, and loading a scene of 500 objects.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/numtext.h"
+#include "engine/registry.h"
+#include "game/play/UIManager.h"
+
+namespace {
+
+void BM_NumberText(benchmark::State& state) {
+  char buf[48];
+  float v = 123456.5f;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(pf::number_text(v, buf, sizeof buf));
+    v += 1;
+  }
+}
+BENCHMARK(BM_NumberText);
+
+std::string level1_file() { return std::string(PINFALL_SOURCE_DIR) + "/scenes/level1.json"; }
+
+void BM_ScoreboardFrameStep(benchmark::State& state) {
+  pf::set_log_quiet(true);
+  pf::Registry::get().reset_statics();
+  pf::Store store;
+  pf::Engine e(store);
+  e.open(pf::load_scene_file(level1_file(), "level1"));
+  e.frame();
+  auto* ui = static_cast<pf::UIManager*>(e.scene()->first_component("UIManager"));
+  float s = 0;
+  for (auto _ : state) {
+    pf::UIManager::score = s;
+    s += 50;
+    ui->update();
+    store.flush();
+  }
+}
+BENCHMARK(BM_ScoreboardFrameStep);
+
+std::string scene_of(int n) {
+  std::string s = R"({"materials": {"m": {"bounciness": 0.2}}, "objects": [{"name": "root", "children": [)";
+  for (int i = 0; i < n; ++i) {
+    if (i) s += ",";
+    s += R"({"name": "pin)" + std::to_string(i) + R"(", "tag": "pin", "pos": [)" + std::to_string(i % 20) + ", " +
+         std::to_string(i / 20) + R"(], "sprite": "pin", "size": [0.3, 0.3],
+      "collider": {"shape": "circle", "radius": 0.15, "material": "m"}})";
+  }
+  return s + "]}]}";
+}
+
+void BM_LoadScene500(benchmark::State& state) {
+  pf::set_log_quiet(true);
+  std::string text = scene_of(500);
+  pf::Store store;
+  pf::Engine e(store);
+  for (auto _ : state) {
+    e.open(pf::load_scene_text(text, "bench.json", "bench"));
+    benchmark::DoNotOptimize(e.scene());
+  }
+}
+BENCHMARK(BM_LoadScene500)->Unit(benchmark::kMillisecond);
+
+}  // namespace
