@@ -126,3 +126,58 @@ TEST(ConsoleBinary, RunsAScriptFileAndExitsOneOnAnyError) {
 
 }  // namespace
 }  // namespace pf
+
+namespace pf {
+namespace {
+
+std::string run_binary(const std::string& args, const std::string& script, std::string* err = nullptr) {
+  std::string dir = ::testing::TempDir();
+  std::string sf = dir + "/bin_script.txt", ef = dir + "/bin_err.txt";
+  {
+    std::ofstream f(sf);
+    f << script;
+  }
+  std::string cmd = std::string(PINFALL_BIN) + " console " + args + " " + sf + " 2>" + ef;
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[512];
+  while (p && fgets(buf, sizeof buf, p)) out += buf;
+  if (p) pclose(p);
+  if (err) {
+    std::ifstream e(ef);
+    std::stringstream ss;
+    ss << e.rdbuf();
+    *err = ss.str();
+  }
+  return out;
+}
+
+TEST(ConsoleBinary, StoreFileSurvivesARestartAndRandomBytesAreKeptAside) {
+  std::string dir = ::testing::TempDir() + "/store_restart";
+  std::string cmd = "rm -rf " + dir + " && mkdir -p " + dir;
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::string file = dir + "/progress.db";
+  EXPECT_EQ(run_binary("--store " + file, "store set float score 2500000.5\nstore set string level7 on\nstore set int music1on 1\n"),
+            "ok\nok\nok\n");
+  EXPECT_EQ(run_binary("--store " + file, "store dump\n"),
+            "{\"level7\": {\"type\": \"string\", \"value\": \"on\"}, \"music1on\": {\"type\": \"int\", \"value\": 1}, "
+            "\"score\": {\"type\": \"float\", \"value\": 2500000.5}}\n");
+
+  {
+    std::ofstream junk(file, std::ios::binary | std::ios::trunc);
+    for (int i = 0; i < 4096; ++i) junk.put(char((i * 7919) ^ (i >> 3)));
+  }
+  std::string err;
+  EXPECT_EQ(run_binary("--store " + file, "store dump\nload level1\nframes 2\nstore get float score\n", &err),
+            "{}\nok\nok\n0\n");
+  int warnings = 0;
+  for (size_t at = err.find("warning"); at != std::string::npos; at = err.find("warning", at + 1)) ++warnings;
+  EXPECT_EQ(warnings, 1) << err;
+  std::ifstream kept(file + ".damaged-1", std::ios::binary);
+  EXPECT_TRUE(kept.good());
+  // The fresh file works: what this run wrote is there next time.
+  EXPECT_EQ(run_binary("--store " + file, "store get float score\n"), "0\n");
+}
+
+}  // namespace
+}  // namespace pf
