@@ -111,7 +111,12 @@ struct Physics::World : b2ContactListener {
 };
 
 Physics::Physics() : w_(std::make_unique<World>()) {}
-Physics::~Physics() = default;
+Physics::~Physics() {
+  // The fixtures' notes are ours to free. The scene's objects may be gone by now, so only the
+  // notes are touched, never the objects they name.
+  for (b2Body* b = w_->world.GetBodyList(); b; b = b->GetNext())
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) delete info(f);
+}
 
 void Physics::set_gravity(Vec2 g) { w_->world.SetGravity(b2Vec2(g.x, g.y)); }
 

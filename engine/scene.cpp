@@ -229,7 +229,10 @@ struct Builder {
     Object* o = scene.create_object(parent);
     if (!base) base = in_template ? o : nullptr;
     o->name = name;
-    for (auto& [key, v] : def.items()) {
+    // Named references, not structured bindings: clang 14 cannot capture those in lambdas.
+    for (auto& item : def.items()) {
+      const std::string& key = item.key();
+      const json& v = item.value();
       if (key == "name" || key == "children" || key == "components") continue;
       guard_at([&] { return where + ", field '" + key + "'"; }, [&] {
         if (key == "tag") {
@@ -415,7 +418,9 @@ struct Builder {
         c->set_enabled(v.get<bool>());
       } else if (k == "fields") {
         if (!v.is_object()) fail(cw + ", field 'fields'", "expected object");
-        for (auto& [fname, fv] : v.items()) {
+        for (auto& item : v.items()) {
+          const std::string& fname = item.key();
+          const json& fv = item.value();
           auto fw = [&] { return cw + ", field '" + fname + "'"; };
           const FieldInfo* f = t->field(fname);
           if (!f) fail(fw(), "unknown field");
@@ -516,7 +521,7 @@ std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::strin
       if (!v.is_string()) b.fail("field 'music'", "expected sound name");
       scene->music = v.get<std::string>();
     } else if (k == "gravity") {
-      b.guard("field 'gravity'", [&] { parse_vec3(v); });
+      b.guard("field 'gravity'", [&v = v] { parse_vec3(v); });
     } else if (k == "materials") {
       if (!v.is_object()) b.fail("field 'materials'", "expected object of materials");
       for (auto& [mn, mv] : v.items()) {
