@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/services.h"
 
 namespace pf {
 
@@ -20,6 +21,7 @@ int run_game(Args args) {
   set_log_quiet(true);
   auto store = make_store(o);
   Engine engine(*store);
+  engine.set_services(desktop_services());
   engine.set_real_dt(float(o.dt));
   random_seed(o.seed);
   std::string err;

@@ -1,12 +1,199 @@
-// Services outside the game: opening links, starting other apps, adverts. Each has a desktop
-// implementation and a recording one; the engine holds one set.
+// Services outside the game: opening links, starting other apps, adverts. Each is an interface
+// with a desktop implementation and a recording one (headless: the console, tests, the playtest);
+// the engine holds one set. Every call is written to the diagnostic log, so the console's `log`
+// shows what the game asked of the outside world.
 #pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace pf {
 
+// ---------------------------------------------------------------- links
+
+// Opens a link with the app registered for its scheme (fb://, twitter://, market://, https://...).
+// The result is not reported: a link nothing can open is the platform's concern.
+class LinkOpener {
+ public:
+  virtual ~LinkOpener() = default;
+  virtual void open(const std::string& link) = 0;
+};
+
+// Logs "open LINK" and keeps the links; opens nothing.
+class RecordingLinkOpener : public LinkOpener {
+ public:
+  void open(const std::string& link) override;
+  std::vector<std::string> opened;
+};
+
+// A link that may be handed to an outside program as one argument: not empty, no control
+// characters, and not starting with '-' (which a program would take for an option).
+bool safe_link(const std::string& link);
+
+// ---------------------------------------------------------------- app launcher bridge
+
+// A reference to an object on the far side of the bridge (a Java object reference on Android).
+// Zero is no object.
+struct BridgeRef {
+  uint64_t id = 0;
+  explicit operator bool() const { return id != 0; }
+};
+
+// A call across the bridge failed (a Java exception on Android).
+struct BridgeError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The calls the app launcher makes, one per method, in the order it makes them. Any call may throw
+// BridgeError or return an empty reference. Everything obtained is handed back with release().
+class AppBridge {
+ public:
+  virtual ~AppBridge() = default;
+  // The engine's player class.
+  virtual BridgeRef player_class() = 0;
+  // Its static field currentActivity: the running activity.
+  virtual BridgeRef current_activity(BridgeRef player_class) = 0;
+  // activity.getPackageManager()
+  virtual BridgeRef package_manager(BridgeRef activity) = 0;
+  // packageManager.getLaunchIntentForPackage(package); empty when no such app is installed.
+  virtual BridgeRef launch_intent(BridgeRef package_manager, const std::string& package) = 0;
+  // activity.startActivity(intent)
+  virtual void start_activity(BridgeRef activity, BridgeRef intent) = 0;
+  // Gives back a reference obtained above.
+  virtual void release(BridgeRef ref) = 0;
+};
+
+// A bridge whose package manager knows only the packages in `installed` (none unless a test adds
+// some). Logs every call as "launcher: ..." and keeps them in `calls`. The desktop uses it with no
+// packages, so launches fall back to their web addresses.
+class RecordingAppBridge : public AppBridge {
+ public:
+  BridgeRef player_class() override;
+  BridgeRef current_activity(BridgeRef player_class) override;
+  BridgeRef package_manager(BridgeRef activity) override;
+  BridgeRef launch_intent(BridgeRef package_manager, const std::string& package) override;
+  void start_activity(BridgeRef activity, BridgeRef intent) override;
+  void release(BridgeRef ref) override;
+
+  std::set<std::string> installed;
+  std::vector<std::string> calls;
+  // References handed out and not yet released.
+  int outstanding() const { return int(live_.size()); }
+
+ private:
+  BridgeRef make(const std::string& what);
+  void record(const std::string& call);
+  uint64_t next_ = 1;
+  std::vector<std::pair<uint64_t, std::string>> live_;
+};
+
+// ---------------------------------------------------------------- adverts
+
+// What an advert service wants on screen, in reference pixels (720 x 1280, origin bottom-left).
+// The renderer draws it over everything; the window's input closes the interstitial through
+// AdService::close_interstitial() when the close box is clicked.
+struct AdDisplay {
+  bool banner_visible = false;
+  int32_t banner_h = 0, banner_v = 0;  // the position codes the banner was asked for
+  bool interstitial_visible = false;
+
+  struct Rect {
+    float x, y, w, h;
+    bool contains(float px, float py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+  };
+  // The placeholder banner at the bottom centre, the full-screen interstitial and its close box.
+  static constexpr Rect banner_rect{40, 0, 640, 100};
+  static constexpr Rect interstitial_rect{0, 0, 720, 1280};
+  static constexpr Rect close_rect{620, 1180, 80, 80};
+};
+
+// Banner position codes of the advert service.
+constexpr int32_t kAdCentre = -10000;
+constexpr int32_t kAdBottom = -50000;
+
+// The advert service, in its own terms. The game calls set_key first; the service loads and
+// shows on its own and reports nothing back.
+class AdService {
+ public:
+  virtual ~AdService() = default;
+  virtual void set_key(const std::string& key) = 0;
+  virtual void initialise() = 0;
+  virtual void show_banner(int32_t horizontal, int32_t vertical) = 0;
+  virtual void preload_interstitial() = 0;
+  virtual void show_interstitial() = 0;
+
+  const AdDisplay& display() const { return display_; }
+  void close_interstitial() { display_.interstitial_visible = false; }
+
+ protected:
+  AdDisplay display_;
+};
+
+// Logs every call ("ads: set key abcd…", "ads: banner -10000 -50000", ...) and keeps them in
+// `calls`; shows nothing.
+class RecordingAdService : public AdService {
+ public:
+  void set_key(const std::string& key) override;
+  void initialise() override;
+  void show_banner(int32_t horizontal, int32_t vertical) override;
+  void preload_interstitial() override;
+  void show_interstitial() override;
+  std::vector<std::string> calls;
+
+ private:
+  void record(const std::string& call);
+};
+
+// An advert key has 86 characters, each a letter, a digit, '_' or '-'.
+bool valid_advert_key(const std::string& key);
+// What may be shown of a key: its first 4 characters and an ellipsis.
+std::string advert_key_preview(const std::string& key);
+
+// ---------------------------------------------------------------- the set
+
 class Services {
  public:
+  // The recording set: logs everything, opens and shows nothing.
+  Services();
+  Services(std::unique_ptr<LinkOpener> links, std::unique_ptr<AppBridge> apps,
+           std::unique_ptr<AdService> ads);
   virtual ~Services() = default;
+  Services(const Services&) = delete;
+  Services& operator=(const Services&) = delete;
+
+  LinkOpener& links() { return *links_; }
+  AppBridge& apps() { return *apps_; }
+  AdService& ads() { return *ads_; }
+
+  // The advert key setting. Unless set here, it is read from the environment variable
+  // PINFALL_ADS_KEY the first time adverts are asked for. nullopt: no key.
+  void set_advert_key(std::optional<std::string> key);
+  // The advert service when adverts are on (a valid key), else nullptr. The first call that finds
+  // them off logs one line saying why; later calls are silent.
+  AdService* adverts();
+  // The key adverts run with ("" while they are off).
+  const std::string& advert_key();
+
+ private:
+  void decide_adverts();
+  std::unique_ptr<LinkOpener> links_;
+  std::unique_ptr<AppBridge> apps_;
+  std::unique_ptr<AdService> ads_;
+  std::optional<std::string> key_;
+  bool key_given_ = false;
+  bool decided_ = false;
+  bool ads_on_ = false;
+  std::string active_key_;
 };
+
+// The set for headless runs (the console, tests, the playtest).
+std::unique_ptr<Services> recording_services();
+// The set for the game in a window: xdg-open for links, a package manager that knows no apps, and
+// placeholder adverts drawn by the renderer.
+std::unique_ptr<Services> desktop_services();
 
 }  // namespace pf

@@ -1,0 +1,147 @@
+#include "engine/services.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/log.h"
+
+namespace pf {
+
+// ---------------------------------------------------------------- links
+
+bool safe_link(const std::string& link) {
+  if (link.empty() || link[0] == '-') return false;
+  for (unsigned char c : link)
+    if (c < 0x20 || c == 0x7f) return false;
+  return true;
+}
+
+void RecordingLinkOpener::open(const std::string& link) {
+  log_line("open " + link);
+  opened.push_back(link);
+}
+
+// ---------------------------------------------------------------- app bridge
+
+void RecordingAppBridge::record(const std::string& call) {
+  log_line("launcher: " + call);
+  calls.push_back(call);
+}
+
+BridgeRef RecordingAppBridge::make(const std::string& what) {
+  BridgeRef r{next_++};
+  live_.emplace_back(r.id, what);
+  return r;
+}
+
+BridgeRef RecordingAppBridge::player_class() {
+  record("playerClass");
+  return make("playerClass");
+}
+
+BridgeRef RecordingAppBridge::current_activity(BridgeRef) {
+  record("currentActivity");
+  return make("activity");
+}
+
+BridgeRef RecordingAppBridge::package_manager(BridgeRef) {
+  record("getPackageManager");
+  return make("packageManager");
+}
+
+BridgeRef RecordingAppBridge::launch_intent(BridgeRef, const std::string& package) {
+  bool there = installed.count(package) > 0;
+  record("getLaunchIntentForPackage " + package + (there ? "" : " -> none"));
+  return there ? make("intent") : BridgeRef{};
+}
+
+void RecordingAppBridge::start_activity(BridgeRef, BridgeRef) { record("startActivity"); }
+
+void RecordingAppBridge::release(BridgeRef ref) {
+  auto it = std::find_if(live_.begin(), live_.end(), [&](const auto& p) { return p.first == ref.id; });
+  if (it == live_.end()) {
+    record("release unknown reference");
+    return;
+  }
+  record("release " + it->second);
+  live_.erase(it);
+}
+
+// ---------------------------------------------------------------- adverts
+
+bool valid_advert_key(const std::string& key) {
+  if (key.size() != 86) return false;
+  for (unsigned char c : key) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string advert_key_preview(const std::string& key) {
+  return key.substr(0, std::min<size_t>(4, key.size())) + "\xE2\x80\xA6";  // "…"
+}
+
+void RecordingAdService::record(const std::string& call) {
+  log_line("ads: " + call);
+  calls.push_back(call);
+}
+void RecordingAdService::set_key(const std::string& key) { record("set key " + advert_key_preview(key)); }
+void RecordingAdService::initialise() { record("initialise"); }
+void RecordingAdService::show_banner(int32_t h, int32_t v) {
+  record("banner " + std::to_string(h) + " " + std::to_string(v));
+}
+void RecordingAdService::preload_interstitial() { record("preload interstitial"); }
+void RecordingAdService::show_interstitial() { record("show interstitial"); }
+
+// ---------------------------------------------------------------- the set
+
+Services::Services()
+    : Services(std::make_unique<RecordingLinkOpener>(), std::make_unique<RecordingAppBridge>(),
+               std::make_unique<RecordingAdService>()) {}
+
+Services::Services(std::unique_ptr<LinkOpener> links, std::unique_ptr<AppBridge> apps,
+                   std::unique_ptr<AdService> ads)
+    : links_(std::move(links)), apps_(std::move(apps)), ads_(std::move(ads)) {}
+
+void Services::set_advert_key(std::optional<std::string> key) {
+  key_ = std::move(key);
+  key_given_ = true;
+  decided_ = false;
+}
+
+void Services::decide_adverts() {
+  if (decided_) return;
+  decided_ = true;
+  if (!key_given_) {
+    const char* env = std::getenv("PINFALL_ADS_KEY");
+    if (env) key_ = std::string(env);
+    else key_.reset();
+  }
+  ads_on_ = false;
+  active_key_.clear();
+  if (!key_ || key_->empty()) {
+    log_line("ads: off (PINFALL_ADS_KEY is not set)");
+  } else if (!valid_advert_key(*key_)) {
+    // The key itself is never shown, not even in part: it may be a real key pasted wrongly.
+    log_line("warning: ads: off (PINFALL_ADS_KEY is not 86 letters, digits, '_' or '-')");
+  } else {
+    ads_on_ = true;
+    active_key_ = *key_;
+  }
+  key_.reset();  // what is needed is kept in active_key_
+}
+
+AdService* Services::adverts() {
+  decide_adverts();
+  return ads_on_ ? ads_.get() : nullptr;
+}
+
+const std::string& Services::advert_key() {
+  decide_adverts();
+  return active_key_;
+}
+
+std::unique_ptr<Services> recording_services() { return std::make_unique<Services>(); }
+
+}  // namespace pf

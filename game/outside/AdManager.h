@@ -1,0 +1,18 @@
+// Shows the advert banner at the bottom centre of the screen, when the component is made and again
+// before its first frame.
+#pragma once
+
+#include "engine/component.h"
+
+namespace pf {
+
+class AdManager : public Component {
+ public:
+  void awake() override;
+  void start() override;
+
+ private:
+  void show();
+};
+
+}  // namespace pf

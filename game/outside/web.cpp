@@ -1,0 +1,129 @@
+#include "game/outside/web.h"
+
+#include <exception>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/services.h"
+
+namespace pf {
+
+void web::start() { main_levels = false; }
+
+void web::update() {
+  LinkOpener& links = engine().services().links();
+  if (faceboo) {
+    links.open(page_link());
+    faceboo = false;
+  }
+  if (twitter) {
+    links.open(twitter_link());
+    twitter = false;
+  }
+  if (info) {
+    links.open(web_site);
+    info = false;
+  }
+  if (insta) {
+    links.open(insta_link());
+    insta = false;
+  }
+  if (This_Game01s) {
+    links.open(kSiblingGame);
+    This_Game01s = false;
+  }
+  if (This_Game02s) {
+    links.open(kSiblingGame);
+    This_Game02s = false;
+  }
+  if (Rate) {
+    links.open(kRateGame);
+    Rate = false;
+  }
+  if (main_levels) {
+    load_scene("main_level");
+    main_levels = false;
+  }
+  if (Exit) {
+    quit();
+    Exit = false;
+  }
+}
+
+namespace {
+// Gives back every reference obtained, whatever way the launch ends.
+struct Held {
+  AppBridge& bridge;
+  BridgeRef refs[4];
+  int n = 0;
+  BridgeRef keep(BridgeRef r) {
+    if (r) refs[n++] = r;
+    return r;
+  }
+  ~Held() {
+    for (int i = n - 1; i >= 0; --i) {
+      try {
+        bridge.release(refs[i]);
+      } catch (const std::exception& e) {
+        log_line(std::string("warning: launcher: release failed: ") + e.what());
+      }
+    }
+  }
+};
+}  // namespace
+
+bool web::launch_or_open(AppBridge& bridge, LinkOpener& links, const std::string& package,
+                         const std::string& fallback) {
+  bool started = false;
+  {
+    Held held{bridge, {}};
+    try {
+      BridgeRef player = held.keep(bridge.player_class());
+      BridgeRef activity = player ? held.keep(bridge.current_activity(player)) : BridgeRef{};
+      BridgeRef pm = activity ? held.keep(bridge.package_manager(activity)) : BridgeRef{};
+      BridgeRef intent = pm ? held.keep(bridge.launch_intent(pm, package)) : BridgeRef{};
+      if (intent) {
+        bridge.start_activity(activity, intent);
+        started = true;
+      }
+    } catch (const std::exception&) {
+      started = false;  // a failing query is not reported: the web address is opened instead
+    }
+  }
+  if (!started) links.open(fallback);
+  return started;
+}
+
+void web::LaunchApp() {
+  Services& s = engine().services();
+  launch_or_open(s.apps(), s.links(), page_link(), page_web_address);
+}
+
+void web::LaunchApp2() {
+  Services& s = engine().services();
+  launch_or_open(s.apps(), s.links(), kSecondApp, web_address2);
+}
+
+PF_REGISTER(web, [](TypeBuilder<web>& t) {
+  t.field("page_id", &web::page_id).field("user_id", &web::user_id).field("web_site", &web::web_site);
+  t.field("account_name", &web::account_name).field("page_web_address", &web::page_web_address);
+  t.field("web_address2", &web::web_address2);
+  t.field("faceboo", &web::faceboo).field("twitter", &web::twitter).field("info", &web::info);
+  t.field("insta", &web::insta).field("This_Game01s", &web::This_Game01s);
+  t.field("This_Game02s", &web::This_Game02s).field("Rate", &web::Rate);
+  t.field("main_levels", &web::main_levels).field("Exit", &web::Exit);
+  t.op("faceboos", [](web& w) { w.faceboo = true; });
+  t.op("twitters", [](web& w) { w.twitter = true; });
+  t.op("infos", [](web& w) { w.info = true; });
+  t.op("instas", [](web& w) { w.insta = true; });
+  t.op("This_Game01", [](web& w) { w.This_Game01s = true; });
+  t.op("This_Game02", [](web& w) { w.This_Game02s = true; });
+  t.op("Rates", [](web& w) { w.Rate = true; });
+  t.op("main_levelss", [](web& w) { w.main_levels = true; });
+  t.op("Exits", [](web& w) { w.Exit = true; });
+  t.op("LaunchApp", &web::LaunchApp);
+  t.op("LaunchApp2", &web::LaunchApp2);
+});
+
+}  // namespace pf

@@ -1,0 +1,58 @@
+// The links menu: the studio's social pages and web site, the store pages of the sibling games,
+// back to the hub, quit; and two buttons that start another app, falling back to a web address
+// when the app is not there.
+//
+// The account values are settings of the scene; the link forms are fixed here.
+#pragma once
+#include <string>
+
+#include "engine/component.h"
+
+namespace pf {
+
+class AppBridge;
+class LinkOpener;
+
+class web : public Component {
+ public:
+  // Settings (account values).
+  std::string page_id;           // fb://page/<page_id>
+  std::string user_id;           // twitter://user?user_id=<user_id>
+  std::string web_site;          // the studio's web site
+  std::string account_name;      // instagram://user?username=<account_name>
+  std::string page_web_address;  // the page on the web, when the page's app is missing
+  std::string web_address2;      // where LaunchApp2 goes when its app is missing
+
+  // Request flags, raised by the buttons and served by the next frame step in this order.
+  bool faceboo = false;
+  bool twitter = false;
+  bool info = false;
+  bool insta = false;
+  bool This_Game01s = false;
+  bool This_Game02s = false;
+  bool Rate = false;
+  bool main_levels = false;
+  bool Exit = false;
+
+  static constexpr const char* kSiblingGame = "market://details?id=com.Brantoq.murrafen";
+  static constexpr const char* kRateGame = "market://details?id=com.Brantoq.tolvistars";
+  static constexpr const char* kSecondApp = "com.google.playstore";
+
+  std::string page_link() const { return "fb://page/" + page_id; }
+  std::string twitter_link() const { return "twitter://user?user_id=" + user_id; }
+  std::string insta_link() const { return "instagram://user?username=" + account_name; }
+
+  void start() override;
+  void update() override;
+
+  // Acting at once, not at the next frame step.
+  void LaunchApp();
+  void LaunchApp2();
+
+  // Starts the app `package` through the bridge; if it is not there or the bridge fails, opens
+  // `fallback` instead. Releases whatever it obtained from the bridge. True if the app started.
+  static bool launch_or_open(AppBridge& bridge, LinkOpener& links, const std::string& package,
+                             const std::string& fallback);
+};
+
+}  // namespace pf

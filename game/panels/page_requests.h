@@ -1,0 +1,29 @@
+// The page requests of the strip components: flags menus1 ... menus9, each raised by its button
+// operation page1 ... page9. Only the strip's own frame step lowers them.
+#pragma once
+#include <string>
+
+#include "engine/registry.h"
+
+namespace pf {
+
+struct PageRequests {
+  static constexpr int kPages = 9;
+  bool menus[kPages] = {};
+};
+
+// Registers the fields menus1 ... menus9 and the operations page1 ... page9 of strip class C.
+template <class C>
+void add_page_requests(TypeBuilder<C>& t) {
+  for (int i = 0; i < PageRequests::kPages; ++i) {
+    std::string n = std::to_string(i + 1);
+    t.info().fields.push_back(
+        {"menus" + n, Kind::Bool, [i](Component& c) -> void* { return &static_cast<C&>(c).menus[i]; }});
+    t.op("page" + n, std::function<void(C&)>([i](C& c) { c.menus[i] = true; }));
+  }
+}
+
+// The world x bounds of pages 1 to 6 of slide and slideppb, 400 units apart.
+inline float page_bound(int page) { return -152.0f - 400.0f * float(page - 1); }
+
+}  // namespace pf
