@@ -1,0 +1,407 @@
+// The links menu, the app launcher and its fallback, the advert components and the outside
+// services they call.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/services.h"
+#include "game/outside/web.h"
+#include "tests/support.h"
+
+namespace pf {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char* kWebScene = R"({"objects": [{"name": "Links", "components": [{"type": "web", "fields": {
+  "page_id": "123", "user_id": "456", "web_site": "https://studio.example/",
+  "account_name": "studio", "page_web_address": "https://social.example/studio",
+  "web_address2": "https://www.example/"}}]}]})";
+
+class Links : public test::EngineTest {
+ protected:
+  web& links() { return comp<web>("Links"); }
+  void press(const std::string& op) { (*links().type().op(op))(links()); }
+};
+
+TEST_F(Links, EveryRaisedFlagIsServedInOneFrameInItsOrder) {
+  open(kWebScene);
+  frames(1);
+  take_log();
+  // Raised in the reverse of the order they are served in.
+  for (const char* op : {"Exits", "Rates", "This_Game02", "This_Game01", "instas", "infos", "twitters", "faceboos"})
+    press(op);
+  EXPECT_TRUE(take_log().empty());  // nothing acts at once
+  frames(1);
+  EXPECT_EQ(take_log(), (Lines{"open fb://page/123", "open twitter://user?user_id=456",
+                               "open https://studio.example/", "open instagram://user?username=studio",
+                               "open market://details?id=com.Brantoq.murrafen",
+                               "open market://details?id=com.Brantoq.murrafen",
+                               "open market://details?id=com.Brantoq.tolvistars", "quit"}));
+  EXPECT_TRUE(engine->quit_requested);
+  web& w = links();
+  for (bool f : {w.faceboo, w.twitter, w.info, w.insta, w.This_Game01s, w.This_Game02s, w.Rate, w.Exit})
+    EXPECT_FALSE(f);
+  frames(1);
+  EXPECT_TRUE(take_log().empty());  // served once
+}
+
+TEST_F(Links, BackToTheHubComesAfterTheRateLinkAndAnEarlierRequestIsDroppedAtStart) {
+  std::string dir = ::testing::TempDir() + "/links_hub";
+  ::mkdir(dir.c_str(), 0755);
+  std::ofstream(dir + "/main_level.json") << R"({"objects": [{"name": "Hub"}]})";
+  ::setenv("PINFALL_SCENES", dir.c_str(), 1);
+
+  open(kWebScene);
+  press("main_levelss");  // before the first frame: start lowers it
+  frames(1);
+  EXPECT_EQ(engine->scene()->name(), "test");
+  take_log();
+  press("main_levelss");
+  press("Rates");
+  frames(1);
+  ::unsetenv("PINFALL_SCENES");
+  EXPECT_EQ(take_log(), (Lines{"open market://details?id=com.Brantoq.tolvistars", "scene main_level"}));
+  EXPECT_EQ(engine->scene()->name(), "main_level");
+}
+
+// A bridge that records its calls and fails where it is told to.
+struct FakeBridge : AppBridge {
+  enum class Fail { None, Throw, Empty };
+  std::string fail_at;  // the call that fails
+  Fail how = Fail::None;
+  bool installed = true;
+  bool release_throws = false;
+  Lines calls;
+  uint64_t next = 1;
+
+  BridgeRef give(const std::string& call) {
+    calls.push_back(call);
+    if (call == fail_at && how == Fail::Throw) throw BridgeError(call + " threw");
+    if (call == fail_at && how == Fail::Empty) return {};
+    return {next++};
+  }
+  BridgeRef player_class() override { return give("playerClass"); }
+  BridgeRef current_activity(BridgeRef p) override { return give("currentActivity"); }
+  BridgeRef package_manager(BridgeRef a) override { return give("getPackageManager"); }
+  BridgeRef launch_intent(BridgeRef pm, const std::string& package) override {
+    BridgeRef r = give("getLaunchIntentForPackage " + package);
+    return installed ? r : BridgeRef{};
+  }
+  void start_activity(BridgeRef a, BridgeRef i) override { give("startActivity " + std::to_string(a.id) + " " + std::to_string(i.id)); }
+  void release(BridgeRef r) override {
+    calls.push_back("release " + std::to_string(r.id));
+    if (release_throws) throw BridgeError("release threw");
+  }
+};
+
+TEST(Launcher, CallOrderFallbackAndRelease) {
+  using F = FakeBridge::Fail;
+  const std::string pkg = "fb://page/123";
+  const std::string q = "getLaunchIntentForPackage " + pkg;
+  struct Case {
+    const char* name;
+    std::string fail_at;
+    F how;
+    bool installed;
+    Lines calls;
+    bool started;
+  } cases[] = {
+      {"installed", "", F::None, true,
+       {"playerClass", "currentActivity", "getPackageManager", q, "startActivity 2 4", "release 4", "release 3",
+        "release 2", "release 1"},
+       true},
+      {"not installed", "", F::None, false,
+       {"playerClass", "currentActivity", "getPackageManager", q, "release 3", "release 2", "release 1"}, false},
+      {"query throws", q, F::Throw, true,
+       {"playerClass", "currentActivity", "getPackageManager", q, "release 3", "release 2", "release 1"}, false},
+      {"no activity", "currentActivity", F::Empty, true, {"playerClass", "currentActivity", "release 1"}, false},
+      {"activity throws", "currentActivity", F::Throw, true, {"playerClass", "currentActivity", "release 1"}, false},
+      {"no player class", "playerClass", F::Empty, true, {"playerClass"}, false},
+      {"package manager throws", "getPackageManager", F::Throw, true,
+       {"playerClass", "currentActivity", "getPackageManager", "release 2", "release 1"}, false},
+      {"start throws", "startActivity 2 4", F::Throw, true,
+       {"playerClass", "currentActivity", "getPackageManager", q, "startActivity 2 4", "release 4", "release 3",
+        "release 2", "release 1"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeBridge bridge;
+    bridge.fail_at = c.fail_at;
+    bridge.how = c.how;
+    bridge.installed = c.installed;
+    RecordingLinkOpener opener;
+    set_log_quiet(true);
+    EXPECT_EQ(web::launch_or_open(bridge, opener, pkg, "https://social.example/studio"), c.started);
+    EXPECT_EQ(bridge.calls, c.calls);
+    EXPECT_EQ(opener.opened, c.started ? Lines{} : Lines{"https://social.example/studio"});
+    take_log();
+  }
+}
+
+TEST(Launcher, AFailingReleaseDoesNotStopTheOthersOrTheFallback) {
+  FakeBridge bridge;
+  bridge.installed = false;
+  bridge.release_throws = true;
+  RecordingLinkOpener opener;
+  set_log_quiet(true);
+  EXPECT_FALSE(web::launch_or_open(bridge, opener, "com.google.playstore", "https://www.example/"));
+  EXPECT_EQ(Lines(bridge.calls.end() - 3, bridge.calls.end()), (Lines{"release 3", "release 2", "release 1"}));
+  EXPECT_EQ(opener.opened, Lines{"https://www.example/"});
+  take_log();
+}
+
+TEST_F(Links, LaunchAppActsAtOnceThroughTheEnginesBridgeAndFallsBack) {
+  open(kWebScene);
+  frames(1);
+  take_log();
+  press("LaunchApp");
+  EXPECT_EQ(take_log(), (Lines{"launcher: playerClass", "launcher: currentActivity", "launcher: getPackageManager",
+                               "launcher: getLaunchIntentForPackage fb://page/123 -> none",
+                               "launcher: release packageManager", "launcher: release activity",
+                               "launcher: release playerClass", "open https://social.example/studio"}));
+  press("LaunchApp2");
+  Lines l = take_log();
+  ASSERT_EQ(l.size(), 8u);
+  EXPECT_EQ(l[3], "launcher: getLaunchIntentForPackage com.google.playstore -> none");
+  EXPECT_EQ(l[7], "open https://www.example/");
+}
+
+TEST_F(Links, AnInstalledAppIsStartedAndNothingIsOpened) {
+  auto s = recording_services();
+  auto* bridge = static_cast<RecordingAppBridge*>(&s->apps());
+  bridge->installed.insert("com.google.playstore");
+  engine->set_services(std::move(s));
+  open(kWebScene);
+  take_log();
+  press("LaunchApp2");
+  Lines l = take_log();
+  ASSERT_EQ(l.size(), 9u);
+  EXPECT_EQ(l[3], "launcher: getLaunchIntentForPackage com.google.playstore");
+  EXPECT_EQ(l[4], "launcher: startActivity");
+  EXPECT_EQ(l[5], "launcher: release intent");
+  EXPECT_EQ(bridge->outstanding(), 0);
+}
+
+// ---------------------------------------------------------------- adverts
+
+const std::string kKey = "abcd" + std::string(80, 'x') + "_-";  // 86 characters
+
+TEST(AdvertKey, EightySixLettersDigitsUnderscoresOrDashes) {
+  struct Case {
+    std::string key;
+    bool valid;
+  } cases[] = {
+      {kKey, true},
+      {std::string(86, '-'), true},
+      {"Zz09_-" + std::string(80, 'Q'), true},
+      {std::string(85, 'a'), false},
+      {std::string(87, 'a'), false},
+      {"", false},
+      {std::string(85, 'a') + ".", false},
+      {std::string(85, 'a') + " ", false},
+      {std::string(85, 'a') + "=", false},
+      {std::string(84, 'a') + "\xC3\xA9", false},  // 86 bytes, one of them not ASCII
+      {std::string(85, 'a') + '\0', false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(valid_advert_key(c.key), c.valid) << c.key.size();
+  EXPECT_EQ(advert_key_preview(kKey), "abcd\xE2\x80\xA6");
+}
+
+class Adverts : public test::EngineTest {
+ protected:
+  void with_key(std::optional<std::string> key) {
+    auto s = recording_services();
+    s->set_advert_key(std::move(key));
+    engine->set_services(std::move(s));
+  }
+  Lines ads_lines() {
+    Lines out;
+    for (auto& l : take_log())
+      if (l.find("ads") != std::string::npos) out.push_back(l);
+    return out;
+  }
+};
+
+const char* kBannerScene = R"({"objects": [{"name": "Ads", "components": [{"type": "AdManager"}]}]})";
+const char* kInterstitialScene = R"({"objects": [{"name": "Panel", "active": false,
+  "components": [{"type": "AdS2"}]}]})";
+
+TEST_F(Adverts, BannerIsAskedForWhenMadeAndAgainBeforeTheFirstFrame) {
+  with_key(kKey);
+  open(kBannerScene);
+  EXPECT_EQ(ads_lines(), (Lines{"ads: set key abcd\xE2\x80\xA6", "ads: banner -10000 -50000"}));
+  frames(3);
+  EXPECT_EQ(ads_lines(), (Lines{"ads: set key abcd\xE2\x80\xA6", "ads: banner -10000 -50000"}));
+}
+
+TEST_F(Adverts, InterstitialCallsRunInOrderWhenItsObjectIsMade) {
+  with_key(kKey);
+  open(kInterstitialScene);
+  frames(1);
+  EXPECT_TRUE(ads_lines().empty());  // its panel is not shown yet
+  obj("Panel").set_active(true);
+  EXPECT_EQ(ads_lines(), (Lines{"ads: set key abcd\xE2\x80\xA6", "ads: initialise", "ads: preload interstitial",
+                                "ads: show interstitial"}));
+  frames(2);
+  EXPECT_TRUE(ads_lines().empty());
+}
+
+TEST_F(Adverts, TheKeyIsNeverLoggedInFull) {
+  with_key(kKey);
+  open(kBannerScene);
+  open(kInterstitialScene);
+  obj("Panel").set_active(true);
+  frames(1);
+  for (auto& l : take_log()) EXPECT_EQ(l.find(kKey.substr(0, 5)), std::string::npos) << l;
+}
+
+TEST_F(Adverts, NoKeyOrABadKeySwitchesAdvertsOffWithOneLinePerRun) {
+  struct Case {
+    std::optional<std::string> key;
+    std::string line;
+  } cases[] = {
+      {std::nullopt, "ads: off (PINFALL_ADS_KEY is not set)"},
+      {std::string(""), "ads: off (PINFALL_ADS_KEY is not set)"},
+      {kKey.substr(1), "warning: ads: off (PINFALL_ADS_KEY is not 86 letters, digits, '_' or '-')"},
+      {kKey.substr(1) + "!", "warning: ads: off (PINFALL_ADS_KEY is not 86 letters, digits, '_' or '-')"},
+  };
+  for (const Case& c : cases) {
+    with_key(c.key);
+    for (int i = 0; i < 3; ++i) {
+      open(kBannerScene);
+      frames(1);
+      open(kInterstitialScene);
+      obj("Panel").set_active(true);
+      frames(1);
+    }
+    Lines l = ads_lines();
+    EXPECT_EQ(l, Lines{c.line});
+    if (c.key && !c.key->empty()) {
+      for (auto& x : l) EXPECT_EQ(x.find(c.key->substr(0, 6)), std::string::npos);
+    }
+  }
+}
+
+TEST_F(Adverts, TheKeyComesFromTheEnvironmentUnlessSet) {
+  ::setenv("PINFALL_ADS_KEY", kKey.c_str(), 1);
+  engine->set_services(recording_services());
+  open(kBannerScene);
+  ::unsetenv("PINFALL_ADS_KEY");
+  EXPECT_EQ(ads_lines().size(), 2u);
+  EXPECT_EQ(engine->services().advert_key(), kKey);
+}
+
+TEST(DesktopAdverts, PlaceholderBannerAndClosableInterstitial) {
+  set_log_quiet(true);
+  auto s = desktop_services();
+  AdService& ads = s->ads();
+  EXPECT_FALSE(ads.display().banner_visible);
+  ads.show_banner(kAdCentre, kAdBottom);
+  EXPECT_FALSE(ads.display().banner_visible);  // no key yet
+  ads.set_key(kKey);
+  ads.show_banner(kAdCentre, kAdBottom);
+  EXPECT_TRUE(ads.display().banner_visible);
+  EXPECT_EQ(ads.display().banner_v, kAdBottom);
+
+  ads.show_interstitial();  // nothing preloaded: nothing to show
+  EXPECT_FALSE(ads.display().interstitial_visible);
+  ads.initialise();
+  ads.preload_interstitial();
+  ads.show_interstitial();
+  EXPECT_TRUE(ads.display().interstitial_visible);
+  ads.close_interstitial();
+  EXPECT_FALSE(ads.display().interstitial_visible);
+  ads.show_interstitial();  // one preload, one showing
+  EXPECT_FALSE(ads.display().interstitial_visible);
+  EXPECT_TRUE(AdDisplay::close_rect.contains(660, 1220));
+  EXPECT_FALSE(AdDisplay::close_rect.contains(100, 100));
+  take_log();
+}
+
+// ---------------------------------------------------------------- the desktop link opener
+
+class DesktopLinks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_log_quiet(true);
+    take_log();
+    dir = ::testing::TempDir() + "/xdg_" + std::to_string(::getpid()) + "_" +
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    ::mkdir(dir.c_str(), 0755);
+    ::unlink((dir + "/args").c_str());
+    ::unlink((dir + "/xdg-open").c_str());
+    const char* p = std::getenv("PATH");
+    old_path = p ? p : "";
+  }
+  void TearDown() override {
+    ::setenv("PATH", old_path.c_str(), 1);
+    take_log();
+  }
+  // A stand-in xdg-open that writes its argument count and arguments to `out`.
+  void fake_xdg_open() {
+    std::string script = dir + "/xdg-open";
+    std::ofstream(script) << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > "
+                          << dir << "/args.tmp\nmv " << dir << "/args.tmp " << dir << "/args\n";
+    ::chmod(script.c_str(), 0755);
+    ::setenv("PATH", (dir + ":/usr/bin:/bin").c_str(), 1);
+  }
+  std::string wait_for_args() {
+    // Waits for the child to finish writing; the limit only keeps a broken run from hanging.
+    for (int i = 0; i < 1000; ++i) {
+      std::ifstream f(dir + "/args");
+      if (f) {
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return "(xdg-open never ran)";
+  }
+  std::string dir, old_path;
+};
+
+TEST_F(DesktopLinks, TheLinkIsOneArgumentAndNoShellSeesIt) {
+  fake_xdg_open();
+  auto s = desktop_services();
+  const std::string link = "https://x.example/?a=1&b=2;touch " + dir + "/pwned $(id) `id` \"q\" 'q'";
+  s->links().open(link);
+  EXPECT_EQ(wait_for_args(), "1\n" + link + "\n");
+  EXPECT_NE(::access((dir + "/pwned").c_str(), F_OK), 0);
+  EXPECT_EQ(take_log(), Lines{"open " + link});
+}
+
+TEST_F(DesktopLinks, MissingXdgOpenIsOneWarning) {
+  ::setenv("PATH", dir.c_str(), 1);  // holds no xdg-open
+  auto s = desktop_services();
+  s->links().open("fb://page/1");
+  s->links().open("fb://page/2");
+  int warnings = 0;
+  for (auto& l : take_log()) warnings += l.rfind("warning", 0) == 0;
+  EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(DesktopLinks, LinksThatCouldPassForOptionsAreNotHandedOver) {
+  fake_xdg_open();
+  auto s = desktop_services();
+  for (const char* bad : {"--help", "-x", "", "https://a.example/\nsecond"}) s->links().open(bad);
+  s->links().open("https://ok.example/");
+  EXPECT_EQ(wait_for_args(), "1\nhttps://ok.example/\n");
+  int warnings = 0;
+  for (auto& l : take_log()) warnings += l.rfind("warning", 0) == 0;
+  EXPECT_EQ(warnings, 4);
+}
+
+}  // namespace
+}  // namespace pf
