@@ -15,6 +15,7 @@
 
 #include "engine/services.h"
 #include "game/outside/web.h"
+#include "game/play/UIManager.h"
 #include "tests/support.h"
 
 namespace pf {
@@ -401,6 +402,23 @@ TEST_F(DesktopLinks, LinksThatCouldPassForOptionsAreNotHandedOver) {
   int warnings = 0;
   for (auto& l : take_log()) warnings += l.rfind("warning", 0) == 0;
   EXPECT_EQ(warnings, 4);
+}
+
+}  // namespace
+}  // namespace pf
+
+namespace pf {
+namespace {
+
+TEST_F(Adverts, LevelOneShowsItsInterstitialOnlyWhenTheGameOverPanelOpens) {
+  with_key(kKey);
+  ASSERT_TRUE(engine->load("level1"));
+  frames(3);
+  for (auto& l : ads_lines()) EXPECT_EQ(l.find("interstitial"), std::string::npos) << l;
+  UIManager::sa = 0;  // lost
+  frames(2);
+  EXPECT_EQ(ads_lines(), (Lines{"ads: set key abcd\xE2\x80\xA6", "ads: initialise", "ads: preload interstitial",
+                                "ads: show interstitial"}));
 }
 
 }  // namespace
