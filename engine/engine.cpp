@@ -260,7 +260,16 @@ void Engine::run_click(Object* b) {
   // Copies: an operation may load a scene or change the handlers.
   auto ops = b->button->ops;
   for (auto& [type, op] : ops) {
-    Component* c = scene_ ? scene_->first_component(type) : nullptr;
+    // The nearest component of the type on the button or above it, else the first in the scene,
+    // so that two panels with the same component each drive their own.
+    Component* c = nullptr;
+    for (Object* o = b; o && !c; o = o->parent())
+      for (Component* k : o->components())
+        if (!k->removed && k->type().name == type) {
+          c = k;
+          break;
+        }
+    if (!c && scene_) c = scene_->first_component(type);
     if (!c) {
       log_line("warning: button '" + b->path() + "': no " + type + " in the scene for '" + op + "'");
       continue;

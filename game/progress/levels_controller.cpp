@@ -1,0 +1,18 @@
+#include "game/progress/levels_controller.h"
+
+#include "engine/engine.h"
+#include "engine/registry.h"
+
+namespace pf {
+
+void levels_controller::update() {
+  if (!key_down("D")) return;
+  // An empty key would only add a stray entry to the store.
+  if (!nextlevel.empty()) store().set_string(nextlevel, "on");
+  load_scene("main_level");
+}
+
+PF_REGISTER(levels_controller,
+            [](TypeBuilder<levels_controller>& t) { t.field("nextlevel", &levels_controller::nextlevel); });
+
+}  // namespace pf

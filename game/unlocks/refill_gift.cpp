@@ -1,0 +1,65 @@
+#include "game/unlocks/refill_gift.h"
+
+#include "engine/engine.h"
+#include "engine/registry.h"
+#include "game/play/UIManager.h"
+
+namespace pf {
+
+namespace {
+const std::string kI = "i";
+const std::string kTaken = "DELgift";
+const std::string kScore = "score";
+constexpr int32_t kTakenMark = 10;
+void show(Object* o, bool on) {
+  if (o) o->set_active(on);
+}
+}  // namespace
+
+void refill_gift::view(bool taken) {
+  show(unloc, taken);
+  show(loc, !taken);
+  show(season3, taken);
+}
+
+void refill_gift::start() {
+  menus100 = false;
+  view(false);
+  i = store().get_int(kI);
+  if (store().get_int(kTaken) == kTakenMark) view(true);
+}
+
+void refill_gift::update() {
+  Store& st = store();
+  bool took = false;
+  if (menus100) {
+    if (st.get_int(kTaken) == kTakenMark) {
+      // Taken already: the gift is not sold twice and its view stays as it is.
+    } else if (UIManager::score < kPrice) {
+      view(false);
+    } else {
+      i = 1;
+      st.set_int(kI, 3);
+      view(true);
+      st.set_int(kTaken, kTakenMark);
+      took = true;
+    }
+    menus100 = false;
+  }
+  if (took) {
+    UIManager::score -= kPrice;
+    st.set_float(kScore, UIManager::score);
+  }
+  if (i == 0) view(false);
+}
+
+PF_REGISTER(refill_gift, [](TypeBuilder<refill_gift>& t) {
+  t.field("loc", &refill_gift::loc)
+      .field("unloc", &refill_gift::unloc)
+      .field("season3", &refill_gift::season3)
+      .field("menus100", &refill_gift::menus100)
+      .field("i", &refill_gift::i)
+      .op("openbtn", &refill_gift::openbtn);
+});
+
+}  // namespace pf

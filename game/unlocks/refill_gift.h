@@ -1,0 +1,26 @@
+// The gift: 400000 points of the banked score buy it once; taken, it shows the unlocked view and
+// season3 at every later visit ("DELgift" 10, "i" 3).
+#pragma once
+#include "engine/component.h"
+
+namespace pf {
+
+class refill_gift : public Component {
+ public:
+  static constexpr float kPrice = 400000;
+
+  Object* loc = nullptr;      // the locked view
+  Object* unloc = nullptr;    // the unlocked view
+  Object* season3 = nullptr;  // shown with the unlocked view
+  bool menus100 = false;      // a take waiting to be served
+  int32_t i = 0;              // 0 not taken, 1 taken in this visit, 3 taken earlier
+
+  void start() override;
+  void update() override;
+  void openbtn() { menus100 = true; }
+
+ private:
+  void view(bool taken);
+};
+
+}  // namespace pf

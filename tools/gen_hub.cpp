@@ -1,0 +1,377 @@
+// Writes the hub scene, scenes/main_level.json: the level board on three chapter pages, the
+// chapter buttons, the refill dialog and the refill panels of levels 9 to 52, the gift, the music
+// switch, the erase tool and the "More" view. Usage: pinfall_gen_hub [OUTPUT] (default: stdout).
+//
+// Screen: 720 x 1280 reference pixels, origin bottom-left; an object's pos is its centre, relative
+// to its parent. Bands, top to bottom:
+//   1140..1280  header: erase tool, refill timer, logo, gift, music switch
+//   1088..1134  the gift's info card (hidden until asked for)
+//   1000..1080  the refill dialog (hidden until a refill panel or the timer opens it)
+//    200..1000  content: the chapter buttons, or one level page with its back button
+//    110..190   the navigation bar ("More")
+//      0..100   left free for the advert banner
+// Each section of the hub is built by one function below; the scene's component wiring is in
+// hub_components().
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr int kLevels = 105;
+constexpr int kPerPage = 35;
+constexpr int kFirstGated = 9, kLastGated = 52;
+
+const char* kChapterColor[3] = {"#4FB3E8", "#F28C5B", "#8A63D2"};
+
+std::string num(int n) { return std::to_string(n); }
+int page_of(int level) { return (level - 1) / kPerPage + 1; }
+std::string page_path(int page) { return "Canvas/Main/Page" + num(page); }
+std::string tile_path(int level) { return page_path(page_of(level)) + "/Level" + num(level); }
+std::string refill_path(int level) { return page_path(page_of(level)) + "/Refill" + num(level); }
+std::string unlock_path(int level) { return page_path(page_of(level)) + "/Unlock" + num(level); }
+
+// Centre of level's tile on its page: 5 columns, 7 rows, level 1 at the top left.
+std::pair<int, int> tile_pos(int level) {
+  int k = (level - 1) % kPerPage;
+  return {120 + (k % 5) * 120, 880 - (k / 5) * 110};
+}
+
+json obj(const std::string& name, int x, int y) {
+  json o;
+  o["name"] = name;
+  o["pos"] = {x, y};
+  return o;
+}
+json sprite(const std::string& name, int x, int y, int w, int h, const std::string& spr) {
+  json o = obj(name, x, y);
+  o["size"] = {w, h};
+  o["sprite"] = spr;
+  return o;
+}
+json text(const std::string& name, int x, int y, int w, int h, const std::string& s, int size,
+          const std::string& align = "center") {
+  json o = obj(name, x, y);
+  o["size"] = {w, h};
+  o["text"] = {{"text", s}, {"size", size}};
+  if (align != "center") o["text"]["align"] = align;
+  return o;
+}
+json button(json o, std::initializer_list<std::pair<const char*, const char*>> ops) {
+  json list = json::array();
+  for (auto& [type, op] : ops) list.push_back(json::array({type, op}));
+  o["button"] = {{"ops", list}};
+  return o;
+}
+json round_button(const std::string& name, int x, int y, const std::string& tint, const std::string& icon,
+                  std::initializer_list<std::pair<const char*, const char*>> ops) {
+  json b = sprite(name, x, y, 84, 84, "button_round");
+  b["color"] = tint;
+  b["children"] = {sprite("Icon", 0, 4, 60, 60, icon)};
+  return button(b, ops);
+}
+json pill(const std::string& name, int x, int y, int w, int h, const std::string& tint, const std::string& label,
+          int size, std::initializer_list<std::pair<const char*, const char*>> ops) {
+  json b = sprite(name, x, y, w, h, "button");
+  b["color"] = tint;
+  b["text"] = {{"text", label}, {"size", size}};
+  return button(b, ops);
+}
+json inactive(json o) {
+  o["active"] = false;
+  return o;
+}
+
+// ---------------------------------------------------------------- header
+
+// The gift view: the locked view (press to take the gift for 400000 points), the unlocked view,
+// the season 3 badge, and the "?" that shows the info card.
+json gift_view() {
+  json g = obj("Gift", 560, 1215);
+  json locked = round_button("Locked", 0, 0, "#F2B632", "icon_gift", {{"refill_gift", "openbtn"}});
+  locked["children"].push_back(text("Price", 0, -60, 120, 30, "400000 pts", 18));
+  json taken = sprite("Taken", 0, 0, 84, 84, "button_round");
+  taken["color"] = "#5BC46A";
+  taken["children"] = {sprite("Icon", 0, 4, 60, 60, "icon_check"), text("Label", 0, -60, 120, 30, "gift taken", 18)};
+  json season3 = sprite("Season3", 34, 34, 40, 40, "star");
+  json info = pill("Info", -44, 36, 34, 34, "#FFFFFF", "?", 20, {{"refill_gift2", "open"}});
+  info["sprite"] = "button_round";
+  info["text"]["color"] = "#1B2A4A";
+  g["children"] = {locked, inactive(taken), inactive(season3), info};
+  return g;
+}
+
+json header() {
+  json h = obj("Header", 0, 0);
+  json erase = round_button("Erase", 60, 1215, "#E0584F", "icon_trash", {{"menu", "pause"}});
+  erase["children"].push_back(text("Label", 0, -60, 120, 30, "erase", 18));
+  json timer = round_button("Timer", 160, 1215, "#4F8BE0", "icon_clock", {{"openclosesd", "open"}});
+  timer["children"].push_back(text("Label", 0, -60, 120, 30, "refill", 18));
+  json music_back = sprite("MusicBack", 660, 1215, 84, 84, "button_round");
+  music_back["color"] = "#7A5BD6";
+  json music = button(sprite("Music", 660, 1219, 60, 60, "icon_music_on"), {{"Uimanagertolvistar", "musicbtnon1"}});
+  h["children"] = {erase, timer, sprite("Logo", 360, 1205, 280, 140, "logo"), gift_view(), music_back, music};
+  return h;
+}
+
+// ---------------------------------------------------------------- level board
+
+json level_tile(int level) {
+  auto [x, y] = tile_pos(level);
+  json t = sprite("Level" + num(level), x, y, 100, 100, "level_button");
+  t["color"] = kChapterColor[page_of(level) - 1];
+  t["text"] = {{"text", num(level)}, {"size", 40}};
+  t["button"] = {{"ops", json::array()}};
+  t["children"] = {sprite("Lock", 0, 0, 100, 100, "lock")};
+  return t;
+}
+
+// The refill panel over a gated level's tile: a strip on the tile's top that opens the refill
+// (showing "20 min" with a clock while waiting, a check and "ready" once the time is up), and the
+// "unlock" strip on the tile's bottom. Both go when the refill completes.
+json refill_panel(int level) {
+  auto [x, y] = tile_pos(level);
+  json p = sprite("Refill" + num(level), x, y + 34, 100, 32, "white");
+  p["color"] = "#1B2A4ACC";
+  std::string type = "refillsd" + num(level);
+  p = button(p, {{type.c_str(), "open"}});
+  json waiting = obj("Waiting", 0, 0);
+  waiting["children"] = {sprite("Icon", -32, 0, 28, 28, "icon_clock"), text("Label", 14, 0, 66, 30, "20 min", 20)};
+  json ready = obj("Ready", 0, 0);
+  json check = sprite("Icon", -32, 0, 28, 28, "icon_check");
+  check["color"] = "#7CE08A";
+  ready["children"] = {check, text("Label", 14, 0, 66, 30, "ready", 20)};
+  p["children"] = {waiting, inactive(ready)};
+  std::string self = refill_path(level);
+  json fields;
+  if (level == 17) {
+    fields["z"] = self + "/Ready";
+    fields["z_9"] = self + "/Waiting";
+  } else {
+    fields["z_" + num(level)] = self + "/Ready";
+    fields["z_1"] = self + "/Waiting";
+  }
+  fields["N"] = unlock_path(level);
+  fields["main"] = "Canvas/Refill";
+  p["components"] = {{{"type", type}, {"fields", fields}}};
+  return p;
+}
+
+json unlock_button(int level) {
+  auto [x, y] = tile_pos(level);
+  return pill("Unlock" + num(level), x, y - 36, 96, 30, "#F29B38", "unlock", 20,
+              {{("refillsd" + num(level)).c_str(), "backrefil"}});
+}
+
+json level_page(int page) {
+  int first = (page - 1) * kPerPage + 1, last = page * kPerPage;
+  json p = obj("Page" + num(page), 0, 0);
+  p["active"] = false;
+  json kids = json::array();
+  kids.push_back(text("Title", 390, 960, 480, 50, "Chapter " + num(page) + ": levels " + num(first) + " to " + num(last), 32));
+  for (int n = first; n <= last; ++n) kids.push_back(level_tile(n));
+  for (int n = first; n <= last; ++n)
+    if (n >= kFirstGated && n <= kLastGated) {
+      kids.push_back(refill_panel(n));
+      kids.push_back(unlock_button(n));
+    }
+  p["children"] = kids;
+  return p;
+}
+
+json chapter_button(int chapter) {
+  int first = (chapter - 1) * kPerPage + 1, last = chapter * kPerPage;
+  std::string op = chapter == 1 ? "level1" : "level" + num(chapter);
+  json b = sprite("Chapter" + num(chapter), 360, 820 - (chapter - 1) * 180, 560, 150, "button");
+  b["color"] = kChapterColor[chapter - 1];
+  b["text"] = {{"text", "Chapter " + num(chapter) + "   " + num(first) + "-" + num(last)}, {"size", 40}};
+  return button(b, {{"menu_mainlevel", op.c_str()}});
+}
+
+// The bar shown with an open page: the back button to the chapter buttons.
+json page_bar() {
+  json bar = inactive(obj("PageBar", 0, 0));
+  bar["children"] = {round_button("Back", 70, 960, "#4F8BE0", "icon_back", {{"menu_mainlevel", "bazgashts"}})};
+  return bar;
+}
+
+// The chapter 1 view: the chapter buttons, the three level pages and the page bar.
+json main_view() {
+  json m = obj("Main", 0, 0);
+  json kids = json::array();
+  for (int c = 1; c <= 3; ++c) kids.push_back(chapter_button(c));
+  for (int p = 1; p <= 3; ++p) kids.push_back(level_page(p));
+  kids.push_back(page_bar());
+  m["children"] = kids;
+  return m;
+}
+
+// ---------------------------------------------------------------- other views and dialogs
+
+json nav_bar() {
+  json bar = obj("NavBar", 0, 0);
+  bar["children"] = {pill("More", 360, 150, 300, 80, "#FFFFFF", "More", 36, {{"main_menu_asli", "chapter2s"}})};
+  bar["children"][0]["text"]["color"] = "#1B2A4A";
+  return bar;
+}
+
+// The chapter 2 view: a panel with a back button and room ("Links") for the links menu.
+json more_view() {
+  json v = inactive(obj("More", 0, 0));
+  json panel = sprite("Panel", 360, 590, 660, 780, "panel_dark");
+  v["children"] = {panel, text("Title", 360, 920, 500, 70, "More", 48), obj("Links", 360, 600),
+                   pill("Back", 360, 260, 300, 80, "#4F8BE0", "Back", 36, {{"main_menu_asli", "chapter1s"}})};
+  return v;
+}
+
+json gift_info() {
+  json card = inactive(sprite("GiftInfo", 360, 1111, 700, 44, "white"));
+  card["color"] = "#1B2A4ADD";
+  card["text"] = {{"text", "Gift: 400000 banked points open the season 3 bonus, once."}, {"size", 22}};
+  return card;
+}
+
+// The refill dialog: the live countdown and its close button (a close stops the countdown).
+json refill_dialog() {
+  json d = inactive(sprite("Refill", 360, 1040, 700, 80, "panel_dark"));
+  json close = round_button("Close", 305, 0, "#E0584F", "icon_close", {{"openclosesd", "close"}});
+  close["size"] = {64, 64};
+  close["children"][0]["size"] = {44, 44};
+  d["children"] = {sprite("Clock", -300, 0, 56, 56, "icon_clock"), text("Countdown", -185, 0, 170, 70, " 20:00", 44),
+                   text("Hint", 80, 0, 340, 70, "Refill: when the time is up, tap unlock on the level", 20), close};
+  return d;
+}
+
+// Asks before the erase tool empties the store; erasing reloads the hub fresh.
+json erase_dialog() {
+  json d = inactive(obj("EraseDialog", 360, 640));
+  d["components"] = {{{"type", "mainorrestlevel"}, {"fields", {{"thislevel", "main_level"}}}}};
+  d["children"] = {sprite("Panel", 0, 0, 580, 420, "panel"),
+                   text("Title", 0, 120, 500, 60, "Erase all progress?", 40),
+                   text("Text", 0, 40, 500, 80, "Open levels, scores, refills and the gift are forgotten.", 24),
+                   pill("Confirm", -130, -120, 220, 90, "#E0584F", "Erase", 34,
+                        {{"menutools", "menu2"}, {"mainorrestlevel", "mainnnlevel2"}}),
+                   pill("Cancel", 130, -120, 220, 90, "#5BC46A", "Keep", 34, {{"menu", "play"}})};
+  d["children"][1]["text"]["color"] = "#1B2A4A";
+  d["children"][2]["text"]["color"] = "#1B2A4A";
+  return d;
+}
+
+json canvas() {
+  json c;
+  c["name"] = "Canvas";
+  c["ui"] = true;
+  c["children"] = {sprite("Background", 360, 640, 720, 1280, "bg_hub"), header(), main_view(), nav_bar(),
+                   more_view(), gift_info(), refill_dialog(), erase_dialog()};
+  return c;
+}
+
+// ---------------------------------------------------------------- components
+
+json comp(const char* type, json fields) { return {{"type", type}, {"fields", std::move(fields)}}; }
+
+json hub_components() {
+  json board;
+  for (int n = 1; n <= kLevels; ++n) board["levels" + num(n)] = tile_path(n);
+  for (int n = 1; n <= kLevels; ++n) board["lo" + num(n)] = tile_path(n) + "/Lock";
+  json pages = {{"levels1", page_path(1)}, {"levels2", page_path(2)}, {"levels3", page_path(3)},
+                {"btn1", "Canvas/Main/Chapter1"}, {"btn2", "Canvas/Main/Chapter2"}, {"btn3", "Canvas/Main/Chapter3"},
+                {"panel", "Canvas/Main/PageBar"}};
+  json shop;
+  for (int n = 16; n <= kLastGated; ++n) {
+    shop["LEV" + num(n)] = refill_path(n);
+    shop["REFILBTTN" + num(n)] = unlock_path(n);
+  }
+  json hub;
+  hub["name"] = "Hub";
+  hub["components"] = {
+      comp("levels_menu", board),
+      comp("menu_mainlevel", pages),
+      comp("main_menu_asli", {{"chapter1", "Canvas/Main"}, {"chapter2", "Canvas/More"}, {"panel", "Canvas/NavBar"},
+                              {"main_chapter", "Canvas/Main"}}),
+      comp("menutools", json::object()),
+      comp("menu", {{"pausebtn", "Canvas/Header/Erase"}, {"Playbtn", "Canvas/EraseDialog/Cancel"},
+                    {"panel", "Canvas/EraseDialog"}}),
+      comp("Uimanagertolvistar",
+           {{"musicbtn1", "Canvas/Header/Music"}, {"music1", "icon_music_on"}, {"music2", "icon_music_off"}}),
+      comp("Timer15", {{"timerText", "Canvas/Refill/Countdown"}}),
+      comp("openclosesd", {{"main", "Canvas/Refill"}}),
+      comp("shopping", shop),
+      comp("refill_gift", {{"loc", "Canvas/Header/Gift/Locked"}, {"unloc", "Canvas/Header/Gift/Taken"},
+                           {"season3", "Canvas/Header/Gift/Season3"}}),
+      comp("refill_gift2", {{"N", "Canvas/GiftInfo"}}),
+  };
+  return hub;
+}
+
+json hub_scene() {
+  json s;
+  s["scene"] = "main_level";
+  s["music"] = "music";
+  json cam;
+  cam["name"] = "Main Camera";
+  cam["pos"] = {0, 0, -10};
+  cam["camera"] = {{"size", 16}, {"background", "#1B2A4A"}};
+  s["objects"] = {cam, hub_components(), canvas()};
+  return s;
+}
+
+// ---------------------------------------------------------------- writing
+
+// Pretty JSON that keeps short values on one line, so the scene stays readable and diffs small.
+void write(std::ostream& out, const json& v, int indent) {
+  std::string flat = v.dump();
+  bool nested_list = v.is_object() && (v.contains("children") || v.contains("components") || v.contains("objects"));
+  if (!v.is_structured() || (flat.size() + size_t(indent) <= 110 && !nested_list)) {
+    out << flat;
+    return;
+  }
+  std::string pad(size_t(indent + 2), ' ');
+  if (v.is_array()) {
+    out << "[\n";
+    for (size_t i = 0; i < v.size(); ++i) {
+      out << pad;
+      write(out, v[i], indent + 2);
+      out << (i + 1 < v.size() ? ",\n" : "\n");
+    }
+    out << std::string(size_t(indent), ' ') << "]";
+    return;
+  }
+  out << "{\n";
+  size_t i = 0;
+  for (auto it = v.begin(); it != v.end(); ++it, ++i) {
+    out << pad << json(it.key()).dump() << ": ";
+    write(out, it.value(), indent + 2);
+    out << (i + 1 < v.size() ? ",\n" : "\n");
+  }
+  out << std::string(size_t(indent), ' ') << "}";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 2) {
+    std::fprintf(stderr, "usage: pinfall_gen_hub [OUTPUT]\n");
+    return 2;
+  }
+  std::ostringstream text;
+  write(text, hub_scene(), 0);
+  text << "\n";
+  if (argc == 1) {
+    std::cout << text.str();
+    return 0;
+  }
+  std::ofstream f(argv[1], std::ios::binary);
+  f << text.str();
+  if (!f.flush()) {
+    std::fprintf(stderr, "pinfall_gen_hub: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}
