@@ -91,7 +91,9 @@ class Store {
 
 // The SQLite back end: one file, WAL journal. A file that cannot be opened or read as a store is
 // moved aside to PATH.damaged-N (kept), one warning line is logged, and the store starts empty.
-std::unique_ptr<StoreBackend> sqlite_backend(const std::string& path);
+// `vfs` names a registered SQLite VFS to go through (tests inject disk faults that way); empty
+// means SQLite's default.
+std::unique_ptr<StoreBackend> sqlite_backend(const std::string& path, const std::string& vfs = "");
 // The default store file: the user data folder (SDL's pref path) + "progress.db".
 std::string default_store_path();
 // A store on the SQLite file at `path`, or one kept only in memory when `path` is empty.

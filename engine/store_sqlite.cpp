@@ -28,7 +28,9 @@ constexpr int kBusyTimeoutMs = 50;
 // (pages of 4 KiB) so the -wal file stops growing.
 constexpr int kWalSafetyPages = 8192;
 
-enum class Opened { Ok, Busy, Bad };
+// Busy: someone else holds the file. Bad: the file is not a store of ours. Disk: the file reads
+// fine but could not be set up for writing (a full or failing disk).
+enum class Opened { Ok, Busy, Bad, Disk };
 
 int wal_hook(void*, sqlite3* db, const char* name, int pages) {
   if (pages >= kWalSafetyPages)
@@ -43,7 +45,7 @@ bool path_exists(const std::string& p) {
 
 class SqliteBackend final : public StoreBackend {
  public:
-  explicit SqliteBackend(std::string path) : path_(std::move(path)) {}
+  SqliteBackend(std::string path, std::string vfs) : path_(std::move(path)), vfs_(std::move(vfs)) {}
   ~SqliteBackend() override { close(); }
 
   std::string where() const override { return path_; }
@@ -55,12 +57,19 @@ class SqliteBackend final : public StoreBackend {
     fs::path parent = fs::path(path_).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
 
+    std::error_code size_ec;
+    const bool had_data = path_exists(path_) && fs::file_size(path_, size_ec) > 0 && !size_ec;
     std::string why;
     Opened r = open_db(why, &out);
     if (r == Opened::Ok) return true;
     close();
     out.clear();
-    if (r == Opened::Busy || !path_exists(path_)) {
+    if (r == Opened::Disk && !had_data) {
+      // A new file could not be set up: there was nothing to read, so nothing is lost by starting
+      // empty. write() sets the file up at a later flush, once the disk takes it.
+      return true;
+    }
+    if (r == Opened::Busy || r == Opened::Disk || !path_exists(path_)) {
       // Someone else holds the file, or there is nothing there to blame: leave it alone.
       problem = why;
       return false;
@@ -178,9 +187,13 @@ class SqliteBackend final : public StoreBackend {
   // Opens the file and checks it is ours; with `out`, reads every row too. Nothing is changed in
   // the file before those checks pass, so a damaged file is kept aside exactly as it was found.
   Opened open_db(std::string& why, std::vector<StoreEntry>* out) {
+    if (!vfs_.empty() && !sqlite3_vfs_find(vfs_.c_str())) {
+      why = "no SQLite VFS named '" + vfs_ + "'";
+      return Opened::Busy;  // nothing wrong with the file: leave it where it is
+    }
     int rc = sqlite3_open_v2(path_.c_str(), &db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+                             vfs_.empty() ? nullptr : vfs_.c_str());
     if (rc != SQLITE_OK) return failed(why, rc);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 
@@ -206,7 +219,10 @@ class SqliteBackend final : public StoreBackend {
       rc = exec(
           "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, "
           "ival INTEGER, fval REAL, sval TEXT)");
-      if (rc != SQLITE_OK) return failed(why, rc);
+      if (rc != SQLITE_OK) {
+        Opened r = failed(why, rc);
+        return r == Opened::Busy ? r : Opened::Disk;
+      }
     }
 
     if (!prepare("BEGIN IMMEDIATE", &begin_) || !prepare("COMMIT", &commit_) ||
@@ -324,6 +340,7 @@ class SqliteBackend final : public StoreBackend {
   }
 
   std::string path_;
+  std::string vfs_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;
   sqlite3_stmt* commit_ = nullptr;
@@ -335,8 +352,8 @@ class SqliteBackend final : public StoreBackend {
 
 }  // namespace
 
-std::unique_ptr<StoreBackend> sqlite_backend(const std::string& path) {
-  return std::make_unique<SqliteBackend>(path);
+std::unique_ptr<StoreBackend> sqlite_backend(const std::string& path, const std::string& vfs) {
+  return std::make_unique<SqliteBackend>(path, vfs);
 }
 
 std::string default_store_path() {
