@@ -1,9 +1,9 @@
-# Pinfall: make run | make test | make bench | make test-sanitize | make fuzz
+# Pinfall: make run | make test | make test-long | make bench | make test-sanitize | make fuzz
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build run test bench test-sanitize fuzz clean
+.PHONY: deps build run test test-long bench test-sanitize fuzz clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -17,16 +17,24 @@ build: deps $(BUILD)/Makefile
 run: build
 	./$(BUILD)/pinfall $(ARGS)
 
+# Tests labelled "long" (about a minute each) run only in test-long.
 test: build
-	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
+	cd $(BUILD) && ctest -j $(JOBS) -LE long --output-on-failure
+
+test-long: build
+	cd $(BUILD) && PINFALL_LONG=1 ctest -j $(JOBS) -L long --output-on-failure
 
 bench: build
 	./$(BUILD)/pinfall_bench $(BENCH_ARGS)
 
+# Leaks inside third-party libraries (SDL, Mesa, fonts) are listed in tests/lsan.supp; ours are not.
+SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 test-sanitize: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DPINFALL_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j $(JOBS) --output-on-failure
+	cd build-asan && $(SANITIZE_ENV) ctest -j $(JOBS) -LE long --output-on-failure
 
 FUZZ_SECONDS ?= 30
 fuzz: deps
