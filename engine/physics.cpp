@@ -35,6 +35,7 @@ struct Physics::World : b2ContactListener {
   std::set<Pair> touching;  // pairs reported as begun and not yet ended
   std::set<Pair> manual;    // pairs found by our own overlap test (kinematic vs non-dynamic)
   std::vector<Pair> began;
+  std::vector<Pair> carried;  // touching pairs whose Box2D contact went with a body type switch
   bool switching = false;   // a body changes type: Box2D drops its contacts, we keep them
   std::unordered_map<const Object*, b2Body*> bodies;
   std::map<std::string, std::vector<b2Fixture*>> by_material;
@@ -46,10 +47,31 @@ struct Physics::World : b2ContactListener {
 
   void BeginContact(b2Contact* c) override { began.push_back(make_pair(c->GetFixtureA(), c->GetFixtureB())); }
   void EndContact(b2Contact* c) override {
-    if (switching) return;
     Pair p = make_pair(c->GetFixtureA(), c->GetFixtureB());
+    if (switching) {
+      // The pair still touches as far as the game knows; the next step tells whether it does.
+      carried.push_back(p);
+      return;
+    }
     touching.erase(p);
     began.erase(std::remove(began.begin(), began.end(), p), began.end());
+  }
+
+  // Pairs carried over a type switch: if after the step neither Box2D nor our own overlap test
+  // sees them touching, they ended while the contact was gone, and the next touch is a new begin.
+  void settle_carried() {
+    for (const Pair& p : carried) {
+      if (!manual.count(p) && !box2d_touching(p)) touching.erase(p);
+    }
+    carried.clear();
+  }
+
+  static bool box2d_touching(const Pair& p) {
+    for (b2ContactEdge* e = p.first->GetBody()->GetContactList(); e; e = e->next) {
+      b2Contact* c = e->contact;
+      if (c->IsTouching() && make_pair(c->GetFixtureA(), c->GetFixtureB()) == p) return true;
+    }
+    return false;
   }
 
   void emit(const Pair& p) {
@@ -69,8 +91,9 @@ struct Physics::World : b2ContactListener {
         it = (it->first == f || it->second == f) ? touching.erase(it) : std::next(it);
       for (auto it = manual.begin(); it != manual.end();)
         it = (it->first == f || it->second == f) ? manual.erase(it) : std::next(it);
-      began.erase(std::remove_if(began.begin(), began.end(), [f](const Pair& p) { return p.first == f || p.second == f; }),
-                  began.end());
+      auto has_f = [f](const Pair& p) { return p.first == f || p.second == f; };
+      began.erase(std::remove_if(began.begin(), began.end(), has_f), began.end());
+      carried.erase(std::remove_if(carried.begin(), carried.end(), has_f), carried.end());
       FixtureInfo* fi = info(f);
       auto& v = by_material[fi->material];
       v.erase(std::remove(v.begin(), v.end(), f), v.end());
@@ -102,8 +125,9 @@ struct Physics::World : b2ContactListener {
         world.QueryAABB(&q, f->GetAABB(0));
       }
     }
+    // A pair that left our test may still touch in Box2D (the body just became dynamic).
     for (const Pair& p : manual)
-      if (!now.count(p)) touching.erase(p);
+      if (!now.count(p) && !box2d_touching(p)) touching.erase(p);
     for (const Pair& p : now)
       if (!manual.count(p)) emit(p);
     manual.swap(now);
@@ -191,6 +215,8 @@ void Physics::add(Object& o) {
     if (!o.colliders.empty()) {
       add_fixtures(*w_, static_cast<b2Body*>(owner->physics_body), *owner, o, o.scene());
       static_cast<b2Body*>(owner->physics_body)->ResetMassData();
+      // So that deactivating or destroying the child takes its fixtures away again.
+      o.physics_body = owner->physics_body;
     }
     return;
   }
@@ -284,6 +310,7 @@ void Physics::step(float dt) {
   for (const Pair& p : w.began) w.emit(p);
   w.began.clear();
   w.kinematic_overlaps();
+  if (!w.carried.empty()) w.settle_carried();
   // Bodies that moved carry their objects along.
   for (auto& [obj, body] : w.bodies) {
     if (body->GetType() == b2_staticBody || !body->IsAwake()) continue;

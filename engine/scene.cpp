@@ -630,4 +630,93 @@ Object* instantiate(const Template& t, Vec3 pos, Quat rot, Object* parent) {
   return root;
 }
 
+namespace {
+void copy_field(void* to, const void* from, Kind k) {
+  switch (k) {
+    case Kind::Bool: *static_cast<bool*>(to) = *static_cast<const bool*>(from); break;
+    case Kind::Int: *static_cast<int32_t*>(to) = *static_cast<const int32_t*>(from); break;
+    case Kind::Float: *static_cast<float*>(to) = *static_cast<const float*>(from); break;
+    case Kind::String: *static_cast<std::string*>(to) = *static_cast<const std::string*>(from); break;
+    case Kind::Object: *static_cast<Object**>(to) = *static_cast<Object* const*>(from); break;
+    case Kind::Sprite: *static_cast<Sprite*>(to) = *static_cast<const Sprite*>(from); break;
+    case Kind::Template: *static_cast<const Template**>(to) = *static_cast<const Template* const*>(from); break;
+    case Kind::Color: *static_cast<Color*>(to) = *static_cast<const Color*>(from); break;
+    case Kind::ColorList:
+      *static_cast<std::vector<Color>*>(to) = *static_cast<const std::vector<Color>*>(from);
+      break;
+    case Kind::Vec3: *static_cast<Vec3*>(to) = *static_cast<const Vec3*>(from); break;
+    case Kind::ObjectList:
+      *static_cast<std::vector<Object*>*>(to) = *static_cast<const std::vector<Object*>*>(from);
+      break;
+  }
+}
+
+Object* clone_tree(Scene& scene, const Object& src, Object* parent, std::map<const Object*, Object*>& made,
+                   std::vector<Component*>& comps) {
+  Object* o = scene.create_object(parent);
+  made[&src] = o;
+  o->name = src.name;
+  o->tag = src.tag;
+  o->set_local_position(src.local_position());
+  o->set_local_rotation(src.local_rotation());
+  o->set_local_scale(src.local_scale());
+  o->sprite = src.sprite;
+  o->color = src.color;
+  o->size = src.size;
+  o->layer = src.layer;
+  o->order = src.order;
+  o->ui = src.ui;
+  if (src.text) o->text = std::make_unique<TextWidget>(*src.text);
+  if (src.button) {
+    o->button = std::make_unique<ButtonWidget>();
+    o->button->ops = src.button->ops;
+    o->button->interactable = src.button->interactable;
+  }
+  if (src.camera) o->camera = std::make_unique<CameraData>(*src.camera);
+  o->sound = src.sound;
+  o->sound_loop = src.sound_loop;
+  if (src.body) o->body = std::make_unique<BodyDef>(*src.body);
+  o->colliders = src.colliders;
+  if (!src.active_self()) o->set_active(false);
+  for (Component* c : src.components()) {
+    if (c->removed) continue;
+    Component* n = scene.add_component(*o, c->type().name);
+    if (!n) continue;
+    n->set_enabled(c->enabled());
+    for (const FieldInfo& f : c->type().fields) copy_field(f.addr(*n), f.addr(*c), f.kind);
+    comps.push_back(n);
+  }
+  for (Object* ch : src.children())
+    if (ch->exists()) clone_tree(scene, *ch, o, made, comps);
+  return o;
+}
+}  // namespace
+
+Object* clone(const Object& src, Vec3 pos, Quat rot, Object* parent) {
+  Engine& e = Engine::current();
+  Scene* scene = e.scene();
+  if (!scene || !src.exists()) return nullptr;
+  std::map<const Object*, Object*> made;
+  std::vector<Component*> comps;
+  Object* root = clone_tree(*scene, src, parent, made, comps);
+  // References into the copied tree follow the copy.
+  for (Component* c : comps)
+    for (const FieldInfo& f : c->type().fields) {
+      if (f.kind == Kind::Object) {
+        Object*& r = *static_cast<Object**>(f.addr(*c));
+        auto it = made.find(r);
+        if (it != made.end()) r = it->second;
+      } else if (f.kind == Kind::ObjectList) {
+        for (Object*& r : *static_cast<std::vector<Object*>*>(f.addr(*c))) {
+          auto it = made.find(r);
+          if (it != made.end()) r = it->second;
+        }
+      }
+    }
+  root->set_position(pos);
+  root->set_rotation(rot);
+  if (root->active()) e.object_activated(*root);
+  return root;
+}
+
 }  // namespace pf

@@ -87,5 +87,8 @@ std::vector<std::string> scene_dirs();
 
 // Copies template t into the current scene at pos and rotation rot, without parent unless given.
 Object* instantiate(const Template& t, Vec3 pos, Quat rot, Object* parent = nullptr);
+// Copies a scene object, its children and their components (field values too; references into
+// the copied tree point at the copies) at pos and rotation rot, without parent unless given.
+Object* clone(const Object& src, Vec3 pos, Quat rot, Object* parent = nullptr);
 
 }  // namespace pf

@@ -103,7 +103,8 @@ TEST_F(ConsoleTest, ReferencesReachFieldsObjectsAndFlags) {
 
 TEST_F(ConsoleTest, LogCollectsSceneLoadsAndFailedCommandsSetTheExitCode) {
   std::string out = run("load level1\nlog\nlog\nfoo\nquit\nscene\n");
-  EXPECT_EQ(out, "ok\n[\"scene level1\"]\n[]\nerror: unknown command 'foo'\nok\n");
+  // level1's waiting song is a sound object that plays as the scene is made.
+  EXPECT_EQ(out, "ok\n[\"scene level1\",\"sound singing\"]\n[]\nerror: unknown command 'foo'\nok\n");
   EXPECT_EQ(rc, 1);
 }
 

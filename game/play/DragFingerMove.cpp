@@ -1,0 +1,47 @@
+#include "game/play/DragFingerMove.h"
+
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/physics.h"
+#include "engine/random.h"
+#include "engine/registry.h"
+#include "game/play/UIManager.h"
+
+namespace pf {
+
+void DragFingerMove::start() { rb = &object(); }
+
+void DragFingerMove::update() {
+  if (time_scale() != 1) return;
+  Object& self = object();
+  if (touch_count() > 0) {
+    const Touch& t = touch(0);
+    Object* cam = main_camera();
+    if (cam && rb) {
+      Vec3 w = screen_to_world(*cam, t.pos, 0);
+      set_velocity(*rb, {(w.x - self.position().x) * moveSpeed, 0});
+      if (t.phase == TouchPhase::Ended) set_velocity(*rb, {0, 0});
+    }
+  }
+  p = random_range(-z, z);
+  Quat target = Quat::axis_angle({0, 1, 0}, p);
+  self.set_local_rotation(Quat::lerp(self.local_rotation(), target, 0.5f));
+}
+
+void DragFingerMove::on_trigger(Object& other) {
+  if (other.tag == "sa7") {
+    UIManager::sa = UIManager::sa + 1;
+    log_line(std::to_string(UIManager::sa));
+  }
+}
+
+PF_REGISTER(DragFingerMove, [](TypeBuilder<DragFingerMove>& t) {
+  t.field("rb", &DragFingerMove::rb)
+      .field("moveSpeed", &DragFingerMove::moveSpeed)
+      .field("z", &DragFingerMove::z)
+      .field("p", &DragFingerMove::p);
+});
+
+}  // namespace pf

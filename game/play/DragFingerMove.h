@@ -1,0 +1,21 @@
+// The finger paddle: while a finger is on the screen the paddle slides along x towards the point
+// under it (velocity = distance x moveSpeed) and stops when the finger is lifted; it wobbles about
+// the vertical axis by up to `z` degrees. Entering a trigger tagged "sa7" adds 1 to the level state.
+#pragma once
+#include "engine/component.h"
+
+namespace pf {
+
+class DragFingerMove : public Component {
+ public:
+  Object* rb = nullptr;  // the object whose body is moved (the paddle's own)
+  float moveSpeed = 10;
+  float z = 0;  // wobble amplitude, degrees
+  float p = 0;  // this frame's wobble angle
+
+  void start() override;
+  void update() override;
+  void on_trigger(Object& other) override;
+};
+
+}  // namespace pf

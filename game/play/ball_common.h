@@ -1,0 +1,13 @@
+// Steps the two balls share: the bounciness of the ball's collider material, switching its
+// carrier, and what reaching the goal does to the ball object.
+#pragma once
+#include "engine/object.h"
+
+namespace pf::ball {
+
+void set_bounciness(Object* ss, float b);
+void set_carrier(Object* ss, bool on);
+// The goal's steps on the ball: its sprite, no rotation, no bounce, kinematic and at rest, carrier off.
+void reach_goal(Object* ss, const Sprite& lover);
+
+}  // namespace pf::ball

@@ -1,0 +1,13 @@
+#include "game/play/house.h"
+
+#include "engine/registry.h"
+
+namespace pf {
+
+void house::on_collision(Object& other) {
+  if (other.tag == "love" && ss) ss->sprite = lover;
+}
+
+PF_REGISTER(house, [](TypeBuilder<house>& t) { t.field("ss", &house::ss).field("lover", &house::lover); });
+
+}  // namespace pf

@@ -1,0 +1,15 @@
+// The shaker: one step of 0.2 units along the object's own x axis every frame, alternately
+// towards -x and back, whatever the time scale.
+#pragma once
+#include "engine/component.h"
+
+namespace pf {
+
+class larzesh : public Component {
+ public:
+  bool up = false;  // which way the next step goes
+
+  void update() override;
+};
+
+}  // namespace pf

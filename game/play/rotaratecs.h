@@ -1,0 +1,16 @@
+// The rotator: turns its object about its own z axis by `turn` degrees per second of game time.
+// A scene that holds one starts unpaused.
+#pragma once
+#include "engine/component.h"
+
+namespace pf {
+
+class rotaratecs : public Component {
+ public:
+  float turn = 0;  // degrees per second
+
+  void start() override;
+  void update() override;
+};
+
+}  // namespace pf
