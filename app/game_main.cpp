@@ -1,35 +1,59 @@
 #include <cstdio>
+#include <random>
 
 #include "app/commands.h"
+#include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/scene.h"
 #include "engine/services.h"
+#include "engine/window.h"
 
 namespace pf {
 
-// Until the window exists the game plays headless: it opens the first scene and runs it.
+// The first scene: the splash screen once there is one.
+std::string first_scene() { return find_scene_file("splash").empty() ? "level1" : "splash"; }
+
 int run_game(Args args) {
   CommonOptions o;
   std::string error;
+  bool fullscreen = false;
+  Args rest;
+  for (auto& a : args) {
+    if (a == "--fullscreen") fullscreen = true;
+    else rest.push_back(a);
+  }
+  args = rest;
   if (!take_common_options(args, o, error) || !args.empty()) {
     std::fprintf(stderr, "pinfall: %s\n", error.empty() ? ("unknown option " + args[0]).c_str() : error.c_str());
     return 2;
   }
-  std::printf("pinfall: no window yet; playing %s headless for 10 seconds of game time\n",
-              o.scene.empty() ? "level1" : o.scene.c_str());
+  WindowOptions wo;
+  wo.fullscreen = fullscreen;
+  auto window = Window::open(wo, &error);
+  if (!window) {
+    std::fprintf(stderr, "pinfall: %s; 'pinfall console' and 'pinfall shot' need no display\n", error.c_str());
+    return 1;
+  }
+  // The terminal shows warnings and errors only.
   set_log_quiet(true);
   auto store = make_store(o);
   Engine engine(*store);
   engine.set_services(desktop_services());
-  engine.set_real_dt(float(o.dt));
-  random_seed(o.seed);
-  std::string err;
-  if (!engine.load(o.scene.empty() ? "level1" : o.scene, &err)) {
-    std::fprintf(stderr, "pinfall: %s\n", err.c_str());
+  random_seed(o.seed_given ? o.seed : (uint64_t(std::random_device{}()) << 32 | std::random_device{}()));
+  std::string audio_error;
+  if (auto audio = open_sdl_audio(&audio_error)) {
+    engine.set_audio(std::move(audio));
+  } else {
+    std::fprintf(stderr, "pinfall: warning: no sound (%s); playing silent\n", audio_error.c_str());
+    engine.set_audio(std::make_unique<SilentAudio>());
+  }
+  if (!engine.load(o.scene.empty() ? first_scene() : o.scene, &error)) {
+    std::fprintf(stderr, "pinfall: %s\n", error.c_str());
     return 1;
   }
-  for (int i = 0; i < 600 && !engine.quit_requested; ++i) engine.frame();
+  window->run(engine);
   store->flush();
   store->checkpoint();
   return 0;

@@ -14,9 +14,9 @@ int main(int argc, char** argv) {
   if (cmd == "playtest") return pf::run_playtest(pf::Args(args.begin() + 1, args.end()));
   if (cmd == "--help" || cmd == "-h" || cmd == "help") {
     std::printf(
-        "usage: pinfall [--scene NAME] [--store PATH | --memory] [--seed N]   play in a window\n"
+        "usage: pinfall [--scene NAME] [--store PATH | --memory] [--seed N] [--fullscreen]   play in a window\n"
         "       pinfall console [--store PATH | --memory] [--seed N] [--dt S] [SCRIPT]\n"
-        "       pinfall shot --scene NAME [--frames N] [--seed S] [--touch X,Y@FRAME ...] --out FILE.png\n"
+        "       pinfall shot --scene NAME [--frames N] [--seed S] [--touch X,Y@FRAME ...] [--size WxH] [--store PATH | --memory] --out FILE.png\n"
         "       pinfall playtest [--levels A-B] [--tries N] [--seed S] [--jobs J] [--out DIR]\n");
     return 0;
   }

@@ -1,6 +1,7 @@
 // Sound objects and the global volume. The engine plays an object's sound when the object is made
 // or activated. Headless, playing a sound is one log line ("sound NAME").
 #pragma once
+#include <memory>
 #include <string>
 
 namespace pf {
@@ -14,6 +15,8 @@ class Audio {
   virtual void stop(const Object* owner) = 0;  // the owner went away or was deactivated
   virtual void set_music(const std::string& sound) = 0;  // "" stops it
   virtual void set_volume(float v) = 0;
+  // The frames stopped (window minimised or in the background): hold every sound; false resumes.
+  virtual void suspend(bool on) {}
 };
 
 // Logs each sound; plays nothing.
@@ -24,5 +27,18 @@ class LogAudio : public Audio {
   void set_music(const std::string&) override {}
   void set_volume(float) override {}
 };
+
+// Plays nothing and says nothing: the window game when there is no audio device.
+class SilentAudio : public Audio {
+ public:
+  void play(const std::string&, bool, const Object*) override {}
+  void stop(const Object*) override {}
+  void set_music(const std::string&) override {}
+  void set_volume(float) override {}
+};
+
+// Sounds through SDL2_mixer: NAME.wav from the asset folder (loaded once, kept), the scene's music
+// looped, the global volume on everything. nullptr with `error` when there is no audio device.
+std::unique_ptr<Audio> open_sdl_audio(std::string* error);
 
 }  // namespace pf

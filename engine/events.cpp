@@ -1,0 +1,114 @@
+#include "engine/events.h"
+
+#include <algorithm>
+
+namespace pf {
+
+PlatformEvent EventTranslator::touch(int id, TouchPhase phase, Vec2 pos) {
+  PlatformEvent p;
+  p.kind = PlatformEvent::Kind::Touch;
+  p.touch_id = id;
+  p.phase = phase;
+  p.pos = pos;
+  return p;
+}
+
+PlatformEvent EventTranslator::translate(const SDL_Event& e, const Letterbox& lb) {
+  PlatformEvent none;
+  switch (e.type) {
+    case SDL_QUIT: {
+      none.kind = PlatformEvent::Kind::Quit;
+      return none;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return none;
+      Vec2 p = lb.to_reference(float(e.button.x), float(e.button.y));
+      if (e.type == SDL_MOUSEBUTTONDOWN) {
+        mouse_down_ = true;
+        return touch(0, TouchPhase::Began, p);
+      }
+      if (!mouse_down_) return none;
+      mouse_down_ = false;
+      return touch(0, TouchPhase::Ended, p);
+    }
+    case SDL_MOUSEMOTION: {
+      if (e.motion.which == SDL_TOUCH_MOUSEID || !mouse_down_) return none;
+      return touch(0, TouchPhase::Moved, lb.to_reference(float(e.motion.x), float(e.motion.y)));
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      const SDL_TouchFingerEvent& f = e.tfinger;
+      if (f.touchId == SDL_MOUSE_TOUCHID) return none;
+      Vec2 p = lb.to_reference(f.x * float(lb.win_w), f.y * float(lb.win_h));
+      auto it = std::find_if(fingers_.begin(), fingers_.end(),
+                             [&](const Finger& g) { return g.device == f.touchId && g.finger == f.fingerId; });
+      if (e.type == SDL_FINGERDOWN) {
+        if (it != fingers_.end()) return touch(it->id, TouchPhase::Moved, p);
+        for (int id = 1; id <= kMaxFingers; ++id) {
+          bool taken = std::any_of(fingers_.begin(), fingers_.end(), [&](const Finger& g) { return g.id == id; });
+          if (taken) continue;
+          fingers_.push_back({f.touchId, f.fingerId, id});
+          return touch(id, TouchPhase::Began, p);
+        }
+        return none;  // more fingers than touches
+      }
+      if (it == fingers_.end()) return none;
+      int id = it->id;
+      if (e.type == SDL_FINGERMOTION) return touch(id, TouchPhase::Moved, p);
+      fingers_.erase(it);
+      return touch(id, TouchPhase::Ended, p);
+    }
+    case SDL_KEYDOWN: {
+      if (e.key.repeat) return none;
+      SDL_Keycode k = e.key.keysym.sym;
+      if (k == SDLK_F11) {
+        none.kind = PlatformEvent::Kind::Fullscreen;
+        return none;
+      }
+      const char* name = SDL_GetKeyName(k);
+      if (!name || !*name) return none;
+      none.kind = PlatformEvent::Kind::Key;
+      none.key = name;
+      none.back = k == SDLK_ESCAPE || k == SDLK_AC_BACK;
+      return none;
+    }
+    case SDL_WINDOWEVENT: {
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+          none.kind = PlatformEvent::Kind::Pause;
+          return none;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+          none.kind = PlatformEvent::Kind::Resume;
+          return none;
+        default:
+          return none;
+      }
+    }
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+      none.kind = PlatformEvent::Kind::Pause;
+      return none;
+    case SDL_APP_DIDENTERFOREGROUND:
+      none.kind = PlatformEvent::Kind::Resume;
+      return none;
+    default:
+      return none;
+  }
+}
+
+std::vector<int> EventTranslator::release_all() {
+  std::vector<int> ids;
+  if (mouse_down_) ids.push_back(0);
+  for (const Finger& f : fingers_) ids.push_back(f.id);
+  mouse_down_ = false;
+  fingers_.clear();
+  return ids;
+}
+
+}  // namespace pf

@@ -1,0 +1,79 @@
+// Drawing a scene with the SDL2 renderer: the world through the main camera, then the canvas.
+//
+// World objects with a sprite draw at their position through the orthographic main camera
+// (camera size = half the visible height in world units), turned by their z angle, drawn size =
+// size x |scale| (a negative x scale mirrors, a negative y flips), tinted by their colour (alpha
+// included), back to front by layer, then order, then scene order. The camera's background fills
+// the reference screen first; the bars outside it stay black.
+//
+// Canvas objects (ui) draw after the world in canvas_order() (ui.h): an image (sprite + colour),
+// then its text, if it has one. Text is rendered with SDL_ttf (DejaVu Sans / Sans Bold, or the
+// font file named by PINFALL_FONT), laid out in the object's rectangle (left / centre / right,
+// centred vertically, lines broken at '\n' and at the rectangle's width, shrunk to fit if a word
+// is still too wide), drawn with a soft shadow, and re-rendered only when its string, size or
+// style changes (the texture is cached per object). A pressed button draws darker and a little
+// smaller, with its children; a button that is not interactable draws greyed.
+//
+// A sprite NAME is build/assets/NAME.png (or $PINFALL_ASSETS/NAME.png); a missing one draws as a
+// tinted box and is reported once. "white" is built in: a plain box in the object's colour.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/letterbox.h"
+
+namespace pf {
+
+class Object;
+class Scene;
+
+struct RenderStats {
+  long long frames = 0;
+  long long text_renders = 0;  // strings turned into textures
+  long long sprites = 0;       // quads drawn in the last frame
+};
+
+class Renderer {
+ public:
+  // A software renderer drawing into a w x h picture in memory; needs no display (screenshots,
+  // benchmarks, tests). nullptr with `error` if SDL cannot make one.
+  static std::unique_ptr<Renderer> offscreen(int w, int h, std::string* error = nullptr);
+  // Draws through an SDL_Renderer made by the caller (the window). `sdl_renderer` is an
+  // SDL_Renderer*; it stays the caller's.
+  static std::unique_ptr<Renderer> on(void* sdl_renderer);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // One picture of the scene (clears, world, canvas). Does not present.
+  void draw(const Scene& scene);
+  // The offscreen picture as a PNG file.
+  bool save_png(const std::string& path, std::string* error = nullptr) const;
+  // One pixel of the offscreen picture (x right, y down from the top-left), as 0..255 values.
+  bool read_pixel(int x, int y, uint8_t rgba[4]) const;
+  // The letterbox of the last draw (window pixels <-> reference pixels).
+  const Letterbox& letterbox() const;
+  const RenderStats& stats() const;
+  // Drops every cached text texture (they are made again when next drawn).
+  void forget_text();
+
+  struct Impl;
+
+ private:
+  explicit Renderer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// World draw order: layer, then order, then scene order. Sorts `objs` back to front.
+void sort_world(std::vector<Object*>& objs);
+
+// Where sprites and sounds are: $PINFALL_ASSETS, else "assets" next to the program, else the
+// build tree's assets.
+const std::string& asset_dir();
+// The font files: $PINFALL_FONT (used for both) or DejaVu Sans and Sans Bold under
+// /usr/share/fonts/truetype/dejavu. "" when none is found.
+std::string font_file(bool bold);
+
+}  // namespace pf

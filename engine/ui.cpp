@@ -1,0 +1,106 @@
+#include "engine/ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/object.h"
+#include "engine/scene.h"
+
+namespace pf {
+
+UiRect ui_rect(const Object& o) {
+  Vec3 p = o.position();
+  Vec3 s = o.lossy_scale();
+  return {p.x, p.y, o.size.x * std::fabs(s.x), o.size.y * std::fabs(s.y)};
+}
+
+namespace {
+
+bool draws_before(const Object* a, const Object* b) {
+  if (a->layer != b->layer) return a->layer < b->layer;
+  if (a->order != b->order) return a->order < b->order;
+  return a->scene_index < b->scene_index;
+}
+
+bool visible(const Object& o) { return o.exists() && o.active_self() && !o.destroy_requested(); }
+
+void add_tree(Object* o, std::vector<Object*>& out) {
+  out.push_back(o);
+  const auto& ch = o->children();
+  // Children are usually already in order; sort only when some sibling asks otherwise.
+  bool sorted = true;
+  for (size_t i = 1; i < ch.size() && sorted; ++i) sorted = !draws_before(ch[i], ch[i - 1]);
+  if (sorted) {
+    for (Object* c : ch)
+      if (visible(*c)) add_tree(c, out);
+    return;
+  }
+  std::vector<Object*> order(ch.begin(), ch.end());
+  std::stable_sort(order.begin(), order.end(), draws_before);
+  for (Object* c : order)
+    if (visible(*c)) add_tree(c, out);
+}
+
+}  // namespace
+
+void canvas_order(const Scene& s, std::vector<Object*>& out) {
+  out.clear();
+  for (Object* r : s.roots())
+    if (r->ui && visible(*r)) out.push_back(r);
+  size_t n = out.size();
+  if (n == 0) return;
+  std::stable_sort(out.begin(), out.end(), draws_before);
+  // Each canvas is expanded after the list of roots; the roots' list then goes.
+  for (size_t i = 0; i < n; ++i) add_tree(out[i], out);
+  out.erase(out.begin(), out.begin() + long(n));
+}
+
+Object* button_at(const Scene& s, Vec2 p) {
+  std::vector<Object*> order;
+  canvas_order(s, order);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    Object* o = *it;
+    if (o->sprite.name.empty() && !o->button) continue;
+    if (!ui_rect(*o).contains(p)) continue;
+    for (Object* b = o; b; b = b->parent())
+      if (b->button) return b->button->interactable ? b : nullptr;
+    return nullptr;  // something without a button is in front
+  }
+  return nullptr;
+}
+
+void ButtonPresser::touch(const Scene& s, int id, TouchPhase phase, Vec2 p, Input& input) {
+  auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.id == id; });
+  if (phase == TouchPhase::Began) {
+    if (it != held_.end()) {
+      if (it->scene == &s && it->button->exists() && it->button->button) it->button->button->pressed = false;
+      held_.erase(it);
+    }
+    if (Object* b = button_at(s, p)) {
+      b->button->pressed = true;
+      held_.push_back({id, b, &s});
+    }
+    return;
+  }
+  if (it == held_.end()) return;
+  if (phase == TouchPhase::Moved || phase == TouchPhase::Stationary) return;
+  Held h = *it;
+  held_.erase(it);
+  if (h.scene != &s || !h.button->exists() || !h.button->button) return;
+  h.button->button->pressed = false;
+  if (phase == TouchPhase::Ended && h.button->active() && h.button->button->interactable &&
+      ui_rect(*h.button).contains(p))
+    input.push_click(h.button);
+}
+
+void ButtonPresser::reset() { held_.clear(); }
+
+Object* back_button(const Scene& s) {
+  for (const char* path : {"Canvas/Pause", "Canvas/Back"}) {
+    Object* o = s.find(path);
+    if (o && o->exists() && o->active() && o->button) return o;
+  }
+  return nullptr;
+}
+
+}  // namespace pf

@@ -1,0 +1,60 @@
+// The screen canvas: where UI objects sit in reference pixels, which one a point hits, and the
+// press-and-release logic of buttons. No drawing here (see render.h), so it runs headless too.
+//
+// A UI object (ui = true, and everything under it) is placed by its centre: its position in
+// reference pixels, origin bottom-left, a child's local position being an offset from its parent
+// (scaled by the parent's scale). Its rectangle is size x |scale| around that centre.
+#pragma once
+#include <vector>
+
+#include "engine/input.h"
+#include "engine/math.h"
+
+namespace pf {
+
+class Object;
+class Scene;
+
+struct UiRect {
+  float cx = 0, cy = 0;  // centre, reference pixels, origin bottom-left
+  float w = 0, h = 0;
+  bool contains(Vec2 p) const {
+    return p.x >= cx - w * 0.5f && p.x <= cx + w * 0.5f && p.y >= cy - h * 0.5f && p.y <= cy + h * 0.5f;
+  }
+};
+
+UiRect ui_rect(const Object& o);
+
+// Canvas objects in the order they draw (back to front): canvases (root UI objects) by layer,
+// order, scene order; inside one, depth first, a parent before its children, siblings by layer,
+// then order, then scene order. Only active, existing objects; an inactive parent hides its
+// children. `out` is cleared first (kept as a buffer between frames).
+void canvas_order(const Scene& s, std::vector<Object*>& out);
+
+// The button under point p: the front-most canvas object with a sprite or a button whose
+// rectangle holds p, or the nearest button above it (an icon or label on a button counts as the
+// button). nullptr if that object is not on a button, or the button is not interactable.
+Object* button_at(const Scene& s, Vec2 p);
+
+// Buttons under fingers: a press marks the button pressed (drawn with the pressed look); a
+// release inside the same button's rectangle clicks it (Input::push_click, so its handlers run in
+// the next frame's input step); a release elsewhere, a cancel or a new scene clicks nothing.
+class ButtonPresser {
+ public:
+  void touch(const Scene& s, int id, TouchPhase phase, Vec2 p, Input& input);
+  void reset();  // forgets presses (the scene changed)
+
+ private:
+  struct Held {
+    int id;
+    Object* button;
+    const Scene* scene;
+  };
+  std::vector<Held> held_;
+  std::vector<Object*> scratch_;
+};
+
+// The scene's back / pause button: an active "Canvas/Pause" or else "Canvas/Back" with a button.
+Object* back_button(const Scene& s);
+
+}  // namespace pf
