@@ -40,7 +40,7 @@ std::string unlock_path(int level) { return page_path(page_of(level)) + "/Unlock
 // Centre of level's tile on its page: 5 columns, 7 rows, level 1 at the top left.
 std::pair<int, int> tile_pos(int level) {
   int k = (level - 1) % kPerPage;
-  return {120 + (k % 5) * 120, 880 - (k / 5) * 110};
+  return {120 + (k % 5) * 120, 900 - (k / 5) * 108};
 }
 
 json obj(const std::string& name, int x, int y) {
@@ -142,11 +142,11 @@ json refill_panel(int level) {
   std::string type = "refillsd" + num(level);
   p = button(p, {{type.c_str(), "open"}});
   json waiting = obj("Waiting", 0, 0);
-  waiting["children"] = {sprite("Icon", -32, 0, 28, 28, "icon_clock"), text("Label", 14, 0, 66, 30, "20 min", 20)};
+  waiting["children"] = {sprite("Icon", -32, 0, 28, 28, "icon_clock"), text("Label", 14, 0, 76, 30, "20 min", 16)};
   json ready = obj("Ready", 0, 0);
   json check = sprite("Icon", -32, 0, 28, 28, "icon_check");
   check["color"] = "#7CE08A";
-  ready["children"] = {check, text("Label", 14, 0, 66, 30, "ready", 20)};
+  ready["children"] = {check, text("Label", 14, 0, 76, 30, "ready", 16)};
   p["children"] = {waiting, inactive(ready)};
   std::string self = refill_path(level);
   json fields;
@@ -174,7 +174,7 @@ json level_page(int page) {
   json p = obj("Page" + num(page), 0, 0);
   p["active"] = false;
   json kids = json::array();
-  kids.push_back(text("Title", 390, 960, 480, 50, "Chapter " + num(page) + ": levels " + num(first) + " to " + num(last), 32));
+  kids.push_back(text("Title", 390, 970, 480, 50, "Chapter " + num(page) + ": levels " + num(first) + " to " + num(last), 32));
   for (int n = first; n <= last; ++n) kids.push_back(level_tile(n));
   for (int n = first; n <= last; ++n)
     if (n >= kFirstGated && n <= kLastGated) {
@@ -197,7 +197,7 @@ json chapter_button(int chapter) {
 // The bar shown with an open page: the back button to the chapter buttons.
 json page_bar() {
   json bar = inactive(obj("PageBar", 0, 0));
-  bar["children"] = {round_button("Back", 70, 960, "#4F8BE0", "icon_back", {{"menu_mainlevel", "bazgashts"}})};
+  bar["children"] = {round_button("Back", 70, 970, "#4F8BE0", "icon_back", {{"menu_mainlevel", "bazgashts"}})};
   return bar;
 }
 
