@@ -1,0 +1,212 @@
+// The physics layer on Box2D: body kinds and switches, triggers, shared materials and the rules
+// by which contact begins reach components.
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/physics.h"
+#include "engine/scene.h"
+#include "tests/support.h"
+
+namespace pf {
+namespace {
+
+std::vector<std::string> heard;
+
+struct Ear : Component {
+  void on_trigger(Object& other) override { heard.push_back(object().name + " trigger " + other.name); }
+  void on_collision(Object& other) override { heard.push_back(object().name + " collision " + other.name); }
+};
+PF_REGISTER(Ear, nullptr);
+
+class PhysicsTest : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    heard.clear();
+  }
+  int count(const std::string& what) {
+    int n = 0;
+    for (auto& h : heard) n += h == what;
+    return n;
+  }
+  void move_to(const char* path, float x, float y) { obj(path).set_position({x, y, 0}); }
+};
+
+TEST_F(PhysicsTest, DynamicToKinematicKeepsVelocityAndStopsFeelingGravity) {
+  open(R"({"objects": [{"name": "b", "body": {"type": "dynamic"}, "collider": {"shape": "circle", "radius": 0.5}}]})");
+  Object& b = obj("b");
+  set_velocity(b, {1, 2});
+  frames(1);
+  Vec2 v = velocity(b);
+  set_kinematic(b, true);
+  EXPECT_TRUE(is_kinematic(b));
+  EXPECT_EQ(velocity(b).x, v.x);
+  EXPECT_EQ(velocity(b).y, v.y);
+  Vec3 p = b.position();
+  frames(60);
+  EXPECT_NEAR(velocity(b).y, v.y, 1e-5);  // no gravity on a kinematic body
+  EXPECT_NEAR(b.position().x, p.x + v.x, 1e-3);
+  EXPECT_NEAR(b.position().y, p.y + v.y, 1e-3);
+}
+
+TEST_F(PhysicsTest, TriggerBeginsOnceAndAgainAfterLeaving) {
+  open(R"({"objects": [
+    {"name": "ball", "body": {"type": "kinematic"}, "collider": {"shape": "circle", "radius": 0.5},
+     "components": [{"type": "Ear"}]},
+    {"name": "wall", "pos": [3, 0], "collider": {"shape": "box", "size": [0.2, 4], "trigger": true},
+     "components": [{"type": "Ear"}]}]})");
+  for (float x : {3.0f, 3.1f, 0.0f, 2.9f}) {
+    move_to("ball", x, 0);
+    frames(1);
+  }
+  EXPECT_EQ(count("ball trigger wall"), 2);
+  EXPECT_EQ(count("wall trigger ball"), 2);  // both objects hear it
+}
+
+TEST_F(PhysicsTest, KinematicBodiesHearEachOthersTriggers) {
+  open(R"({"objects": [
+    {"name": "paddle", "body": {"type": "kinematic"}, "collider": {"shape": "box", "size": [3, 0.3]},
+     "components": [{"type": "Ear"}]},
+    {"name": "catch", "pos": [5, 0], "body": {"type": "kinematic"},
+     "collider": {"shape": "circle", "radius": 0.3, "trigger": true}}]})");
+  frames(1);
+  EXPECT_TRUE(heard.empty());
+  move_to("catch", 1, 0);
+  frames(3);
+  EXPECT_EQ(heard, (std::vector<std::string>{"paddle trigger catch"}));
+}
+
+TEST_F(PhysicsTest, TouchThatEndsAcrossATypeSwitchBeginsAgainNextTime) {
+  open(R"({"objects": [
+    {"name": "ball", "body": {"type": "dynamic", "gravity": 0}, "collider": {"shape": "circle", "radius": 0.5},
+     "components": [{"type": "Ear"}]},
+    {"name": "goal", "collider": {"shape": "box", "size": [2, 2], "trigger": true}}]})");
+  frames(1);
+  ASSERT_EQ(count("ball trigger goal"), 1);
+  set_kinematic(obj("ball"), true);  // Box2D drops the contact here
+  frames(1);
+  EXPECT_EQ(count("ball trigger goal"), 1);  // still inside: no new begin
+  set_kinematic(obj("ball"), false);
+  frames(1);
+  EXPECT_EQ(count("ball trigger goal"), 1);
+  set_kinematic(obj("ball"), true);
+  move_to("ball", 10, 0);  // leaves while kinematic
+  frames(1);
+  set_kinematic(obj("ball"), false);
+  frames(1);
+  move_to("ball", 0, 0);
+  frames(1);
+  EXPECT_EQ(count("ball trigger goal"), 2);
+}
+
+TEST_F(PhysicsTest, SolidTouchThatEndsWhileKinematicBeginsAgain) {
+  open(R"({"objects": [
+    {"name": "ball", "pos": [0, 0.99], "body": {"type": "dynamic", "gravity": 0},
+     "collider": {"shape": "circle", "radius": 0.5}, "components": [{"type": "Ear"}]},
+    {"name": "pin", "collider": {"shape": "circle", "radius": 0.5}}]})");
+  frames(1);
+  ASSERT_EQ(count("ball collision pin"), 1);
+  set_kinematic(obj("ball"), true);
+  move_to("ball", 0, 5);
+  frames(1);
+  set_kinematic(obj("ball"), false);
+  set_velocity(obj("ball"), {0, -20});
+  frames(20);
+  EXPECT_EQ(count("ball collision pin"), 2);
+}
+
+TEST_F(PhysicsTest, ChildColliderRidesOnItsParentsBodyAndGoesWithIt) {
+  open(R"({"objects": [
+    {"name": "ball", "pos": [0, 3], "body": {"type": "kinematic"}, "collider": {"shape": "circle", "radius": 0.45},
+     "components": [{"type": "Ear"}], "children": [
+       {"name": "catch", "collider": {"shape": "circle", "radius": 0.2, "offset": [0, -0.6], "trigger": true},
+        "components": [{"type": "Ear"}]}]},
+    {"name": "paddle", "body": {"type": "kinematic"}, "pos": [0, 2.2], "collider": {"shape": "box", "size": [3, 0.1]},
+     "components": [{"type": "Ear"}]}]})");
+  frames(1);
+  EXPECT_EQ(count("catch trigger paddle"), 1);
+  EXPECT_EQ(count("paddle trigger catch"), 1);
+  EXPECT_EQ(count("ball trigger paddle"), 1);  // the body's object hears its child's contacts
+  // Switched off, the child's collider stops touching anything; back on, it begins again.
+  obj("ball/catch").set_active(false);
+  frames(1);
+  obj("ball/catch").set_active(true);
+  frames(1);
+  EXPECT_EQ(count("paddle trigger catch"), 2);
+  b2Body* b = static_cast<b2Body*>(obj("ball").physics_body);
+  int fixtures = 0;
+  for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) ++fixtures;
+  EXPECT_EQ(fixtures, 2);
+  obj("ball/catch").set_active(false);  // and off again: the re-added fixture goes too
+  fixtures = 0;
+  for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) ++fixtures;
+  EXPECT_EQ(fixtures, 1);
+}
+
+TEST_F(PhysicsTest, BouncinessChangeReachesTouchingContacts) {
+  Scene& s = open(R"({"materials": {"ball": {"bounciness": 0.1}}, "objects": [
+    {"name": "ball", "pos": [0, 0.99], "body": {"type": "dynamic"}, "collider": {"shape": "circle", "radius": 0.5, "material": "ball"}},
+    {"name": "other", "pos": [5, 0.99], "body": {"type": "dynamic"}, "collider": {"shape": "circle", "radius": 0.5, "material": "ball"}},
+    {"name": "floor", "collider": {"shape": "box", "size": [20, 1]}}]})");
+  frames(2);
+  s.material("ball")->set_bounciness(0.7f);
+  int touching = 0;
+  for (Object* o : {&obj("ball"), &obj("other")}) {
+    b2Body* b = static_cast<b2Body*>(o->physics_body);
+    EXPECT_FLOAT_EQ(b->GetFixtureList()->GetRestitution(), 0.7f);
+    for (b2ContactEdge* e = b->GetContactList(); e; e = e->next) {
+      EXPECT_FLOAT_EQ(e->contact->GetRestitution(), 0.7f);
+      touching += e->contact->IsTouching();
+    }
+  }
+  EXPECT_EQ(touching, 2);
+}
+
+TEST_F(PhysicsTest, InactiveObjectsHearNothingAndDisabledComponentsStillDo) {
+  open(R"({"objects": [
+    {"name": "a", "body": {"type": "dynamic", "gravity": 0}, "collider": {"shape": "circle", "radius": 1},
+     "components": [{"type": "Ear", "enabled": false}]},
+    {"name": "b", "pos": [0.5, 0], "collider": {"shape": "circle", "radius": 1, "trigger": true},
+     "components": [{"type": "Ear"}]}]})");
+  obj("b").set_active(false);
+  frames(2);
+  EXPECT_TRUE(heard.empty());
+  obj("b").set_active(true);
+  frames(1);
+  EXPECT_EQ(heard, (std::vector<std::string>{"a trigger b", "b trigger a"}));
+}
+
+TEST_F(PhysicsTest, PausedWorldStandsStill) {
+  open(R"({"objects": [{"name": "b", "body": {"type": "dynamic"}, "collider": {"shape": "circle", "radius": 0.5}}]})");
+  set_time_scale(0);
+  frames(10);
+  EXPECT_EQ(obj("b").position(), (Vec3{0, 0, 0}));
+  set_time_scale(1);
+  frames(10);
+  EXPECT_LT(obj("b").position().y, 0);
+}
+
+// --- camera and input
+
+TEST_F(PhysicsTest, ScreenPointsFollowTheMovedCameraAndTheScreenSize) {
+  open(R"({"objects": [{"name": "cam", "pos": [4, -2, -10], "camera": {"size": 16}}]})");
+  Object* cam = main_camera();
+  ASSERT_NE(cam, nullptr);
+  EXPECT_EQ(screen_height(), 1280);
+  Vec2 c = world_to_screen(*cam, {4, -2, 0});
+  EXPECT_FLOAT_EQ(c.x, 360);
+  EXPECT_FLOAT_EQ(c.y, 640);
+  Vec2 corner = world_to_screen(*cam, {4 - 9, -2 - 16, 0});  // 18 x 32 units on 720 x 1280
+  EXPECT_NEAR(corner.x, 0, 1e-3);
+  EXPECT_NEAR(corner.y, 0, 1e-3);
+  Vec3 w = screen_to_world(*cam, {720, 1280}, 0);
+  EXPECT_NEAR(w.x, 13, 1e-4);
+  EXPECT_NEAR(w.y, 14, 1e-4);
+  EXPECT_EQ(w.z, 0);
+}
+
+}  // namespace
+}  // namespace pf
