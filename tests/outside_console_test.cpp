@@ -23,7 +23,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // The scene the scripts open: the hub.
-std::string hub() { return test::source_dir() + "/tests/fixtures/outside_hub.json"; }
+std::string hub() { return "main_level"; }
 
 struct ConsoleRun {
   Lines answers;  // one per command

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -310,6 +311,152 @@ json hub_components() {
   return hub;
 }
 
+// ---------------------------------------------------------------- links, page strip, effects, adverts
+// These hang under the views above through "parent" (top-level objects), so the views keep their
+// own layout: the links menu and the level guide strip go into the "More" view, the welcome toast
+// onto the canvas.
+
+// A scene object by path in the scene being built ("Canvas/Header/Logo").
+json& at(json& scene, const std::string& path) {
+  json* list = &scene["objects"];
+  json* found = nullptr;
+  size_t from = 0;
+  while (from <= path.size()) {
+    size_t slash = path.find('/', from);
+    std::string name = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+    found = nullptr;
+    for (json& o : *list)
+      if (o["name"] == name) found = &o;
+    if (!found) throw std::runtime_error("gen_hub: no object " + path);
+    if (slash == std::string::npos) break;
+    list = &(*found)["children"];
+    from = slash + 1;
+  }
+  return *found;
+}
+
+void add_component(json& o, json c) {
+  if (!o.contains("components")) o["components"] = json::array();
+  o["components"].push_back(std::move(c));
+}
+
+json label_button(const std::string& name, int x, int y, const std::string& tint, const std::string& label,
+                  const std::string& caption, const char* op) {
+  json b = sprite(name, x, y, 84, 84, "button_round");
+  b["color"] = tint;
+  b["text"] = {{"text", label}, {"size", 30}};
+  b["children"] = {text("Caption", 0, -56, 130, 26, caption, 18)};
+  return button(b, {{"web", op}});
+}
+
+// The links menu inside Canvas/More/Links (at 360, 600): the studio's pages, the sibling games,
+// the app launcher, back to the hub and quit. The buttons raise web's requests (the launcher acts
+// at once); web itself sits on the always-active "Outside" object.
+json links_menu() {
+  json m = obj("LinkButtons", 0, 0);
+  m["parent"] = "Canvas/More/Links";
+  json rate = pill("Rate", 160, -100, 300, 64, "#FF00FF", "Rate us", 30, {{"web", "Rates"}});
+  rate["components"] = {comp("colorimage", {{"duration", 5}})};  // magenta that slowly whitens
+  m["children"] = {
+      label_button("Facebook", -225, 0, "#3B5998", "f", "our page", "faceboos"),
+      label_button("Twitter", -75, 0, "#1DA1F2", "t", "news", "twitters"),
+      label_button("Instagram", 75, 0, "#C13584", "ig", "photos", "instas"),
+      label_button("Web", 225, 0, "#4F8BE0", "www", "web site", "infos"),
+      pill("OtherGame", -160, -100, 300, 64, "#5BC46A", "Our other game", 28, {{"web", "This_Game01"}}),
+      rate,
+      pill("PageApp", -160, -180, 300, 64, "#3B5998", "Open in app", 28, {{"web", "LaunchApp"}}),
+      pill("Store", 160, -180, 300, 64, "#F29B38", "Store", 28, {{"web", "LaunchApp2"}}),
+      pill("Hub", -160, -260, 300, 64, "#4F8BE0", "Reload hub", 28, {{"web", "main_levelss"}}),
+      pill("Quit", 160, -260, 300, 64, "#E0584F", "Quit", 28, {{"web", "Exits"}}),
+  };
+  return m;
+}
+
+// The level guide at the top of the More view: seven cards of fifteen levels on a strip that
+// slides left one card per page (slide's bounds are 400 apart), and seven dots, the current one lit
+// (slide's indicators menusss1..7). Dot k + 1 asks for page k. The strip starts at x 231 so that
+// card 1 is centred; page k stops it about 17 units past its bound, with card k + 1 centred.
+constexpr int kGuideCards = 7;
+json level_guide() {
+  json strip = obj("PageStrip", 231, 790);
+  strip["parent"] = "Canvas/More";
+  json cards = json::array();
+  for (int k = 1; k <= kGuideCards; ++k) {
+    int first = (k - 1) * 15 + 1, last = k * 15;
+    json card = sprite("Card" + num(k), 129 + (k - 1) * 400, 0, 360, 110, "button");
+    card["color"] = kChapterColor[page_of(first) - 1];
+    card["text"] = {{"text", "Levels " + num(first) + " to " + num(last)}, {"size", 32}};
+    if (k == kGuideCards) {
+      card["text"]["text"] = "Levels 91 to 105";
+      card["children"] = {pill("Sibling", 0, -80, 240, 44, "#5BC46A", "Try our other game", 20,
+                               {{"web", "This_Game02"}})};
+    }
+    cards.push_back(card);
+  }
+  strip["children"] = cards;
+  json fields;
+  for (int k = 1; k <= kGuideCards; ++k) fields["menusss" + num(k)] = "Canvas/More/PageDots/Dot" + num(k) + "/On";
+  strip["components"] = {comp("slide", fields)};
+
+  json dots = obj("PageDots", 0, 700);
+  dots["parent"] = "Canvas/More";
+  json list = json::array();
+  for (int k = 1; k <= kGuideCards; ++k) {
+    json d = sprite("Dot" + num(k), 360 + (k - 4) * 40, 0, 28, 28, "dot");
+    d["color"] = "#FFFFFF55";
+    json on = sprite("On", 0, 0, 28, 28, "dot");
+    if (k > 1) on["active"] = false;
+    d["children"] = {on};
+    if (k > 1) d = button(d, {{"slide", ("page" + num(k - 1)).c_str()}});
+    list.push_back(d);
+  }
+  dots["children"] = list;
+  return json::array({strip, dots});
+}
+
+// A welcome toast under the header that fades and goes 5 seconds after the hub opens.
+json welcome_toast() {
+  json t = sprite("Welcome", 360, 1040, 460, 60, "panel_dark");
+  t["parent"] = "Canvas";
+  t["text"] = {{"text", "Welcome! Pick a chapter to play"}, {"size", 26}};
+  t["components"] = {comp("mahv", json::object())};
+  return t;
+}
+
+// The outside services: web (the links menu's component; its fields are the studio's account
+// values) and the banner advert, on an object active from the start.
+json outside_object() {
+  json o;
+  o["name"] = "Outside";
+  o["components"] = {
+      comp("web", {{"page_id", "104729000000001"},
+                   {"user_id", "7919000000001"},
+                   {"web_site", "https://pinfall.example/"},
+                   {"account_name", "pinfall.game"},
+                   {"page_web_address", "https://social.example/pinfall.game"},
+                   {"web_address2", "https://play.google.com/store"}}),
+      comp("AdManager", json::object()),
+  };
+  return o;
+}
+
+// Colour cycling on the logo and on the More button.
+void add_colour_effects(json& scene) {
+  add_component(at(scene, "Canvas/Header/Logo"),
+                comp("sidecolor", {{"m_colors", {"#FFFFFF", "#FFE08A", "#9FE3FF"}}, {"speed", 2}}));
+  add_component(at(scene, "Canvas/NavBar/More"),
+                comp("sidecolor", {{"m_colors", {"#FFFFFF", "#FFF2B0"}}, {"speed", 1.5}}));
+}
+
+void add_outside_sections(json& scene) {
+  json& objects = scene["objects"];
+  objects.push_back(outside_object());
+  objects.push_back(links_menu());
+  for (json& o : level_guide()) objects.push_back(o);
+  objects.push_back(welcome_toast());
+  add_colour_effects(scene);
+}
+
 json hub_scene() {
   json s;
   s["scene"] = "main_level";
@@ -319,6 +466,7 @@ json hub_scene() {
   cam["pos"] = {0, 0, -10};
   cam["camera"] = {{"size", 16}, {"background", "#1B2A4A"}};
   s["objects"] = {cam, hub_components(), canvas()};
+  add_outside_sections(s);
   return s;
 }
 
