@@ -16,6 +16,7 @@
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/scene.h"
+#include "engine/services.h"
 #include "engine/ui.h"
 
 namespace pf {
@@ -145,6 +146,8 @@ struct Renderer::Impl {
 
   ~Impl() {
     forget_text();
+    for (auto& [k, e] : labels)
+      if (e.tex) SDL_DestroyTexture(e.tex);
     for (auto& [name, t] : sprites)
       if (t) SDL_DestroyTexture(t);
     if (white) SDL_DestroyTexture(white);
@@ -376,6 +379,73 @@ struct Renderer::Impl {
     }
   }
 
+  // ------------------------------------------------------------ advert placeholders
+
+  std::map<std::pair<std::string, int>, TextEntry> labels;
+
+  // A plain white text texture, made once per string and size.
+  TextEntry* label(const std::string& s, int px) {
+    TextEntry& e = labels[{s, px}];
+    if (e.tex || e.px) return &e;
+    e.px = px;
+    TTF_Font* f = font(true, px);
+    if (!f) return &e;
+    if (SDL_Surface* surf = TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255})) {
+      e.tex = SDL_CreateTextureFromSurface(r, surf);
+      e.w = surf->w;
+      e.h = surf->h;
+      SDL_FreeSurface(surf);
+      if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+    }
+    return &e;
+  }
+
+  // A reference-pixel rectangle (origin bottom-left) in window pixels.
+  SDL_FRect window_rect(const AdDisplay::Rect& rc) const {
+    Vec2 tl = lb.to_window({rc.x, rc.y + rc.h});
+    return {tl.x, tl.y, rc.w * lb.scale, rc.h * lb.scale};
+  }
+
+  void fill(const SDL_FRect& rc, Color c) {
+    SDL_SetRenderDrawColor(r, channel(c.r), channel(c.g), channel(c.b), channel(c.a));
+    SDL_RenderFillRectF(r, &rc);
+  }
+
+  void outline(const SDL_FRect& rc, Color c) {
+    SDL_SetRenderDrawColor(r, channel(c.r), channel(c.g), channel(c.b), channel(c.a));
+    SDL_RenderDrawRectF(r, &rc);
+  }
+
+  void centred_label(const std::string& s, float ref_px, const SDL_FRect& box, Color c) {
+    int px = std::max(1, int(std::lround(ref_px * lb.scale)));
+    TextEntry* e = label(s, px);
+    if (!e->tex) return;
+    set_tint(e->tex, c);
+    SDL_FRect dst{box.x + (box.w - float(e->w)) * 0.5f, box.y + (box.h - float(e->h)) * 0.5f, float(e->w), float(e->h)};
+    SDL_RenderCopyF(r, e->tex, nullptr, &dst);
+    ++stats.sprites;
+  }
+
+  void draw_adverts(const AdDisplay& ads) {
+    if (!ads.banner_visible && !ads.interstitial_visible) return;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    if (ads.banner_visible) {
+      SDL_FRect b = window_rect(AdDisplay::banner_rect);
+      fill(b, {0.93f, 0.93f, 0.9f, 1});
+      outline(b, {0.45f, 0.45f, 0.45f, 1});
+      centred_label("Advert", 40, b, {0.3f, 0.3f, 0.3f, 1});
+    }
+    if (ads.interstitial_visible) {
+      SDL_FRect full = window_rect(AdDisplay::interstitial_rect);
+      fill(full, {0.08f, 0.08f, 0.1f, 0.96f});
+      centred_label("Advert", 96, full, {0.9f, 0.9f, 0.9f, 1});
+      SDL_FRect x = window_rect(AdDisplay::close_rect);
+      fill(x, {0.25f, 0.25f, 0.28f, 1});
+      outline(x, {0.8f, 0.8f, 0.8f, 1});
+      centred_label("X", 52, x, {1, 1, 1, 1});
+    }
+  }
+
   void draw(const Scene& s) {
     if (&s != last_scene) {
       forget_text();
@@ -435,6 +505,7 @@ std::unique_ptr<Renderer> Renderer::on(void* sdl_renderer) {
 }
 
 void Renderer::draw(const Scene& scene) { impl_->draw(scene); }
+void Renderer::draw_adverts(const AdDisplay& ads) { impl_->draw_adverts(ads); }
 const Letterbox& Renderer::letterbox() const { return impl_->lb; }
 const RenderStats& Renderer::stats() const { return impl_->stats; }
 void Renderer::forget_text() { impl_->forget_text(); }

@@ -28,6 +28,7 @@ namespace pf {
 
 class Object;
 class Scene;
+struct AdDisplay;
 
 struct RenderStats {
   long long frames = 0;
@@ -49,6 +50,9 @@ class Renderer {
 
   // One picture of the scene (clears, world, canvas). Does not present.
   void draw(const Scene& scene);
+  // The advert service's placeholders over the picture: the banner (a box with "Advert") and the
+  // full-screen interstitial with its close box (engine/services.h AdDisplay). Call after draw().
+  void draw_adverts(const AdDisplay& ads);
   // The offscreen picture as a PNG file.
   bool save_png(const std::string& path, std::string* error = nullptr) const;
   // One pixel of the offscreen picture (x right, y down from the top-left), as 0..255 values.

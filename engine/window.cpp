@@ -10,6 +10,7 @@
 #include "engine/events.h"
 #include "engine/log.h"
 #include "engine/render.h"
+#include "engine/services.h"
 #include "engine/ui.h"
 
 namespace pf {
@@ -59,13 +60,28 @@ struct Window::Impl {
     e.audio().suspend(false);
   }
 
+  // While the full-screen advert shows, new presses go to it, not to the game: a press on its
+  // close box closes it. Lifts and cancels still reach the game, so no touch is left held.
+  bool advert_takes(Engine& e, const PlatformEvent& p) {
+    AdService& ads = e.services().ads();
+    if (!ads.display().interstitial_visible) return false;
+    if (p.phase == TouchPhase::Ended || p.phase == TouchPhase::Canceled) return false;
+    if (p.phase == TouchPhase::Began && AdDisplay::close_rect.contains(p.pos.x, p.pos.y)) ads.close_interstitial();
+    return true;
+  }
+
   void handle(Engine& e, const PlatformEvent& p) {
     switch (p.kind) {
       case PlatformEvent::Kind::Touch:
+        if (advert_takes(e, p)) break;
         e.input().push_touch(p.touch_id, p.phase, p.pos);
         if (e.scene()) presser.touch(*e.scene(), p.touch_id, p.phase, p.pos, e.input());
         break;
       case PlatformEvent::Kind::Key:
+        if (p.back && e.services().ads().display().interstitial_visible) {
+          e.services().ads().close_interstitial();  // back closes the full-screen advert first
+          break;
+        }
         e.input().push_key(p.key);
         if (p.back && e.scene())
           if (Object* b = back_button(*e.scene())) e.input().push_click(b);
@@ -149,6 +165,7 @@ void Window::run(Engine& e) {
   Impl& w = *impl_;
   e.render = [&] {
     if (e.scene()) w.renderer->draw(*e.scene());
+    w.renderer->draw_adverts(e.services().ads().display());
     SDL_RenderPresent(w.sdl);
   };
   const double freq = double(SDL_GetPerformanceFrequency());

@@ -1,0 +1,71 @@
+// The desktop advert placeholders as the renderer draws them.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/letterbox.h"
+#include "engine/render.h"
+#include "engine/services.h"
+#include "tests/support.h"
+
+namespace pf {
+namespace {
+
+class AdvertDrawing : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    std::string err;
+    renderer = Renderer::offscreen(kRefW, kRefH, &err);
+    ASSERT_TRUE(renderer) << err;
+    services = desktop_services();
+    open(R"({"objects": [{"name": "Main Camera", "camera": {"size": 10, "background": "#000000"}}]})");
+  }
+  void draw() {
+    renderer->draw(*engine->scene());
+    renderer->draw_adverts(services->ads().display());
+  }
+  // Window pixel at reference point (x, y), origin bottom-left.
+  std::vector<int> at(int x, int y) {
+    uint8_t c[4] = {};
+    EXPECT_TRUE(renderer->read_pixel(x, kRefH - 1 - y, c));
+    return {c[0], c[1], c[2]};
+  }
+  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<Services> services;
+};
+
+const std::vector<int> kBlack{0, 0, 0};
+
+TEST_F(AdvertDrawing, BannerAtTheBottomCentreOnlyOnceShown) {
+  draw();
+  EXPECT_EQ(at(60, 10), kBlack);
+  AdService& ads = services->ads();
+  ads.set_key(std::string(86, 'a'));
+  ads.show_banner(kAdCentre, kAdBottom);
+  draw();
+  EXPECT_GT(at(60, 10)[0], 200);  // inside the banner, away from its label
+  EXPECT_EQ(at(20, 10), kBlack);   // left of it
+  EXPECT_EQ(at(360, 140), kBlack); // above it
+  take_log();
+}
+
+TEST_F(AdvertDrawing, InterstitialCoversTheScreenUntilClosed) {
+  AdService& ads = services->ads();
+  ads.set_key(std::string(86, 'a'));
+  ads.initialise();
+  ads.preload_interstitial();
+  ads.show_interstitial();
+  draw();
+  std::vector<int> cover = at(100, 300);
+  EXPECT_NE(cover, kBlack);
+  EXPECT_LT(cover[0], 60);
+  EXPECT_NE(at(630, 1190), cover);  // the close box
+  ads.close_interstitial();
+  draw();
+  EXPECT_EQ(at(100, 300), kBlack);
+  take_log();
+}
+
+}  // namespace
+}  // namespace pf
