@@ -121,7 +121,13 @@ int run_shot(Args args) {
       presser.touch(*engine.scene(), 0, phase, {t.x, t.y}, engine.input());
     }
     // Only the last frame is drawn, at the point of the frame where the window draws.
-    if (f == frames) engine.render = [&] { renderer->draw(*engine.scene()); };
+    // Drawn twice, as the window draws frame after frame, so that what it keeps between frames
+    // (pictures scaled once) is in this picture too.
+    if (f == frames)
+      engine.render = [&] {
+        renderer->draw(*engine.scene());
+        renderer->draw(*engine.scene());
+      };
     engine.frame();
     if (engine.scene() != scene) {
       presser.reset();

@@ -123,10 +123,21 @@ struct Renderer::Impl {
   SDL_Renderer* r = nullptr;
   SDL_Surface* surface = nullptr;  // offscreen target, owned
   bool owns_renderer = false;
+  bool software = false;
+  // The software renderer scales pictures slowly; a picture drawn upright at the same size frame
+  // after frame (a background) is scaled once and then copied.
+  struct Scaled {
+    SDL_Texture* src;
+    int w, h;
+    SDL_Texture* tex;    // nullptr: seen once, not made yet
+    long long last_frame;
+  };
+  std::vector<Scaled> scaled;
   Letterbox lb;
   RenderStats stats;
 
   std::unordered_map<std::string, SDL_Texture*> sprites;  // nullptr: missing (reported)
+  std::unordered_set<const SDL_Texture*> opaque;           // pictures without a see-through pixel
   SDL_Texture* white = nullptr;
 
   std::map<std::pair<bool, int>, TTF_Font*> fonts;
@@ -148,6 +159,8 @@ struct Renderer::Impl {
     forget_text();
     for (auto& [k, e] : labels)
       if (e.tex) SDL_DestroyTexture(e.tex);
+    for (Scaled& c : scaled)
+      if (c.tex) SDL_DestroyTexture(c.tex);
     for (auto& [name, t] : sprites)
       if (t) SDL_DestroyTexture(t);
     if (white) SDL_DestroyTexture(white);
@@ -158,6 +171,8 @@ struct Renderer::Impl {
   }
 
   void init() {
+    SDL_RendererInfo info;
+    software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     static bool libs = [] {
       IMG_Init(IMG_INIT_PNG);
       if (TTF_Init() != 0) log_line(std::string("warning: no text: SDL_ttf: ") + TTF_GetError());
@@ -191,12 +206,34 @@ struct Renderer::Impl {
     SDL_Texture* t = nullptr;
     if (SDL_Surface* s = IMG_Load(file.c_str())) {
       t = SDL_CreateTextureFromSurface(r, s);
+      if (t) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        if (all_opaque(s)) opaque.insert(t);
+      }
       SDL_FreeSurface(s);
-      if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     }
     if (!t) log_line("warning: no sprite '" + name + "' (" + file + "); drawn as a plain box");
     sprites.emplace(name, t);
     return t;
+  }
+
+  static bool all_opaque(SDL_Surface* s) {
+    if (!s->format->Amask) return true;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!c) return false;
+    bool all = true;
+    SDL_LockSurface(c);
+    for (int y = 0; y < c->h && all; ++y) {
+      const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(c->pixels) + y * c->pitch);
+      for (int x = 0; x < c->w; ++x)
+        if ((row[x] >> 24) != 0xff) {
+          all = false;
+          break;
+        }
+    }
+    SDL_UnlockSurface(c);
+    SDL_FreeSurface(c);
+    return all;
   }
 
   TTF_Font* font(bool bold, int px) {
@@ -220,11 +257,82 @@ struct Renderer::Impl {
     SDL_SetTextureAlphaMod(t, channel(c.a));
   }
 
+  // Upright, unmirrored copies take the plain path: the software renderer turns every other copy
+  // through a scratch surface.
+  void copy(SDL_Texture* t, const SDL_FRect& dst, double angle, const SDL_FPoint* centre, int flip) {
+    if (flip == 0 && std::fabs(angle) < 1e-3) SDL_RenderCopyF(r, t, nullptr, &dst);
+    else SDL_RenderCopyExF(r, t, nullptr, &dst, angle, centre, SDL_RendererFlip(flip));
+  }
+
+  static constexpr int kMinScaledArea = 160 * 160;
+  static constexpr size_t kMaxScaled = 16;
+
+  // A copy of `t` at w x h, once it has been asked for in two frames running.
+  SDL_Texture* prescaled(SDL_Texture* t, int w, int h) {
+    int tw = 0, th = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    if ((tw == w && th == h) || w * h < kMinScaledArea || w > 4096 || h > 4096) return nullptr;
+    for (Scaled& c : scaled) {
+      if (c.src != t || c.w != w || c.h != h) continue;
+      if (!c.tex && c.last_frame == stats.frames - 1) c.tex = make_scaled(t, w, h);
+      c.last_frame = stats.frames;
+      return c.tex;
+    }
+    if (scaled.size() >= kMaxScaled) {
+      auto old = std::min_element(scaled.begin(), scaled.end(),
+                                  [](const Scaled& a, const Scaled& b) { return a.last_frame < b.last_frame; });
+      if (old->tex) {
+        opaque.erase(old->tex);
+        SDL_DestroyTexture(old->tex);
+      }
+      scaled.erase(old);
+    }
+    scaled.push_back({t, w, h, nullptr, stats.frames});
+    return nullptr;
+  }
+
+  SDL_Texture* make_scaled(SDL_Texture* t, int w, int h) {
+    SDL_Texture* out = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!out) return nullptr;
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(r, &clip);
+    bool clipped = SDL_RenderIsClipEnabled(r);
+    SDL_SetRenderTarget(r, out);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    SDL_RenderCopy(r, t, nullptr, nullptr);
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
+    SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
+    if (opaque.count(t)) opaque.insert(out);
+    return out;
+  }
+
   void quad(SDL_Texture* t, const Placement& p, Color c) {
     if (!t || c.a <= 0 || p.w <= 0 || p.h <= 0) return;
-    set_tint(t, c);
     SDL_FRect dst{p.cx - p.w * 0.5f, p.cy - p.h * 0.5f, p.w, p.h};
-    SDL_RenderCopyExF(r, t, nullptr, &dst, p.angle, nullptr, SDL_RendererFlip(p.flip));
+    if (t == white && std::fabs(p.angle) < 1e-3) {
+      // A plain upright box is a fill.
+      SDL_SetRenderDrawBlendMode(r, c.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(r, channel(c.r), channel(c.g), channel(c.b), channel(c.a));
+      SDL_RenderFillRectF(r, &dst);
+      SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+      ++stats.sprites;
+      return;
+    }
+    if (software && p.flip == 0 && std::fabs(p.angle) < 1e-3 && t != white) {
+      int w = int(std::lround(p.w)), h = int(std::lround(p.h));
+      if (SDL_Texture* pre = prescaled(t, w, h)) {
+        t = pre;
+        dst = {std::round(dst.x), std::round(dst.y), float(w), float(h)};
+      }
+    }
+    set_tint(t, c);
+    // Opaque pictures drawn fully opaque are copied, not blended (far cheaper in software).
+    bool solid = c.a >= 1 && (t == white || opaque.count(t));
+    SDL_SetTextureBlendMode(t, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    copy(t, dst, p.angle, nullptr, p.flip);
     ++stats.sprites;
   }
 
@@ -359,10 +467,10 @@ struct Renderer::Impl {
       float d = std::max(1.0f, float(px) * 0.06f);
       SDL_FRect sh{dst.x + d * 0.5f, dst.y + d, w, h};
       set_tint(e->tex, {0, 0, 0, c.a * 0.45f});
-      SDL_RenderCopyExF(r, e->tex, nullptr, &sh, box.angle, &centre, SDL_FLIP_NONE);
+      copy(e->tex, sh, box.angle, &centre, 0);
     }
     set_tint(e->tex, c);
-    SDL_RenderCopyExF(r, e->tex, nullptr, &dst, box.angle, &centre, SDL_FLIP_NONE);
+    copy(e->tex, dst, box.angle, &centre, 0);
     ++stats.sprites;
   }
 
