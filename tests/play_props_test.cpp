@@ -279,5 +279,20 @@ TEST_F(Props, Destroy3RemovesItsObjectFiveSecondsAfterItsFirstFrame) {
   EXPECT_EQ(engine->scene()->find("pop"), nullptr);
 }
 
+TEST_F(Props, ScoreboardTextsAreRewrittenWhenTheValueOrTheTextChanges) {
+  open(R"({"objects": [{"name": "t", "text": "?"}, {"name": "gm", "components": [{"type": "UIManager",
+    "fields": {"score_text": "t", "nextlevel": "level2", "thislevel": "level1"}}]}]})");
+  frames(1);
+  EXPECT_EQ(obj("t").text->text, "0");
+  obj("t").text->set("tampered");  // written by someone else: the next step writes it again
+  frames(1);
+  EXPECT_EQ(obj("t").text->text, "0");
+  UIManager::score = -0.0f;
+  frames(1);
+  UIManager::score = 2.5f;
+  frames(1);
+  EXPECT_EQ(obj("t").text->text, "2.5");
+}
+
 }  // namespace
 }  // namespace pf

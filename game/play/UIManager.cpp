@@ -15,12 +15,6 @@ int32_t UIManager::sa = 3;
 float UIManager::highscore_summerize = 0;
 
 namespace {
-void show(Object* o, float v) {
-  if (!o || !o->text) return;
-  char buf[48];
-  int n = number_text(v, buf, sizeof buf);
-  o->text->set(buf, size_t(n));
-}
 void set_active(Object* o, bool on) {
   if (o) o->set_active(on);
 }
@@ -33,6 +27,24 @@ void UIManager::start() {
   score = store().get_float("score");
   set_active(gameover, false);
   set_active(winner, false);
+}
+
+void UIManager::show(Object* o, float v) {
+  if (!o || !o->text) return;
+  Shown* slot = nullptr;
+  for (Shown& s : shown_)
+    if (s.text == o || !s.text) {
+      slot = &s;
+      break;
+    }
+  // Same value, and nobody has written the text since: it already reads right.
+  // (Compared bit for bit: -0 and 0 print differently, and NaN is never equal to itself.)
+  if (slot && slot->text == o && std::memcmp(&slot->value, &v, sizeof v) == 0 && slot->version == o->text->version)
+    return;
+  char buf[48];
+  int n = number_text(v, buf, sizeof buf);
+  o->text->set(buf, size_t(n));
+  if (slot) *slot = {o, v, o->text->version};
 }
 
 void UIManager::show_summary(Object* o) {

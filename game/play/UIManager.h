@@ -37,7 +37,16 @@ class UIManager : public Component {
   void update() override;
 
  private:
+  void show(Object* text, float v);
   void show_summary(Object* text);
+  // What each text last got from us: formatting a float is most of this step's cost, and a text
+  // that still holds the words for the same value needs no new ones.
+  struct Shown {
+    const Object* text = nullptr;
+    float value = 0;
+    uint32_t version = 0;
+  };
+  Shown shown_[8];
 };
 
 }  // namespace pf
