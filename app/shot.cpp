@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/render.h"
+#include "engine/services.h"
 #include "engine/ui.h"
 
 namespace pf {
@@ -127,6 +128,7 @@ int run_shot(Args args) {
       engine.render = [&] {
         renderer->draw(*engine.scene());
         renderer->draw(*engine.scene());
+        renderer->draw_adverts(engine.services().ads().display());
       };
     engine.frame();
     if (engine.scene() != scene) {

@@ -464,9 +464,12 @@ struct Renderer::Impl {
     float lum = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
     if (lum > 0.4f) {
       // A soft drop shadow keeps light text readable on any background.
-      float d = std::max(1.0f, float(px) * 0.06f);
+      float d = std::max(1.0f, float(px) * 0.05f);
+      set_tint(e->tex, {0.02f, 0.06f, 0.16f, c.a * 0.3f});
+      SDL_FRect soft{dst.x + d, dst.y + d * 2, w, h};
+      copy(e->tex, soft, box.angle, &centre, 0);
+      set_tint(e->tex, {0.02f, 0.06f, 0.16f, c.a * 0.55f});
       SDL_FRect sh{dst.x + d * 0.5f, dst.y + d, w, h};
-      set_tint(e->tex, {0, 0, 0, c.a * 0.45f});
       copy(e->tex, sh, box.angle, &centre, 0);
     }
     set_tint(e->tex, c);
