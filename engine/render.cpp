@@ -149,6 +149,7 @@ struct Renderer::Impl {
     bool bold = false;
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
+    long long last_frame = 0;
   };
   std::unordered_map<const Object*, TextEntry> texts;
   const Scene* last_scene = nullptr;
@@ -186,6 +187,19 @@ struct Renderer::Impl {
       Uint32 px = 0xffffffffu;
       SDL_UpdateTexture(white, nullptr, &px, 4);
       SDL_SetTextureBlendMode(white, SDL_BLENDMODE_BLEND);
+    }
+  }
+
+  // Texts not drawn for a while (objects gone or hidden) give their textures back.
+  void purge_text() {
+    constexpr long long kKeepFrames = 600;
+    for (auto it = texts.begin(); it != texts.end();) {
+      if (stats.frames - it->second.last_frame > kKeepFrames) {
+        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+        it = texts.erase(it);
+      } else {
+        ++it;
+      }
     }
   }
 
@@ -411,6 +425,7 @@ struct Renderer::Impl {
   TextEntry* text_texture(const Object& o, int px, int wrap) {
     const TextWidget& tw = *o.text;
     TextEntry& e = texts[&o];
+    e.last_frame = stats.frames;
     if (e.tex && e.version == tw.version && e.px == px && e.wrap == wrap && e.align == tw.align &&
         e.bold == tw.bold && e.text == tw.text)
       return &e;
@@ -567,6 +582,7 @@ struct Renderer::Impl {
     lb = Letterbox::fit(w, h);
     stats.sprites = 0;
     ++stats.frames;
+    if (stats.frames % 600 == 0) purge_text();
 
     SDL_Rect view{int(std::lround(lb.off_x)), int(std::lround(lb.off_y)), int(std::lround(kRefW * lb.scale)),
                   int(std::lround(kRefH * lb.scale))};
