@@ -4,6 +4,7 @@
 
 #include "engine/component.h"
 #include "engine/engine.h"
+#include "engine/physics.h"
 
 namespace pf {
 
@@ -61,6 +62,8 @@ void Object::set_active(bool on) {
 
 
 void Object::mark_transform_dirty() {
+  // Only bodies care, and the physics step visits only the bodies that were noted here.
+  if (!transform_dirty && physics_body) note_moved_body(this);
   transform_dirty = true;
   for (Object* c : children_) c->mark_transform_dirty();
 }

@@ -27,17 +27,59 @@ using Pair = std::pair<b2Fixture*, b2Fixture*>;
 Pair make_pair(b2Fixture* a, b2Fixture* b) { return a < b ? Pair{a, b} : Pair{b, a}; }
 
 FixtureInfo* info(b2Fixture* f) { return reinterpret_cast<FixtureInfo*>(f->GetUserData().pointer); }
+
+// A few touching pairs at a time: a flat vector beats a tree and, once grown, allocates nothing.
+struct PairSet {
+  std::vector<Pair> v;
+  PairSet() { v.reserve(64); }
+  bool count(const Pair& p) const { return std::find(v.begin(), v.end(), p) != v.end(); }
+  bool insert(const Pair& p) {
+    if (count(p)) return false;
+    v.push_back(p);
+    return true;
+  }
+  void erase(const Pair& p) {
+    auto it = std::find(v.begin(), v.end(), p);
+    if (it == v.end()) return;
+    *it = v.back();
+    v.pop_back();
+  }
+  void erase_fixture(b2Fixture* f) {
+    v.erase(std::remove_if(v.begin(), v.end(), [f](const Pair& p) { return p.first == f || p.second == f; }), v.end());
+  }
+  void clear() { v.clear(); }
+  void swap(PairSet& o) { v.swap(o.v); }
+  std::vector<Pair>::const_iterator begin() const { return v.begin(); }
+  std::vector<Pair>::const_iterator end() const { return v.end(); }
+};
 }  // namespace
+
+namespace {
+std::vector<Object*> g_moved;
+}
+
+void note_moved_body(Object* o) {
+  if (g_moved.capacity() == 0) g_moved.reserve(256);
+  g_moved.push_back(o);
+}
 
 struct Physics::World : b2ContactListener {
   b2World world{b2Vec2(0, -9.81f)};
   std::vector<ContactEvent>* out = nullptr;
-  std::set<Pair> touching;  // pairs reported as begun and not yet ended
-  std::set<Pair> manual;    // pairs found by our own overlap test (kinematic vs non-dynamic)
+  PairSet touching;  // pairs reported as begun and not yet ended
+  PairSet manual;    // pairs found by our own overlap test (kinematic vs non-dynamic)
+  PairSet now;       // this step's overlaps of that test
   std::vector<Pair> began;
   std::vector<Pair> carried;  // touching pairs whose Box2D contact went with a body type switch
   bool switching = false;   // a body changes type: Box2D drops its contacts, we keep them
   std::unordered_map<const Object*, b2Body*> bodies;
+  struct Moving {
+    Object* obj;
+    b2Body* body;
+    b2Vec2 pos;   // where the last step left the object
+    float angle;
+  };
+  std::vector<Moving> list;  // bodies that are not static, for the step's loops
   std::map<std::string, std::vector<b2Fixture*>> by_material;
 
   World() {
@@ -75,7 +117,7 @@ struct Physics::World : b2ContactListener {
   }
 
   void emit(const Pair& p) {
-    if (!touching.insert(p).second) return;
+    if (!touching.insert(p)) return;
     FixtureInfo* a = info(p.first);
     FixtureInfo* b = info(p.second);
     bool trigger = p.first->IsSensor() || p.second->IsSensor();
@@ -87,10 +129,8 @@ struct Physics::World : b2ContactListener {
 
   void forget(b2Body* body) {
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
-      for (auto it = touching.begin(); it != touching.end();)
-        it = (it->first == f || it->second == f) ? touching.erase(it) : std::next(it);
-      for (auto it = manual.begin(); it != manual.end();)
-        it = (it->first == f || it->second == f) ? manual.erase(it) : std::next(it);
+      touching.erase_fixture(f);
+      manual.erase_fixture(f);
       auto has_f = [f](const Pair& p) { return p.first == f || p.second == f; };
       began.erase(std::remove_if(began.begin(), began.end(), has_f), began.end());
       carried.erase(std::remove_if(carried.begin(), carried.end(), has_f), carried.end());
@@ -104,13 +144,14 @@ struct Physics::World : b2ContactListener {
   // Box2D makes no contacts between two bodies that are not dynamic; a kinematic body must still
   // hear of the triggers it moves through (the carrier's walls), so we test those overlaps here.
   void kinematic_overlaps() {
-    std::set<Pair> now;
-    for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
+    now.clear();
+    for (auto& entry : list) {
+      b2Body* b = entry.body;
       if (b->GetType() != b2_kinematicBody || !b->IsEnabled()) continue;
       for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
         struct Query : b2QueryCallback {
           b2Fixture* self;
-          std::set<Pair>* now;
+          PairSet* now;
           bool ReportFixture(b2Fixture* g) override {
             b2Body* gb = g->GetBody();
             if (gb == self->GetBody() || gb->GetType() == b2_dynamicBody) return true;
@@ -155,6 +196,7 @@ void Physics::reset() {
   }
   w_ = std::make_unique<World>();
   w_->world.SetGravity(g);
+  g_moved.clear();
   contacts_.clear();
 }
 
@@ -237,6 +279,7 @@ void Physics::add(Object& o) {
   o.physics_body = body;
   o.transform_dirty = false;
   w_->bodies[&o] = body;
+  if (bd.type != b2_staticBody) w_->list.push_back({&o, body, b2Vec2(NAN, NAN), NAN});
   add_fixtures(*w_, body, o, o, o.scene());
   // Child colliders without bodies of their own ride on this body.
   std::vector<Object*> stack(o.children().begin(), o.children().end());
@@ -268,6 +311,9 @@ void Physics::remove(Object& o) {
     }
     w_->world.DestroyBody(b);
     w_->bodies.erase(it);
+    auto& l = w_->list;
+    auto at = std::find_if(l.begin(), l.end(), [b](const auto& e) { return e.body == b; });
+    if (at != l.end()) l.erase(at);
     o.physics_body = nullptr;
     return;
   }
@@ -278,10 +324,8 @@ void Physics::remove(Object& o) {
     for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
       if (info(f)->obj == &o) mine.push_back(f);
     for (b2Fixture* f : mine) {
-      for (auto t = w_->touching.begin(); t != w_->touching.end();)
-        t = (t->first == f || t->second == f) ? w_->touching.erase(t) : std::next(t);
-      for (auto t = w_->manual.begin(); t != w_->manual.end();)
-        t = (t->first == f || t->second == f) ? w_->manual.erase(t) : std::next(t);
+      w_->touching.erase_fixture(f);
+      w_->manual.erase_fixture(f);
       FixtureInfo* fi = info(f);
       auto& v = w_->by_material[fi->material];
       v.erase(std::remove(v.begin(), v.end(), f), v.end());
@@ -296,15 +340,17 @@ void Physics::step(float dt) {
   World& w = *w_;
   w.out = &contacts_;
   // Objects moved by code since the last step carry their bodies along.
-  for (auto& [obj, body] : w.bodies) {
-    Object* o = const_cast<Object*>(obj);
-    if (o->transform_dirty) {
-      Vec3 p = o->position();
-      body->SetTransform(b2Vec2(p.x, p.y), o->rotation().z_degrees() * kDeg);
-      body->SetAwake(true);
-      o->transform_dirty = false;
-    }
+  for (Object* o : g_moved) {
+    if (!o->transform_dirty) continue;
+    o->transform_dirty = false;
+    b2Body* body = static_cast<b2Body*>(o->physics_body);
+    // Colliders riding on an ancestor's body move with it; only the body's own object moves it.
+    if (!body || reinterpret_cast<Object*>(body->GetUserData().pointer) != o) continue;
+    Vec3 p = o->position();
+    body->SetTransform(b2Vec2(p.x, p.y), o->rotation().z_degrees() * kDeg);
+    body->SetAwake(true);
   }
+  g_moved.clear();
   w.began.clear();
   w.world.Step(dt, 8, 3);
   for (const Pair& p : w.began) w.emit(p);
@@ -312,18 +358,26 @@ void Physics::step(float dt) {
   w.kinematic_overlaps();
   if (!w.carried.empty()) w.settle_carried();
   // Bodies that moved carry their objects along.
-  for (auto& [obj, body] : w.bodies) {
-    if (body->GetType() == b2_staticBody || !body->IsAwake()) continue;
-    Object* o = const_cast<Object*>(obj);
+  for (World::Moving& m : w.list) {
+    b2Body* body = m.body;
+    if (!body->IsAwake()) continue;
+    Object* o = m.obj;
     b2Vec2 p = body->GetPosition();
+    float a = body->GetAngle();
+    // Bodies at rest where we last left them need no transform work at all.
+    if (p.x == m.pos.x && p.y == m.pos.y && a == m.angle && !o->transform_dirty) continue;
     Vec3 cur = o->position();
     if (cur.x != p.x || cur.y != p.y) o->set_position({p.x, p.y, cur.z});
-    if (!body->IsFixedRotation()) {
-      float a = body->GetAngle() / kDeg;
-      if (std::fabs(a - o->rotation().z_degrees()) > 1e-4f) o->set_rotation(Quat::axis_angle({0, 0, 1}, a));
-    }
+    // A turn in the plane replaces the rotation; one that only matches what the object shows
+    // (a wobble about y, say) leaves it alone.
+    if (!body->IsFixedRotation() && a != m.angle && std::fabs(a / kDeg - o->rotation().z_degrees()) > 1e-4f)
+      o->set_rotation(Quat::axis_angle({0, 0, 1}, a / kDeg));
+    m.pos = p;
+    m.angle = a;
     o->transform_dirty = false;
   }
+  // Pulling positions out is not a move by code.
+  g_moved.clear();
 }
 
 void Physics::material_changed(const Material& m) {

@@ -49,6 +49,9 @@ class Physics {
   std::vector<ContactEvent> contacts_;
 };
 
+// An object with a body was moved by code; the next step carries the body along.
+void note_moved_body(Object* o);
+
 // What components may do with an object's body.
 bool is_kinematic(const Object& o);
 void set_kinematic(Object& o, bool kinematic);  // keeps position and velocity
