@@ -68,6 +68,7 @@ struct BodyDef {
   float angular_damping = 0.05f;
   bool fixed_rotation = false;
   bool bullet = false;
+  bool sleep = true;  // may fall asleep at rest (a ball balanced on a pin must not)
 };
 
 struct ColliderDef {

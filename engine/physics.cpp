@@ -274,6 +274,7 @@ void Physics::add(Object& o) {
   bd.angularDamping = def.angular_damping;
   bd.fixedRotation = def.fixed_rotation;
   bd.bullet = def.bullet;
+  bd.allowSleep = def.sleep;
   bd.userData.pointer = reinterpret_cast<uintptr_t>(&o);
   b2Body* body = w_->world.CreateBody(&bd);
   o.physics_body = body;

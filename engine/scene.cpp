@@ -355,6 +355,9 @@ struct Builder {
       } else if (k == "angular_damping") {
         if (!x.is_number()) throw std::invalid_argument("'angular_damping': expected number");
         o.body->angular_damping = x.get<float>();
+      } else if (k == "sleep") {
+        if (!x.is_boolean()) throw std::invalid_argument("'sleep': expected boolean");
+        o.body->sleep = x.get<bool>();
       } else if (k == "fixed_rotation" || k == "bullet") {
         if (!x.is_boolean()) throw std::invalid_argument("'" + k + "': expected boolean");
         (k == "bullet" ? o.body->bullet : o.body->fixed_rotation) = x.get<bool>();

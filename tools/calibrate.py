@@ -56,20 +56,20 @@ def init():
         gap = 2.4 - 0.6 * d + 0.1 * (lv % 3)
         pin_r = 0.22 + 0.06 * ((lv * 5) % 3) / 2
         pegs = "-"
-        if kind != "drop":
+        if kind == "launcher":
             pegs = "%s:%d" % (PEG_MIXES[lv % len(PEG_MIXES)], 3 + lv % 5)
         z = (5.0 + 3.0 * d + 0.2 * (lv % 4)) * (1 if lv % 2 else -1)
         goal_w = max(1.4, 10.0 - 8.0 * d)
         goal_x = ((lv * 37) % 9 - 4) * 0.5 * d * 1.8
         half = goal_w / 2
         goal_x = max(-8 + half, min(8 - half, goal_x))
-        sec = [0.6, 0.8, 1.0][lv % 3]
+        sec = [1.5, 3, 2][lv % 3]
         gain = paddle_w = wobble = 0
         if kind == "paddle":
             gain = 10 - 6 * d
             paddle_w = 3.2 - 1.4 * d
             wobble = 5 + 20 * d
-            goal_w = max(1.0, 2.0 - d)
+            goal_w = 1.6
             goal_x = (7 - goal_w / 2) * (1 if lv % 2 else -1)
         rows.append([lv, ch, kind, layout, nrows, fmt(gap), fmt(pin_r), pegs, fmt(z), fmt(goal_x), fmt(goal_w),
                      fmt(sec), props, fmt(gain), fmt(paddle_w), fmt(wobble), "bg%d" % ch, TINTS[ch][lv % 3]])
@@ -97,7 +97,7 @@ def tune(rounds, tries, jobs):
         subprocess.run([os.path.join(BUILD, "pinfall_gen_levels")], check=True)
         out = "/tmp/pinfall-calibrate"
         subprocess.run([os.path.join(BUILD, "pinfall"), "playtest", "--tries", str(tries), "--jobs", str(jobs),
-                        "--out", out], check=True)
+                        "--out", out], stderr=subprocess.DEVNULL)
         rep = {}
         with open(os.path.join(out, "report.csv")) as f:
             for r in csv.DictReader(f):
@@ -114,7 +114,11 @@ def tune(rounds, tries, jobs):
             i = COLUMNS.index("paddle_w") if r[2] == "paddle" else COLUMNS.index("goal_w")
             w = float(r[i])
             step = max(-0.35, min(0.35, -err * 1.2))
-            lo, hi = (0.8, 6.0) if r[2] == "paddle" else (0.9, 15.0)
+            lo, hi = (0.8, 6.0) if r[2] == "paddle" else (1.6, 15.0)
+            if r[2] == "paddle" and w <= lo + 1e-6 and err > 0:
+                # The narrowest paddle is still too easy: a slower hand.
+                g = COLUMNS.index("gain")
+                r[g] = fmt(max(1.0, float(r[g]) * (1 + step)))
             w = max(lo, min(hi, w * (1 + step)))
             r[i] = fmt(w)
             if r[2] != "paddle":

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,15 +62,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   int written = 0;
-  std::set<std::string> missing;
   for (const auto& row : rows) {
     auto doc = pf::levels::level_scene(row, int(rows.size()));
-    // Parts whose components are not in this build yet are left out (and named once).
-    pf::levels::keep_known_components(doc, [&](const std::string& type) {
-      if (pf::Registry::get().find(type)) return true;
-      if (missing.insert(type).second) std::fprintf(stderr, "pinfall_gen_levels: no component %s yet, left out\n", type.c_str());
-      return false;
-    });
     std::string scene = pf::levels::scene_text(doc);
     std::string path = out_dir + "/level" + std::to_string(row.level) + ".json";
     std::string old;

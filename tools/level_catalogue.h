@@ -156,10 +156,11 @@ inline bool parse_catalogue(const std::string& text, std::vector<LevelRow>& out,
     if (r.rows < 0 || r.rows > 24) return fail("rows must be 0..24");
     if (r.gap < 1.0f || r.gap > 6.0f) return fail("gap must be 1..6");
     if (r.pin_r < 0.1f || r.pin_r > 0.6f) return fail("pin_r must be 0.1..0.6");
-    if (r.goal_w < 0.8f || r.goal_w > 16.0f) return fail("goal_w must be 0.8..16");
+    // The mouth between its two rims must let the ball (0.9 across) fall through.
+    if (r.goal_w < 1.6f || r.goal_w > 15.0f) return fail("goal_w must be 1.6..15");
     if (r.goal_x - r.goal_w / 2 < -8.01f || r.goal_x + r.goal_w / 2 > 8.01f) return fail("the goal must lie inside the field (x -8..8)");
     if (r.sec < 0) return fail("sec must not be negative");
-    if (r.kind == "drop" && r.pegs != "-") return fail("drop levels have no pegs");
+    if (r.kind != "launcher" && r.pegs != "-") return fail("only launcher levels have pegs");
     if (r.kind == "paddle" && (r.gain <= 0 || r.paddle_w <= 0)) return fail("paddle levels need gain and paddle_w");
     if (r.tint.size() != 7 || r.tint[0] != '#') return fail("tint must be #RRGGBB");
     for (size_t i = 2; i < kCount; ++i) r.signature += cells[i] + ",";

@@ -177,12 +177,16 @@ inline void build_layout(const LevelRow& row, Field& f, Rng& rng) {
       int per = (i % 2) ? 2 : 3;
       for (int k = 0; k < per; ++k) {
         double cx = -kHalfField + (k + 0.5 + ((i % 2) ? 0.5 : 0)) * (2 * kHalfField / (per + ((i % 2) ? 1 : 0))) + jitter(0.6);
-        double rad = 1.1 + rng.range(0, 0.5);
+        // A roof: two boards steep enough that nothing rests on them, meeting under a round apex.
+        double half = 1.1 + rng.range(0, 0.4), drop = half * 0.7;
+        if (std::fabs(cx) + half > kHalfField - kPassage) cx = (cx < 0 ? -1 : 1) * (kHalfField - kPassage - half);
+        if (!f.free_at(cx, y, half + 0.2)) continue;
         int id = f.new_structure();
-        for (int a = 0; a <= 6; ++a) {
-          double t = 3.14159265358979 * (0.15 + 0.7 * a / 6.0);
-          f.add_tight(cx + rad * std::cos(t), y - rad * 0.8 + rad * std::sin(t), r, id);
-        }
+        f.add_tight(cx, y + 0.05, 0.3, id);
+        double ang = std::atan2(drop, half) * 180 / 3.14159265358979;
+        double len = std::hypot(half, drop);
+        f.boards.push_back({cx - half / 2, y - drop / 2, len, 0.25, ang});
+        f.boards.push_back({cx + half / 2, y - drop / 2, len, 0.25, -ang});
       }
       // Single pins between the umbrellas.
       lattice_row(f, y - 1.9, gap, phase + i * gap / 3, r);
@@ -281,7 +285,7 @@ inline void build_props(const LevelRow& row, Field& f, Rng& rng) {
     } else if (name == "shake") {
       int n = std::atoi(value.c_str());
       for (int i = 0; i < n; ++i) {
-        double y = row_y(i, n, kTopY - 2.5, kBottomY + 2.5) + rng.range(-0.4, 0.4);
+        double y = row_y(i, n, kTopY - 2.5, kBottomY + 4.5) + rng.range(-0.4, 0.4);
         double x = (i % 2 ? 1 : -1) * rng.range(1.0, 4.5);
         f.clear_around(x, y, 1.2 + kPassage + 0.6);
         std::string g = "shake" + std::to_string(i + 1);
@@ -304,7 +308,7 @@ inline void build_props(const LevelRow& row, Field& f, Rng& rng) {
   }
   // The pins of the clusters, relative to their centre; the field's pins keep clear of them.
   for (auto& c : f.clusters) {
-    double reach = c.wheel ? 2.2 : 1.1;
+    double reach = c.wheel ? 2.2 : 1.5;
     f.clear_around(c.x, c.y, reach + kPassage + row.pin_r + 0.2);
     if (c.wheel) {
       for (int a = 0; a < 6; ++a) {
@@ -313,9 +317,9 @@ inline void build_props(const LevelRow& row, Field& f, Rng& rng) {
       }
       f.pins.push_back({0, 0, row.pin_r + 0.1, c.name});
     } else {
-      f.pins.push_back({-0.9, -0.4, row.pin_r, c.name});
-      f.pins.push_back({0.9, -0.4, row.pin_r, c.name});
-      f.pins.push_back({0, 0.7, row.pin_r, c.name});
+      f.pins.push_back({-1.2, -0.6, row.pin_r, c.name});
+      f.pins.push_back({1.2, -0.6, row.pin_r, c.name});
+      f.pins.push_back({0, 0.9, row.pin_r, c.name});
     }
   }
 }
@@ -462,7 +466,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   tpl["pin"] = ojson{{"name", "pin"}, {"tag", "pin"}, {"sprite", "pin"}, {"color", row.tint},
                      {"collider", {{"shape", "circle"}, {"radius", r3(row.pin_r)}, {"material", "pin"}}}};
   for (const auto& k : kPegKinds) {
-    if (!launcher && !paddle) break;
+    if (!launcher) break;
     std::string name = k.popup;
     tpl[name] = ojson{{"name", name},
                       {"sprite", "pop_" + name.substr(1)},
@@ -506,13 +510,17 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
                  {"size", xy(0.5, 36)}, {"collider", box(0.5, 36, false, "wall")}},
            ojson{{"name", "SideR"}, {"pos", xy(kHalfField + 0.25, 2)}, {"sprite", "wall"}, {"color", th.wall},
                  {"size", xy(0.5, 36)}, {"collider", box(0.5, 36, false, "wall")}},
+           ojson{{"name", "OuterL"}, {"pos", xy(-kHalfField - 3.25, 2)}, {"collider", box(0.5, 36, false, "wall")}},
+           ojson{{"name", "OuterR"}, {"pos", xy(kHalfField + 3.25, 2)}, {"collider", box(0.5, 36, false, "wall")}},
+           ojson{{"name", "Roof"}, {"pos", xy(0, kSwimY + 4.5)}, {"sprite", "wall"}, {"color", th.wall},
+                 {"size", xy(2 * kHalfField + 1, 0.5)}, {"collider", box(2 * kHalfField + 1, 0.5, false, "wall")}},
        })}});
 
   // --- the ball ---
   double start_x = rng.range(-3, 3);
   ojson ball_fields{{"ss", "Ball"}, {"women", "women"}, {"sec", r3(row.sec)}, {"pins", "ball_hit"}, {"lover", "ball_love"}};
   ojson ball_components = ojson::array();
-  if (launcher || paddle) {
+  if (launcher) {
     ball_fields["zz7"] = 2;
     for (const auto& k : kPegKinds) ball_fields[k.popup] = k.popup;
     ball_components.push_back(component("bounciess22", ball_fields));
@@ -527,7 +535,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
              {"sprite", "ball"},
              {"size", xy(2 * kBallR / kBallScale, 2 * kBallR / kBallScale)},
              {"layer", 3},
-             {"body", {{"type", "kinematic"}, {"bullet", true}}},
+             {"body", {{"type", "kinematic"}, {"bullet", true}, {"sleep", false}}},
              {"collider", {{"shape", "circle"}, {"radius", r3(kBallR)}, {"material", "ball"}}},
              {"components", ball_components}};
   if (paddle)
@@ -561,8 +569,13 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
     ojson comps = ojson::array();
     if (c.wheel) comps.push_back(component("rotaratecs", {{"turn", r3(c.turn)}}));
     else comps.push_back(component("larzesh"));
-    pins.push_back(ojson{{"name", c.name}, {"pos", xy(c.x, c.y)}, {"body", {{"type", "kinematic"}}},
-                         {"components", comps}, {"children", kids}});
+    // A shaking cluster is tilted, so that its shake also lifts: nothing can sit still on it.
+    ojson cluster{{"name", c.name}, {"pos", xy(c.x, c.y)}};
+    if (!c.wheel) cluster["rot"] = c.x < 0 ? 35 : -35;
+    cluster["body"] = ojson{{"type", "kinematic"}};
+    cluster["components"] = comps;
+    cluster["children"] = kids;
+    pins.push_back(cluster);
   }
   objects.push_back(ojson{{"name", "Pins"}, {"children", pins}});
   if (!pegs.empty()) {
@@ -606,8 +619,10 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
     c["offset"] = xy((x0 + x1) / 2, 0);
     ground_colliders.push_back(c);
   };
-  strip("L", -kHalfField, left_end);
-  strip("R", right_end, kHalfField);
+  // The floor and the ground reach under the outer walls: a ball squeezed out of the field (a
+  // paddle can push it through a side wall) lands on the ground too.
+  strip("L", -kHalfField - 3, left_end);
+  strip("R", right_end, kHalfField + 3);
   objects.push_back(ojson{{"name", "Floor"}, {"children", floor_parts}});
   objects.push_back(ojson{{"name", "Ground"}, {"tag", "zamin"}, {"pos", xy(0, kFloorY + 0.15)}, {"colliders", ground_colliders}});
   ojson goal{{"name", "Goal"}, {"tag", "love"}, {"pos", xy(gx, kFloorY - 1.3)}, {"size", xy(gw, 1)}, {"sprite", "goal"},
@@ -661,34 +676,67 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
                                                                                  {"women", 1.5}})})},
                           {"children", ojson::array({ojson{{"name", "singing"}, {"sound", "singing"}}})}});
 
-  // --- the canvas: HUD, launch button, end-of-level panels ---
+  // --- the canvas: HUD, pause button and panel, launch button, end-of-level panels ---
+  const std::string here = level_key(row.level);
+  int next = row.level < level_count ? row.level + 1 : row.level;
+  auto button = [](const char* name, double x, double y, double w, double h, const char* sprite, const char* color,
+                   const char* type, const char* op) {
+    return ojson{{"name", name}, {"pos", xy(x, y)}, {"size", xy(w, h)}, {"sprite", sprite}, {"color", color},
+                 {"button", {{"ops", ojson::array({ojson::array({type, op})})}}}};
+  };
   ojson canvas = ojson::array();
   canvas.push_back(text_obj("score", 360, 1220, 400, 60, "0", 48));
   canvas.push_back(text_obj("heart", 60, 1220, 100, 60, "1", 40));
   canvas.push_back(text_obj("best", 640, 1220, 160, 60, "0", 32));
-  canvas.push_back(text_obj("level", 360, 1160, 300, 40, "Level " + std::to_string(row.level), 30));
-  if (launcher || paddle)
-    canvas.push_back(ojson{{"name", "Launch"}, {"pos", xy(360, 110)}, {"size", xy(300, 110)}, {"sprite", "button"},
-                           {"text", {{"text", "Launch"}, {"size", 44}}},
-                           {"button", {{"ops", ojson::array({ojson::array({"bounciess22", "shooti"})})}}}});
-  auto panel = [&](const char* name, const char* title, bool stars) {
+  canvas.push_back(text_obj("level", 360, 1165, 300, 40, "Level " + std::to_string(row.level), 28));
+  ojson pause = button("Pause", 660, 1120, 84, 84, "button_round", "#4F8BE0", "menu", "pause");
+  pause["children"] = ojson::array({ojson{{"name", "Icon"}, {"pos", xy(0, 4)}, {"size", xy(60, 60)}, {"sprite", "icon_pause"}}});
+  canvas.push_back(pause);
+  ojson resume = button("Resume", 0, 30, 320, 100, "button", "#5BC46A", "menu", "play");
+  resume["text"] = ojson{{"text", "Resume"}, {"size", 40}};
+  ojson music{{"name", "Music"}, {"pos", xy(0, -126)}, {"size", xy(68, 68)}, {"sprite", "icon_music_on"},
+              {"button", {{"ops", ojson::array({ojson::array({"Uimanagertolvistar", "musicbtnon1"})})}}}};
+  canvas.push_back(ojson{{"name", "PausePanel"}, {"pos", xy(360, 640)}, {"size", xy(520, 520)}, {"sprite", "panel_dark"},
+                         {"children", ojson::array({text_obj("Title", 0, 170, 400, 80, "Paused", 48), resume,
+                                                    ojson{{"name", "MusicBack"}, {"pos", xy(0, -130)}, {"size", xy(96, 96)},
+                                                          {"sprite", "button_round"}, {"color", "#7A5BD6"}},
+                                                    music})}});
+  if (launcher) {
+    ojson launch = button("Launch", 360, 110, 320, 110, "button", "#F08A24", "bounciess22", "shooti");
+    launch["text"] = ojson{{"text", "Launch"}, {"size", 44}};
+    canvas.push_back(launch);
+  }
+  // The end-of-level panels start hidden; shown, they freeze the level and offer the way out.
+  auto panel = [&](const char* name, const char* title, bool won) {
     ojson kids = ojson::array();
     kids.push_back(text_obj("title", 0, 220, 400, 80, title, 48));
-    if (stars) {
+    if (won) {
       kids.push_back(ojson{{"name", "star1"}, {"active", false}, {"pos", xy(-150, 100)}, {"size", xy(120, 120)}, {"sprite", "star"}});
       kids.push_back(ojson{{"name", "star2"}, {"active", false}, {"pos", xy(0, 120)}, {"size", xy(140, 140)}, {"sprite", "star"}});
       kids.push_back(ojson{{"name", "star3"}, {"active", false}, {"pos", xy(150, 100)}, {"size", xy(120, 120)}, {"sprite", "star"}});
     }
     kids.push_back(text_obj("score", 0, -20, 400, 60, "0", 44));
     kids.push_back(text_obj("best", 0, -90, 400, 50, "0", 32));
-    return ojson{{"name", name}, {"active", false}, {"pos", xy(360, 640)}, {"size", xy(560, 640)}, {"sprite", "panel"}, {"children", kids}};
+    ojson home = button("Home", -130, -220, 220, 90, "button", "#4F8BE0", "mainorrestlevel", "mainnnlevel2");
+    home["text"] = ojson{{"text", "Levels"}, {"size", 34}};
+    ojson again = button("Again", 130, -220, 220, 90, "button", "#5BC46A", "mainorrestlevel", "resetlevel_1_100000");
+    again["text"] = ojson{{"text", "Again"}, {"size", 34}};
+    kids.push_back(home);
+    kids.push_back(again);
+    if (!won) kids.push_back(ojson{{"name", "advert"}, {"components", ojson::array({component("AdS2")})}});
+    return ojson{{"name", name},
+                 {"active", false},
+                 {"pos", xy(360, 640)},
+                 {"size", xy(560, 640)},
+                 {"sprite", "panel"},
+                 {"components", ojson::array({component("mainorrestlevel", {{"thislevel", here}})})},
+                 {"children", kids}};
   };
   canvas.push_back(panel("winner", "Level complete!", true));
   canvas.push_back(panel("gameover", "Game over", false));
   objects.push_back(ojson{{"name", "Canvas"}, {"ui", true}, {"children", canvas}});
 
-  // --- the scoreboard ---
-  int next = row.level < level_count ? row.level + 1 : row.level;
+  // --- the scoreboard, the completion key, pause and music ---
   objects.push_back(ojson{
       {"name", "GameManager"},
       {"components",
@@ -705,33 +753,13 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
                                              {"star2", "Canvas/winner/star2"},
                                              {"star3", "Canvas/winner/star3"},
                                              {"nextlevel", level_key(next)},
-                                             {"thislevel", level_key(row.level)}}),
-                     component("levels_controller", {{"nextlevel", level_key(next)}})})}});
+                                             {"thislevel", here}}),
+                     component("levels_controller", {{"nextlevel", level_key(next)}}),
+                     component("menu", {{"pausebtn", "Canvas/Pause"}, {"Playbtn", "Canvas/PausePanel/Resume"}, {"panel", "Canvas/PausePanel"}}),
+                     component("Uimanagertolvistar",
+                               {{"musicbtn1", "Canvas/PausePanel/Music"}, {"music1", "icon_music_on"}, {"music2", "icon_music_off"}})})}});
   scene["objects"] = objects;
   return scene;
-}
-
-// Drops every component whose type `have` does not know (a part that has not been written yet).
-template <class Have>
-void keep_known_components(ojson& v, const Have& have) {
-  if (v.is_object()) {
-    if (v.contains("components")) {
-      ojson kept = ojson::array();
-      for (auto& c : v["components"])
-        if (have(c["type"].get<std::string>())) kept.push_back(c);
-      if (kept.empty()) v.erase("components");
-      else v["components"] = kept;
-    }
-    if (v.contains("button") && v["button"].contains("ops")) {
-      ojson kept = ojson::array();
-      for (auto& op : v["button"]["ops"])
-        if (have(op[0].get<std::string>())) kept.push_back(op);
-      v["button"]["ops"] = kept;
-    }
-    for (auto& [k, x] : v.items()) keep_known_components(x, have);
-  } else if (v.is_array()) {
-    for (auto& x : v) keep_known_components(x, have);
-  }
 }
 
 inline std::string scene_text(const ojson& scene) {

@@ -1,0 +1,371 @@
+// The 105 generated level scenes: they are what the generator makes of the catalogue, they load,
+// every reference is bound, and every level holds what play needs. Also the catalogue's own rules,
+// the playtest's target checks, and a short run of the playtest bot.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/playtest.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/physics.h"
+#include "engine/registry.h"
+#include "tests/support.h"
+#include "tools/level_catalogue.h"
+
+namespace pf {
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string temp_dir(const std::string& tag) {
+  std::string d = std::string("/tmp/pinfall-") + tag + "-" + std::to_string(::getpid());
+  std::system(("rm -rf '" + d + "' && mkdir -p '" + d + "'").c_str());
+  return d;
+}
+
+std::vector<levels::LevelRow> catalogue() {
+  std::vector<levels::LevelRow> rows;
+  std::string error;
+  EXPECT_TRUE(levels::parse_catalogue(read_file(test::source_dir() + "/tools/levels.csv"), rows, error)) << error;
+  return rows;
+}
+
+TEST(LevelCatalogue, HasEveryLevelInItsChapterWithVarietyAndNoTwoAlike) {
+  auto rows = catalogue();
+  ASSERT_EQ(rows.size(), 105u);
+  std::set<std::string> layouts, signatures;
+  std::map<int, std::set<std::string>> kinds_by_chapter, bg_by_chapter;
+  std::map<std::string, std::set<std::string>> kinds_by_layout;
+  for (const auto& r : rows) {
+    EXPECT_EQ(r.chapter, r.level <= 35 ? 1 : r.level <= 70 ? 2 : 3) << "level " << r.level;
+    layouts.insert(r.layout);
+    kinds_by_layout[r.layout].insert(r.kind);
+    EXPECT_TRUE(signatures.insert(r.signature).second) << "level " << r.level << " repeats another level";
+    kinds_by_chapter[r.chapter].insert(r.kind);
+    bg_by_chapter[r.chapter].insert(r.bg);
+  }
+  EXPECT_GE(layouts.size(), 10u);
+  int shared = 0;  // layout families that appear in more than one kind of level
+  for (auto& [layout, kinds] : kinds_by_layout) shared += kinds.size() > 1;
+  EXPECT_GE(shared, 8);
+  for (int c = 1; c <= 3; ++c) {
+    EXPECT_EQ(kinds_by_chapter[c].size(), 3u) << "chapter " << c;
+    ASSERT_EQ(bg_by_chapter[c].size(), 1u) << "chapter " << c << " has one background";
+  }
+  EXPECT_NE(*bg_by_chapter[1].begin(), *bg_by_chapter[2].begin());
+  EXPECT_NE(*bg_by_chapter[2].begin(), *bg_by_chapter[3].begin());
+  EXPECT_NE(*bg_by_chapter[1].begin(), *bg_by_chapter[3].begin());
+}
+
+TEST(LevelCatalogue, RejectsBadRows) {
+  const std::string header =
+      "level,chapter,kind,layout,rows,gap,pin_r,pegs,z,goal_x,goal_w,sec,props,gain,paddle_w,wobble,bg,tint\n";
+  const std::string good = "1,1,launcher,lattice,8,2.2,0.25,rgb:4,5,0,6,3,-,0,0,0,bg1,#AABBCC\n";
+  struct Case {
+    std::string text;
+    std::string error;  // part of the message; empty: must parse
+  } cases[] = {
+      {header + good, ""},
+      {"# comment\n\n" + header + good, ""},
+      {good, "column 1 must be 'level'"},
+      {header + "2,1,launcher,lattice,8,2.2,0.25,rgb:4,5,0,6,3,-,0,0,0,bg1,#AABBCC\n", "expected level 1"},
+      {header + "1,2,launcher,lattice,8,2.2,0.25,rgb:4,5,0,6,3,-,0,0,0,bg1,#AABBCC\n", "belongs to chapter 1"},
+      {header + "1,1,cannon,lattice,8,2.2,0.25,rgb:4,5,0,6,3,-,0,0,0,bg1,#AABBCC\n", "kind must be"},
+      {header + "1,1,launcher,maze,8,2.2,0.25,rgb:4,5,0,6,3,-,0,0,0,bg1,#AABBCC\n", "unknown layout"},
+      {header + "1,1,launcher,lattice,8,2.2,0.25,rgb:4,5,7,6,3,-,0,0,0,bg1,#AABBCC\n", "inside the field"},
+      {header + "1,1,drop,lattice,8,2.2,0.25,rgb:4,5,0,6,3,-,0,0,0,bg1,#AABBCC\n", "only launcher levels have pegs"},
+      {header + "1,1,paddle,lattice,8,2.2,0.25,-,5,0,6,3,-,0,0,0,bg1,#AABBCC\n", "need gain and paddle_w"},
+      {header + "1,1,launcher,lattice,8,x,0.25,rgb:4,5,0,6,3,-,0,0,0,bg1,#AABBCC\n", "does not hold a number"},
+      {header + "1,1,launcher,lattice,8,2.2,0.25,rgb:4,5,0,6,3,-,0,0,0,bg1\n", "expected 18 cells"},
+  };
+  for (const auto& c : cases) {
+    std::vector<levels::LevelRow> rows;
+    std::string error;
+    bool ok = levels::parse_catalogue(c.text, rows, error);
+    if (c.error.empty()) {
+      EXPECT_TRUE(ok) << error;
+      EXPECT_EQ(rows.size(), 1u);
+    } else {
+      EXPECT_FALSE(ok) << c.error;
+      EXPECT_NE(error.find(c.error), std::string::npos) << "got: " << error;
+    }
+  }
+}
+
+TEST(LevelScenes, AreExactlyWhatTheGeneratorMakesOfTheCatalogue) {
+  std::string dir = temp_dir("gen");
+  std::string cmd = std::string(PINFALL_BUILD_DIR) + "/pinfall_gen_levels --out '" + dir + "' > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  for (int n = 1; n <= 105; ++n) {
+    std::string name = "/level" + std::to_string(n) + ".json";
+    std::string made = read_file(dir + name);
+    ASSERT_FALSE(made.empty()) << name;
+    EXPECT_TRUE(made == read_file(test::source_dir() + "/scenes" + name))
+        << "scenes" << name << " differs from the generator's output: run build/pinfall_gen_levels";
+  }
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+class LevelScene : public test::EngineTest {};
+
+// Every reference field of every component in the scene is bound to something.
+void expect_bound(const Scene& s, const std::string& level) {
+  for (Component* c : s.components()) {
+    for (const FieldInfo& f : c->type().fields) {
+      void* p = f.addr(*c);
+      std::string where = level + ": " + c->object().path() + " " + c->type().name + "." + f.name;
+      if (f.kind == Kind::Object) {
+        EXPECT_NE(*static_cast<Object**>(p), nullptr) << where;
+      } else if (f.kind == Kind::Template) {
+        EXPECT_NE(*static_cast<const Template**>(p), nullptr) << where;
+      } else if (f.kind == Kind::ObjectList) {
+        for (Object* o : *static_cast<std::vector<Object*>*>(p)) EXPECT_NE(o, nullptr) << where;
+      }
+    }
+  }
+}
+
+TEST_F(LevelScene, EveryLevelLoadsWithItsPartsBoundAndNamed) {
+  auto rows = catalogue();
+  ASSERT_EQ(rows.size(), 105u);
+  const std::set<std::string> peg_tags = {"red", "green", "blue", "yellow", "bluered", "soorati", "banafsh"};
+  for (const auto& row : rows) {
+    std::string key = "level" + std::to_string(row.level);
+    std::string next = "level" + std::to_string(row.level < 105 ? row.level + 1 : 105);
+    std::string err;
+    ASSERT_TRUE(engine->load(key, &err)) << err;
+    Scene& s = *engine->scene();
+    SCOPED_TRACE(key);
+    EXPECT_EQ(s.name(), key);
+    frames(1);  // some references are taken when the components start
+    expect_bound(s, key);
+
+    auto* ui = s.first_component("UIManager");
+    ASSERT_NE(ui, nullptr);
+    auto str = [](Component* c, const char* field) { return *static_cast<std::string*>(c->type().field(field)->addr(*c)); };
+    EXPECT_EQ(str(ui, "nextlevel"), next);
+    EXPECT_EQ(str(ui, "thislevel"), key);
+    ASSERT_NE(s.first_component("levels_controller"), nullptr);
+    EXPECT_EQ(str(s.first_component("levels_controller"), "nextlevel"), next);
+    ASSERT_EQ(s.count("mainorrestlevel"), 2);
+    EXPECT_EQ(str(s.first_component("mainorrestlevel", 0), "thislevel"), key);
+    EXPECT_EQ(str(s.first_component("mainorrestlevel", 1), "thislevel"), key);
+    ASSERT_NE(s.first_component("menu"), nullptr);
+
+    // The ball: kinematic until released, its carrier, the kind's component.
+    Object* ball = s.find("Ball");
+    ASSERT_NE(ball, nullptr);
+    EXPECT_TRUE(is_kinematic(*ball));
+    ASSERT_NE(ball->get("movingfish"), nullptr);
+    ASSERT_FALSE(ball->colliders.empty());
+    EXPECT_EQ(ball->colliders[0].shape, ColliderDef::Shape::Circle);
+    EXPECT_EQ(ball->colliders[0].material, "ball");
+    bool launcher = row.kind == "launcher", paddle = row.kind == "paddle";
+    EXPECT_EQ(ball->get("bounciess22") != nullptr, launcher);
+    EXPECT_EQ(ball->get("bounciess2") != nullptr, !launcher);
+    Object* launch = s.find("Canvas/Launch");
+    EXPECT_EQ(launch != nullptr, launcher);
+    if (launch) {
+      ASSERT_NE(launch->button, nullptr);
+      ASSERT_EQ(launch->button->ops.size(), 1u);
+      EXPECT_EQ(launch->button->ops[0], (std::pair<std::string, std::string>{"bounciess22", "shooti"}));
+    }
+    EXPECT_EQ(s.find("Paddle") != nullptr, paddle);
+    if (paddle) {
+      EXPECT_NE(s.find("Paddle")->get("DragFingerMove"), nullptr);
+      ASSERT_NE(s.find("Ball/Catch"), nullptr);
+      EXPECT_EQ(s.find("Ball/Catch")->tag, "sa7");
+    }
+    Object* cam = s.main_camera();
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam->name, "Main Camera");
+    ASSERT_NE(cam->get("CameraMovement"), nullptr);
+
+    // Goal, ground, the carrier's walls and the solid sides.
+    struct Want {
+      const char* path;
+      const char* tag;
+      bool trigger;
+    } wants[] = {{"Goal", "love", true},           {"Ground", "zamin", true},       {"Walls/Left", "divarechap", true},
+                 {"Walls/Right", "divarerast", true}, {"Walls/SideL", "", false},   {"Walls/SideR", "", false}};
+    for (const Want& w : wants) {
+      Object* o = s.find(w.path);
+      ASSERT_NE(o, nullptr) << w.path;
+      EXPECT_EQ(o->tag, w.tag) << w.path;
+      ASSERT_FALSE(o->colliders.empty()) << w.path;
+      for (const ColliderDef& c : o->colliders) EXPECT_EQ(c.trigger, w.trigger) << w.path;
+    }
+    ASSERT_NE(s.find("women"), nullptr);
+    ASSERT_NE(s.find("Sound"), nullptr);
+    EXPECT_NE(s.find("Sound")->get("audiobutton"), nullptr);
+    for (const char* p : {"Canvas/winner", "Canvas/gameover", "Canvas/Pause", "Canvas/PausePanel"})
+      EXPECT_NE(s.find(p), nullptr) << p;
+    EXPECT_FALSE(s.find("Canvas/winner")->active_self());
+    EXPECT_FALSE(s.find("Canvas/gameover")->active_self());
+
+    // Pins are tagged pin; pegs carry the peg tags, and only launcher levels have them.
+    Object* pins = s.find("Pins");
+    ASSERT_NE(pins, nullptr);
+    int pin_count = 0;
+    std::vector<Object*> stack(pins->children().begin(), pins->children().end());
+    while (!stack.empty()) {
+      Object* o = stack.back();
+      stack.pop_back();
+      if (!o->colliders.empty()) {
+        EXPECT_EQ(o->tag, "pin") << o->path();
+        ++pin_count;
+      }
+      for (Object* c : o->children()) stack.push_back(c);
+    }
+    EXPECT_GE(pin_count, 8);
+    Object* pegs = s.find("Pegs");
+    if (pegs) {
+      EXPECT_TRUE(launcher);
+      for (Object* p : pegs->children()) EXPECT_TRUE(peg_tags.count(p->tag)) << p->path();
+    }
+  }
+}
+
+// Two frames of each level: the scoreboard starts, nothing is lost or won by itself, the carrier
+// moves the ball.
+TEST_F(LevelScene, EveryLevelStartsPlayingAndTheBallSwims) {
+  int32_t* sa = static_cast<int32_t*>(Registry::get().find("UIManager")->global("sa")->addr);
+  for (int n = 1; n <= 105; ++n) {
+    Registry::get().reset_statics();
+    std::string err;
+    ASSERT_TRUE(engine->load("level" + std::to_string(n), &err)) << err;
+    Object* ball = engine->scene()->find("Ball");
+    float x0 = ball->position().x;
+    frames(30);
+    EXPECT_EQ(*sa, 1) << "level" << n;
+    EXPECT_NE(ball->position().x, x0) << "level" << n;
+    EXPECT_FLOAT_EQ(time_scale(), 1.0f) << "level" << n;
+  }
+}
+
+// ------------------------------------------------------------------ the playtest report
+
+LevelReport rep(int level, int wins, int tries = 50, bool winnable = true, int stuck = 0) {
+  LevelReport r;
+  r.level = level;
+  r.tries = tries;
+  r.wins = wins;
+  r.winnable = winnable;
+  r.stuck = stuck;
+  return r;
+}
+
+TEST(PlaytestTargets, FlagsEachMissedTarget) {
+  struct Case {
+    std::vector<LevelReport> levels;
+    std::vector<std::string> expect;  // parts of the failure lines, in order
+  } cases[] = {
+      {{rep(1, 35), rep(2, 34)}, {}},
+      {{rep(1, 49)}, {"level 1: win rate 98% outside 5..95%"}},
+      {{rep(105, 2)}, {"level 105: win rate 4% outside 5..95%"}},
+      {{rep(1, 10)}, {"level 1: win rate 20%, target 70%"}},
+      {{rep(1, 35, 50, false)}, {"level 1: no action wins"}},
+      {{rep(1, 35, 50, true, 2)}, {"level 1: 2 attempts stuck"}},
+      // 70% then 42%, both in their bands: a jump of 28 points is too much inside a chapter...
+      {{rep(30, 35), rep(31, 21)}, {"level 31: win rate jumps -28 points"}},
+      // ...and allowed where a chapter starts.
+      {{rep(35, 34), rep(36, 20)}, {}},
+  };
+  for (const auto& c : cases) {
+    auto got = check_targets(c.levels);
+    ASSERT_EQ(got.size(), c.expect.size()) << (got.empty() ? "" : got[0]);
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_NE(got[i].find(c.expect[i]), std::string::npos) << got[i];
+    for (size_t i = 0; i < c.levels.size(); ++i)
+      if (c.expect.empty()) {
+        EXPECT_TRUE(level_meets_targets(c.levels, i));
+      }
+  }
+}
+
+TEST(PlaytestTargets, ReportHasARowPerLevelAndAChartWithBandAndChapters) {
+  std::vector<LevelReport> levels;
+  for (int n = 30; n <= 40; ++n) levels.push_back(rep(n, 25));
+  std::string csv = report_csv(levels);
+  EXPECT_EQ(csv.substr(0, csv.find('\n')), "level,kind,tries,wins,win_rate,mean_points,mean_frames,stuck,winnable,target");
+  EXPECT_NE(csv.find("\n30,launcher,50,25,0.500,"), std::string::npos);
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 12);
+  std::string svg = report_svg(levels);
+  EXPECT_EQ(svg.rfind("<svg", 0), 0u);
+  EXPECT_NE(svg.find("</svg>"), std::string::npos);
+  EXPECT_NE(svg.find("<polygon"), std::string::npos);  // the band
+  EXPECT_NE(svg.find("Chapter 1"), std::string::npos);
+  EXPECT_NE(svg.find("Chapter 2"), std::string::npos);
+  size_t bars = 0;
+  for (size_t p = svg.find("<title>level "); p != std::string::npos; p = svg.find("<title>level ", p + 1)) ++bars;
+  EXPECT_EQ(bars, levels.size());
+}
+
+// A short run of the real bot: three levels, five tries each, on two jobs.
+TEST(PlaytestBot, ShortRunWritesAReportThatParses) {
+  std::string dir = temp_dir("playtest");
+  std::string cmd = std::string(PINFALL_BIN) + " playtest --levels 1-3 --tries 5 --jobs 2 --seed 3 --out '" + dir +
+                    "' > '" + dir + "/summary.txt' 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::string summary = read_file(dir + "/summary.txt");
+  EXPECT_NE(summary.find("levels meeting targets:"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("run time:"), std::string::npos) << summary;
+  std::istringstream csv(read_file(dir + "/report.csv"));
+  std::string line;
+  ASSERT_TRUE(std::getline(csv, line));
+  EXPECT_EQ(line, "level,kind,tries,wins,win_rate,mean_points,mean_frames,stuck,winnable,target");
+  const char* kinds[] = {"launcher", "drop", "paddle"};
+  for (int n = 1; n <= 3; ++n) {
+    ASSERT_TRUE(std::getline(csv, line)) << "no row for level " << n;
+    std::vector<std::string> cells;
+    std::stringstream ss(line);
+    std::string cell;
+    while (std::getline(ss, cell, ',')) cells.push_back(cell);
+    ASSERT_EQ(cells.size(), 10u) << line;
+    EXPECT_EQ(std::stoi(cells[0]), n);
+    EXPECT_EQ(cells[1], kinds[n - 1]);
+    EXPECT_EQ(std::stoi(cells[2]), 5);
+    int wins = std::stoi(cells[3]);
+    EXPECT_GE(wins, 0);
+    EXPECT_LE(wins, 5);
+    EXPECT_NEAR(std::stod(cells[4]), wins / 5.0, 1e-9);
+    EXPECT_GT(std::stod(cells[6]), 0.0);  // frames to the outcome
+    EXPECT_EQ(std::stoi(cells[7]), 0);    // nothing stuck
+  }
+  EXPECT_FALSE(std::getline(csv, line));
+  std::string svg = read_file(dir + "/report.svg");
+  EXPECT_EQ(svg.rfind("<svg", 0), 0u);
+  EXPECT_NE(svg.find("</svg>"), std::string::npos);
+  // The same seed gives the same report, whatever the number of jobs.
+  std::string again = dir + "/again";
+  ASSERT_EQ(std::system((std::string(PINFALL_BIN) + " playtest --levels 1-3 --tries 5 --jobs 1 --seed 3 --out '" + again +
+                         "' > /dev/null 2>&1")
+                            .c_str()),
+            0);
+  EXPECT_EQ(read_file(again + "/report.csv"), read_file(dir + "/report.csv"));
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST(PlaytestBot, RejectsBadOptions) {
+  for (const char* bad : {"--levels 0-3", "--levels 5-2", "--tries 0", "--jobs 0", "--seed x", "--frobnicate"}) {
+    std::string cmd = std::string(PINFALL_BIN) + " playtest " + bad + " --out /tmp/pinfall-never > /dev/null 2>&1";
+    int rc = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 2) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace pf
