@@ -20,7 +20,8 @@ void Input::step(std::vector<Object*>& clicked) {
   // One phase change per touch per frame, so that a tap (begin and end queued together) is seen
   // as began in one frame and ended in the next. Moves only update the position.
   bool held[16] = {};
-  std::deque<Event> later;
+  std::vector<Event>& later = later_;
+  later.clear();
   for (const Event& e : events_) {
     int slot = e.id & 15;
     auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == e.id; });
@@ -46,7 +47,7 @@ void Input::step(std::vector<Object*>& clicked) {
       held[slot] = true;
     }
   }
-  events_.swap(later);
+  events_.swap(later_);
   std::sort(touches_.begin(), touches_.end(), [](const Touch& a, const Touch& b) { return a.id < b.id; });
 
   keys_.swap(keys_pending_);

@@ -1,7 +1,6 @@
 // Touches, keys and button clicks, as the frame's input step saw them. On desktop mouse button 1
 // is touch 0; headless, the console feeds the same queue.
 #pragma once
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -43,7 +42,7 @@ class Input {
     Vec2 pos;
   };
   std::vector<Touch> touches_;
-  std::deque<Event> events_;
+  std::vector<Event> events_, later_;
   std::vector<std::string> keys_pending_, keys_;
   std::vector<Object*> clicks_pending_;
 };
