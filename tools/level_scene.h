@@ -483,10 +483,14 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   ojson objects = ojson::array();
 
   // --- camera and background ---
+  // The whole field fits in the view, so the camera holds still: it follows a fixed mark in the
+  // lower half of the screen. Following the ball itself would centre the view on the swimming
+  // ball, which sits in the upper half, and hide the goal from the player while aiming.
   objects.push_back(ojson{{"name", "Main Camera"},
                           {"pos", xyz(0, 0, -10)},
                           {"camera", {{"size", 16}, {"background", th.background}}},
-                          {"components", ojson::array({component("CameraMovement", {{"player", "Ball"}})})}});
+                          {"components", ojson::array({component("CameraMovement", {{"player", "CameraMark"}})})}});
+  objects.push_back(ojson{{"name", "CameraMark"}, {"pos", xy(0, -4)}});
   objects.push_back(ojson{{"name", "Background"},
                           {"pos", xy(0, 6)},
                           {"sprite", row.bg},
