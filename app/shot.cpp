@@ -106,6 +106,7 @@ int run_shot(Args args) {
   }
   auto store = make_store(o);
   Engine engine(*store);
+  engine.set_services(screenshot_services());
   engine.set_real_dt(1.0f / 60.0f);
   random_seed(o.seed);
   if (!engine.load(o.scene, &error)) {

@@ -126,4 +126,9 @@ std::unique_ptr<Services> desktop_services() {
                                     std::make_unique<PlaceholderAdService>());
 }
 
+std::unique_ptr<Services> screenshot_services() {
+  return std::make_unique<Services>(std::make_unique<RecordingLinkOpener>(), std::make_unique<RecordingAppBridge>(),
+                                    std::make_unique<PlaceholderAdService>());
+}
+
 }  // namespace pf

@@ -414,9 +414,10 @@ json level_guide() {
   return json::array({strip, dots});
 }
 
-// A welcome toast under the header that fades and goes 5 seconds after the hub opens.
+// A welcome toast between the refill dialog and the chapter buttons that fades and goes 5 seconds
+// after the hub opens.
 json welcome_toast() {
-  json t = sprite("Welcome", 360, 1040, 460, 60, "panel_dark");
+  json t = sprite("Welcome", 360, 945, 560, 44, "panel_dark");
   t["parent"] = "Canvas";
   t["text"] = {{"text", "Welcome! Pick a chapter to play"}, {"size", 26}};
   t["components"] = {comp("mahv", json::object())};
