@@ -713,8 +713,12 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   // The end-of-level panels start hidden; shown, they freeze the level and offer the way out.
   auto panel = [&](const char* name, const char* title, bool won) {
     ojson kids = ojson::array();
-    kids.push_back(text_obj("title", 0, 220, 400, 80, title, 48));
+    kids.push_back(text_obj("title", 0, 220, 500, 80, title, 48));
     if (won) {
+      // Empty slots under the stars, so that a one-star win shows what was missed.
+      kids.push_back(ojson{{"name", "slot1"}, {"pos", xy(-150, 100)}, {"size", xy(120, 120)}, {"sprite", "star_empty"}});
+      kids.push_back(ojson{{"name", "slot2"}, {"pos", xy(0, 120)}, {"size", xy(140, 140)}, {"sprite", "star_empty"}});
+      kids.push_back(ojson{{"name", "slot3"}, {"pos", xy(150, 100)}, {"size", xy(120, 120)}, {"sprite", "star_empty"}});
       kids.push_back(ojson{{"name", "star1"}, {"active", false}, {"pos", xy(-150, 100)}, {"size", xy(120, 120)}, {"sprite", "star"}});
       kids.push_back(ojson{{"name", "star2"}, {"active", false}, {"pos", xy(0, 120)}, {"size", xy(140, 140)}, {"sprite", "star"}});
       kids.push_back(ojson{{"name", "star3"}, {"active", false}, {"pos", xy(150, 100)}, {"size", xy(120, 120)}, {"sprite", "star"}});
@@ -732,7 +736,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
                  {"active", false},
                  {"pos", xy(360, 640)},
                  {"size", xy(560, 640)},
-                 {"sprite", "panel"},
+                 {"sprite", "panel_dark"},
                  {"components", ojson::array({component("mainorrestlevel", {{"thislevel", here}})})},
                  {"children", kids}};
   };
