@@ -18,6 +18,7 @@
 #include "engine/random.h"
 #include "engine/registry.h"
 #include "engine/scene.h"
+#include "game/play/UIManager.h"
 
 // Every allocation of the program is counted, so that a stretch of frames can say how many it made.
 namespace {
@@ -62,6 +63,9 @@ struct Level {
   }
   void frame() {
     if (++n % kRelaunch == 0) restart();
+    // The level never ends here: a win or a loss would show its panel and freeze play, and the
+    // frames measured would be paused ones.
+    pf::UIManager::sa = 1;
     e->frame();
     pf::take_log();  // the log is the console's; nobody reads it here
   }

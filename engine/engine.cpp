@@ -339,13 +339,20 @@ void Engine::end_of_frame() {
       Object* o = destroy_now_[i];
       finish_destroy(*o);
     }
+    // Routines of what went die with it now, not at their next turn: a recycled copy must not
+    // inherit them.
+    for (auto* list : {&routines_, &new_routines_})
+      for (Routine& r : *list)
+        if (r.owner && r.owner->removed) r.owner = nullptr;
     for (Object* o : destroy_now_) {
       Object* p = o->parent();
+      bool parent_goes = p && !p->exists();
       o->detach_from_parent();
       if (!p) {
         auto& roots = scene_->roots_mut();
         roots.erase(std::remove(roots.begin(), roots.end(), o), roots.end());
       }
+      if (o->pool && !parent_goes) scene_->recycle(*o);
     }
     destroy_now_.clear();
     destroy_later_.erase(std::remove_if(destroy_later_.begin(), destroy_later_.end(),

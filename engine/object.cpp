@@ -125,3 +125,41 @@ Component* Object::get(const std::string& type_name) const {
   return nullptr;
 }
 }  // namespace pf
+
+namespace pf {
+void Object::revive_from(const Object& f) {
+  name = f.name;
+  tag = f.tag;
+  active_self_ = f.active_self_;
+  destroyed_ = false;
+  destroy_requested_ = false;
+  awoken = false;
+  local_pos_ = f.local_pos_;
+  local_rot_ = f.local_rot_;
+  local_scale_ = f.local_scale_;
+  sprite = f.sprite;
+  color = f.color;
+  size = f.size;
+  layer = f.layer;
+  order = f.order;
+  ui = f.ui;
+  if (text && f.text) {
+    uint32_t v = std::max(text->version, f.text->version) + 1;
+    *text = *f.text;
+    text->version = v;  // drawn anew: the renderer keys its cache on the version
+  }
+  if (button && f.button) {
+    button->ops = f.button->ops;
+    button->handlers.clear();
+    button->pressed = false;
+    button->interactable = f.button->interactable;
+  }
+  if (camera && f.camera) *camera = *f.camera;
+  sound = f.sound;
+  sound_loop = f.sound_loop;
+  if (body && f.body) *body = *f.body;
+  colliders = f.colliders;
+  physics_body = nullptr;
+  transform_dirty = false;
+}
+}  // namespace pf

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 namespace pf {
 
 class Component;
+struct Material;
 class Scene;
 
 // A sprite is named; the renderer finds the picture by name. An empty name draws nothing.
@@ -80,6 +82,7 @@ struct ColliderDef {
   bool trigger = false;
   float density = 1;
   std::string material;   // shared material name; empty: the scene's default
+  Material* resolved = nullptr;  // the scene's material of that name, once looked up
 };
 
 class Object {
@@ -149,6 +152,9 @@ class Object {
   const std::vector<Component*>& components() const { return components_; }
   template <class T>
   T* get() const {
+    // The exact type first: cheap, and what frame steps ask for.
+    for (Component* c : components_)
+      if (typeid(*c) == typeid(T)) return static_cast<T*>(c);
     for (Component* c : components_)
       if (auto* t = dynamic_cast<T*>(c)) return t;
     return nullptr;
@@ -162,6 +168,11 @@ class Object {
   void mark_destroyed() { destroyed_ = true; }
   void add_component(Component* c) { components_.push_back(c); }
   bool awoken = false;  // creation steps ran
+  // The template this object is the root copy of (its pool), if any.
+  const std::string* pool = nullptr;
+  // A destroyed copy takes the state of a fresh one (`fresh` is the template's pristine build):
+  // everything but components, children and place in the tree.
+  void revive_from(const Object& fresh);
   int scene_index = 0;  // creation order in the scene
 
  private:

@@ -371,8 +371,12 @@ void Physics::step(float dt) {
     if (cur.x != p.x || cur.y != p.y) o->set_position({p.x, p.y, cur.z});
     // A turn in the plane replaces the rotation; one that only matches what the object shows
     // (a wobble about y, say) leaves it alone.
-    if (!body->IsFixedRotation() && a != m.angle && std::fabs(a / kDeg - o->rotation().z_degrees()) > 1e-4f)
-      o->set_rotation(Quat::axis_angle({0, 0, 1}, a / kDeg));
+    if (!body->IsFixedRotation() && a != m.angle) {
+      Quat q = o->local_rotation();
+      bool plane_only = q.x == 0 && q.y == 0 && !o->parent();
+      if (plane_only || std::fabs(a / kDeg - o->rotation().z_degrees()) > 1e-4f)
+        o->set_rotation(Quat::axis_angle({0, 0, 1}, a / kDeg));
+    }
     m.pos = p;
     m.angle = a;
     o->transform_dirty = false;
@@ -441,9 +445,15 @@ void set_velocity(Object& o, Vec2 v) {
 
 Material* collider_material(Object& o) {
   if (o.colliders.empty()) return nullptr;
-  for (const ColliderDef& c : o.colliders)
-    if (c.shape == ColliderDef::Shape::Circle) return o.scene().material(c.material);
-  return o.scene().material(o.colliders.front().material);
+  ColliderDef* pick = &o.colliders.front();
+  for (ColliderDef& c : o.colliders)
+    if (c.shape == ColliderDef::Shape::Circle) {
+      pick = &c;
+      break;
+    }
+  // Asked every frame by the balls: the name is looked up once.
+  if (!pick->resolved) pick->resolved = o.scene().material(pick->material);
+  return pick->resolved;
 }
 
 }  // namespace pf

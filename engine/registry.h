@@ -46,6 +46,9 @@ struct StaticInfo {
 struct TypeInfo {
   std::string name;
   std::function<std::unique_ptr<Component>()> make;
+  // Copies every member of one component onto another of the same type (recycled copies of
+  // templates take their fresh state this way); empty for types that cannot be copied.
+  void (*assign)(Component& to, const Component& from) = nullptr;
   std::vector<FieldInfo> fields;
   std::vector<std::pair<std::string, std::function<void(Component&)>>> ops;
   std::vector<StaticInfo> statics;
@@ -104,6 +107,8 @@ struct Registrar {
   Registrar(const std::string& name, void (*describe)(TypeBuilder<C>&)) {
     TypeInfo& t = Registry::get().add(name);
     t.make = [] { return std::unique_ptr<Component>(new C()); };
+    if constexpr (std::is_copy_assignable_v<C>)
+      t.assign = [](Component& to, const Component& from) { static_cast<C&>(to) = static_cast<const C&>(from); };
     TypeBuilder<C> b(t);
     if (describe) describe(b);
   }

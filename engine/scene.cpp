@@ -92,10 +92,25 @@ Object* Scene::create_object(Object* parent) {
   if (parent) {
     parent->attach(o);
     o->ui = parent->ui;
-  } else {
+  } else if (!detached_) {
     roots_.push_back(o);
   }
   return o;
+}
+
+void Scene::recycle(Object& root) {
+  if (!root.pool) return;
+  auto it = pools_.find(*root.pool);
+  if (it == pools_.end() || !it->second.usable) return;
+  it->second.idle.push_back(&root);
+}
+
+void Scene::relink(Object& root, Object* parent) {
+  if (parent) {
+    parent->attach(&root);
+  } else {
+    roots_.push_back(&root);
+  }
 }
 
 Component* Scene::add_component(Object& o, const std::string& type) {
@@ -105,7 +120,7 @@ Component* Scene::add_component(Object& o, const std::string& type) {
   Component* c = owned_.back().get();
   c->bind(&o, t);
   o.add_component(c);
-  components_.push_back(c);
+  if (!detached_) components_.push_back(c);
   return c;
 }
 
@@ -619,14 +634,101 @@ std::string find_scene_file(const std::string& name) {
   return "";
 }
 
+namespace {
+
+void preorder(Object* o, std::vector<Object*>& out) {
+  out.push_back(o);
+  for (Object* c : o->children()) preorder(c, out);
+}
+
+// The same objects and components, in the same places, as the template's fresh build.
+bool same_shape(const Object& a, const Object& b) {
+  if (a.children().size() != b.children().size() || a.components().size() != b.components().size()) return false;
+  for (size_t i = 0; i < a.components().size(); ++i)
+    if (&a.components()[i]->type() != &b.components()[i]->type()) return false;
+  for (size_t i = 0; i < a.children().size(); ++i)
+    if (!same_shape(*a.children()[i], *b.children()[i])) return false;
+  return true;
+}
+
+void build_fresh(Scene& scene, const Template& t, Scene::Pool& p) {
+  scene.set_detached(true);
+  try {
+    Builder b{scene, t.data->file + ": template '" + t.name + "'", {}, {}, {}, {}, {}};
+    b.expanding.insert(t.name);
+    p.fresh = b.build(t.data->def, nullptr, "", 0, nullptr, true);
+    b.resolve(scene);
+  } catch (...) {
+    scene.set_detached(false);
+    throw;
+  }
+  scene.set_detached(false);
+  preorder(p.fresh, p.fresh_order);
+  for (Object* o : p.fresh_order)
+    for (Component* c : o->components())
+      if (!c->type().assign) p.usable = false;
+  p.scratch.reserve(p.fresh_order.size());
+}
+
+// Gives a destroyed copy the fresh build's state and puts it back into play.
+void revive(Scene& scene, Scene::Pool& p, Object& root, Object* parent) {
+  p.scratch.clear();
+  preorder(&root, p.scratch);
+  for (size_t i = 0; i < p.scratch.size(); ++i) {
+    Object& to = *p.scratch[i];
+    const Object& from = *p.fresh_order[i];
+    to.revive_from(from);
+    for (size_t k = 0; k < to.components().size(); ++k) {
+      Component* c = to.components()[k];
+      const Component* f = from.components()[k];
+      const TypeInfo* type = &c->type();
+      type->assign(*c, *f);
+      c->bind(&to, type);
+      c->awoken = c->started = c->removed = false;
+      // References into the template follow the copy.
+      for (const FieldInfo& fi : type->fields) {
+        auto follow = [&](Object*& r) {
+          for (size_t j = 0; j < p.fresh_order.size(); ++j)
+            if (r == p.fresh_order[j]) {
+              r = p.scratch[j];
+              return;
+            }
+        };
+        if (fi.kind == Kind::Object) follow(*static_cast<Object**>(fi.addr(*c)));
+        else if (fi.kind == Kind::ObjectList)
+          for (Object*& r : *static_cast<std::vector<Object*>*>(fi.addr(*c))) follow(r);
+      }
+      scene.add_to_frame(c);
+    }
+  }
+  scene.relink(root, parent);
+  root.ui = parent ? parent->ui : root.ui;
+}
+
+}  // namespace
+
 Object* instantiate(const Template& t, Vec3 pos, Quat rot, Object* parent) {
   Engine& e = Engine::current();
   Scene* scene = e.scene();
   if (!scene) return nullptr;
-  Builder b{*scene, t.data->file + ": template '" + t.name + "'", {}, {}, {}, {}, {}};
-  b.expanding.insert(t.name);
-  Object* root = b.build(t.data->def, parent, parent ? parent->path() : "", 0, nullptr, true);
-  b.resolve(*scene);
+  Scene::Pool& p = scene->pool(t.name);
+  if (!p.fresh) build_fresh(*scene, t, p);
+  Object* root = nullptr;
+  while (p.usable && !p.idle.empty() && !root) {
+    Object* r = p.idle.back();
+    p.idle.pop_back();
+    if (same_shape(*r, *p.fresh)) {
+      revive(*scene, p, *r, parent);
+      root = r;
+    }
+  }
+  if (!root) {
+    Builder b{*scene, t.data->file + ": template '" + t.name + "'", {}, {}, {}, {}, {}};
+    b.expanding.insert(t.name);
+    root = b.build(t.data->def, parent, parent ? parent->path() : "", 0, nullptr, true);
+    b.resolve(*scene);
+    root->pool = &scene->find_template(t.name)->name;
+  }
   root->set_position(pos);
   root->set_rotation(rot);
   if (root->active()) e.object_activated(*root);

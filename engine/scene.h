@@ -61,6 +61,24 @@ class Scene {
   // Building (the loader and instantiate use these).
   Object* create_object(Object* parent);
   Component* add_component(Object& o, const std::string& type);
+  // While set, new objects and components belong to the scene but are not part of it: no roots,
+  // no frame steps. Templates' pristine builds are made so.
+  void set_detached(bool on) { detached_ = on; }
+
+  // Copies of a template that were destroyed wait here to be used again, so that making copies
+  // in play (pop-ups, sound cues) allocates nothing once the pool is warm.
+  struct Pool {
+    Object* fresh = nullptr;            // the template built once, never run
+    std::vector<Object*> fresh_order;   // its objects, parents before children
+    std::vector<Object*> idle;          // destroyed copies ready for use
+    std::vector<Object*> scratch;
+    bool usable = true;                 // every component type can be copied
+  };
+  Pool& pool(const std::string& template_name) { return pools_[template_name]; }
+  // A destroyed copy goes back to its template's pool.
+  void recycle(Object& root);
+  void relink(Object& root, Object* parent);  // back into the tree and the frame
+  void add_to_frame(Component* c) { components_.push_back(c); }
   void add_template(Template t) { templates_[t.name] = std::move(t); }
   std::vector<Object*>& roots_mut() { return roots_; }
   void compact_components();  // drops destroyed components from the scene order
@@ -73,6 +91,8 @@ class Scene {
   std::vector<Component*> components_;
   std::map<std::string, std::unique_ptr<Material>> materials_;
   std::map<std::string, Template> templates_;
+  std::map<std::string, Pool> pools_;
+  bool detached_ = false;
 };
 
 // Loads a scene file; throws SceneError naming the file, object and field.
