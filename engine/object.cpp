@@ -10,13 +10,24 @@ namespace pf {
 
 Object::~Object() = default;
 
-void Object::attach(Object* child) { children_.push_back(child); child->parent_ = this; }
+void Object::attach(Object* child) {
+  children_.push_back(child);
+  child->parent_ = this;
+  child->refresh_active();
+}
+
+// Kept up to date on every change, so that asking is free on the frame path.
+void Object::refresh_active() {
+  active_here_ = active_self_ && !destroyed_ && (!parent_ || parent_->active_here_);
+  for (Object* c : children_) c->refresh_active();
+}
 
 void Object::detach_from_parent() {
   if (!parent_) return;
   auto& c = parent_->children_;
   c.erase(std::remove(c.begin(), c.end(), this), c.end());
   parent_ = nullptr;
+  refresh_active();
 }
 
 void Object::set_parent(Object* p, bool keep_world) {
@@ -43,16 +54,11 @@ std::string Object::path() const {
   return parent_ ? parent_->path() + "/" + name : name;
 }
 
-bool Object::active() const {
-  for (const Object* o = this; o; o = o->parent_)
-    if (!o->active_self_ || o->destroyed_) return false;
-  return true;
-}
-
 void Object::set_active(bool on) {
   if (destroyed_ || on == active_self_) return;
   bool was = active();
   active_self_ = on;
+  refresh_active();
   bool now = active();
   if (was == now || !Engine::exists()) return;
   if (now) Engine::current().object_activated(*this);
@@ -132,6 +138,7 @@ void Object::revive_from(const Object& f) {
   tag = f.tag;
   active_self_ = f.active_self_;
   destroyed_ = false;
+  refresh_active();
   destroy_requested_ = false;
   awoken = false;
   local_pos_ = f.local_pos_;

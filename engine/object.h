@@ -107,7 +107,7 @@ class Object {
 
   // --- activation and lifetime ---
   bool active_self() const { return active_self_; }
-  bool active() const;  // active here and in every parent
+  bool active() const { return active_here_; }  // active here and in every parent
   void set_active(bool on);
   bool exists() const { return !destroyed_; }
   bool destroy_requested() const { return destroy_requested_; }
@@ -165,7 +165,10 @@ class Object {
   void attach(Object* child);
   void detach_from_parent();
   void mark_destroy_requested() { destroy_requested_ = true; }
-  void mark_destroyed() { destroyed_ = true; }
+  void mark_destroyed() {
+    destroyed_ = true;
+    refresh_active();
+  }
   void add_component(Component* c) { components_.push_back(c); }
   bool awoken = false;  // creation steps ran
   // The template this object is the root copy of (its pool), if any.
@@ -184,6 +187,8 @@ class Object {
   std::vector<Component*> components_;
   bool active_self_ = true;
   bool destroyed_ = false;
+  bool active_here_ = true;  // active_self_ and not destroyed, here and in every parent
+  void refresh_active();
   bool destroy_requested_ = false;
   Vec3 local_pos_;
   Quat local_rot_;
