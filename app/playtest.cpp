@@ -42,17 +42,8 @@ constexpr int kSweepMoments = 24;      // launch or drop moments tried when look
 constexpr int kIdealTries = 6;         // paddle levels: tries of the ideal follower
 
 // The bot's own random numbers (the engine's generator belongs to the game).
-struct BotRng {
-  uint64_t s;
-  explicit BotRng(uint64_t seed) : s(seed) {}
-  uint64_t next() {
-    uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  double uniform() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }
-  double range(double lo, double hi) { return lo + (hi - lo) * uniform(); }
+struct BotRng : SplitMix64 {
+  using SplitMix64::SplitMix64;
   double normal() {  // sum of uniforms: near enough for a hand's noise
     double s = 0;
     for (int i = 0; i < 6; ++i) s += uniform();

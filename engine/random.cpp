@@ -4,12 +4,6 @@ namespace pf {
 namespace {
 // xoshiro128** seeded through splitmix64.
 uint32_t s[4];
-uint64_t splitmix(uint64_t& x) {
-  uint64_t z = (x += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
 uint32_t rotl(uint32_t v, int k) { return (v << k) | (v >> (32 - k)); }
 struct Init {
   Init() { random_seed(1); }
@@ -17,8 +11,8 @@ struct Init {
 }  // namespace
 
 void random_seed(uint64_t seed) {
-  uint64_t x = seed;
-  uint64_t a = splitmix(x), b = splitmix(x);
+  SplitMix64 x(seed);
+  uint64_t a = x.next(), b = x.next();
   s[0] = uint32_t(a);
   s[1] = uint32_t(a >> 32);
   s[2] = uint32_t(b);

@@ -12,4 +12,18 @@ float random_range(float lo, float hi);
 int random_int(int lo, int hi);
 uint32_t random_u32();
 
+// A small generator of its own (splitmix64), for tools and bots that must not disturb the game's.
+struct SplitMix64 {
+  uint64_t s;
+  explicit SplitMix64(uint64_t seed) : s(seed) {}
+  uint64_t next() {
+    uint64_t z = (s += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  double uniform() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }  // [0, 1)
+  double range(double lo, double hi) { return lo + (hi - lo) * uniform(); }
+};
+
 }  // namespace pf

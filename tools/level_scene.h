@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/random.h"
 #include "tools/level_catalogue.h"
 
 namespace pf::levels {
@@ -43,17 +44,8 @@ inline ojson xy(double x, double y) { return ojson::array({r3(x), r3(y)}); }
 inline ojson xyz(double x, double y, double z) { return ojson::array({r3(x), r3(y), r3(z)}); }
 
 // The generator's own random numbers: the same on every compiler.
-struct Rng {
-  uint64_t s;
-  explicit Rng(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
-  uint64_t next() {
-    uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  double uniform() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }
-  double range(double lo, double hi) { return lo + (hi - lo) * uniform(); }
+struct Rng : SplitMix64 {
+  explicit Rng(uint64_t seed) : SplitMix64(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
   int below(int n) { return n <= 0 ? 0 : int(next() % uint64_t(n)); }
 };
 
