@@ -374,8 +374,13 @@ void Physics::step(float dt) {
     if (!body->IsFixedRotation() && a != m.angle) {
       Quat q = o->local_rotation();
       bool plane_only = q.x == 0 && q.y == 0 && !o->parent();
-      if (plane_only || std::fabs(a / kDeg - o->rotation().z_degrees()) > 1e-4f)
-        o->set_rotation(Quat::axis_angle({0, 0, 1}, a / kDeg));
+      if (plane_only || std::fabs(a / kDeg - o->rotation().z_degrees()) > 1e-4f) {
+        // Half-angle from the body's own cosine and sine: no trigonometry per frame.
+        b2Rot r = body->GetTransform().q;
+        float half_c = std::sqrt(std::max(0.0f, (1 + r.c) * 0.5f));
+        float half_s = std::copysign(std::sqrt(std::max(0.0f, (1 - r.c) * 0.5f)), r.s);
+        o->set_rotation(Quat{0, 0, half_s, half_c});
+      }
     }
     m.pos = p;
     m.angle = a;
