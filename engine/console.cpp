@@ -71,14 +71,14 @@ struct Slot {
   Component* comp = nullptr;  // for .enabled
 };
 
-Component* component_of(Scene& s, const std::string& spec) {
-  std::string type = spec;
+Component* component_of(Scene& s, const std::string& which) {
+  std::string type = which;
   int index = 0;
-  size_t hash = spec.find('#');
+  size_t hash = which.find('#');
   if (hash != std::string::npos) {
-    type = spec.substr(0, hash);
-    long long k = integer(spec.substr(hash + 1), "the index after #");
-    if (k < 0 || k > 1000000) fail("index out of range in '" + spec + "'");
+    type = which.substr(0, hash);
+    long long k = integer(which.substr(hash + 1), "the index after #");
+    if (k < 0 || k > 1000000) fail("index out of range in '" + which + "'");
     index = int(k);
   }
   if (!Registry::get().find(type)) fail("unknown component type '" + type + "'");
@@ -97,7 +97,7 @@ Slot resolve_ref(Engine& e, const std::string& ref) {
   Scene* s = e.scene();
   size_t dot = ref.find('.');
   if (dot == std::string::npos) fail("a reference is TYPE.NAME, not '" + ref + "'");
-  std::string spec = ref.substr(0, dot);
+  std::string which = ref.substr(0, dot);
   std::string rest = ref.substr(dot + 1);
   std::string name = rest, prop;
   size_t dot2 = rest.find('.');
@@ -105,10 +105,10 @@ Slot resolve_ref(Engine& e, const std::string& ref) {
     name = rest.substr(0, dot2);
     prop = rest.substr(dot2 + 1);
   }
-  std::string type = spec.substr(0, spec.find('#'));
+  std::string type = which.substr(0, which.find('#'));
   const TypeInfo* t = Registry::get().find(type);
   if (!t) fail("unknown component type '" + type + "'");
-  Component* c = s ? component_of(*s, spec) : nullptr;
+  Component* c = s ? component_of(*s, which) : nullptr;
   Slot slot;
   if (c && name == "enabled" && prop.empty()) {
     slot.comp = c;
@@ -126,7 +126,7 @@ Slot resolve_ref(Engine& e, const std::string& ref) {
     slot.addr = g->addr;
     slot.kind = g->kind;
   } else if (!c && (t->field(name) || name == "self" || name == "enabled")) {
-    fail("no " + spec + " in the scene");
+    fail("no " + which + " in the scene");
   } else {
     fail(type + " has no field or class-wide variable '" + name + "'");
   }
