@@ -136,6 +136,28 @@ namespace {
 constexpr int kMaxDepth = 64;
 constexpr size_t kMaxFileBytes = 32u << 20;
 constexpr size_t kMaxNameBytes = 256;
+constexpr size_t kMaxObjects = 100000;
+constexpr int kMaxJsonDepth = 256;
+
+// Where the text nests arrays and objects deeper than kMaxJsonDepth (outside strings), or npos.
+size_t too_deep(const std::string& text) {
+  int depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return std::string::npos;
+}
 
 std::string location(const std::string& text, size_t byte) {
   size_t line = 1, col = 1;
@@ -170,7 +192,10 @@ struct Builder {
   std::vector<Ref> refs;
   std::vector<std::pair<Object*, json>> buttons;
   std::vector<std::pair<Object*, std::string>> flat_parents;
-  std::set<std::string> expanding;  // templates being expanded, against self-inclusion
+  // Templates expanded on the way from the root to the object being built: a template met again
+  // below itself would copy itself for ever.
+  std::set<std::string> expanding;
+  size_t objects_made = 0;  // against templates that multiply (each copying another twice, ...)
 
   [[noreturn]] void fail(const std::string& where, const std::string& what) const {
     throw SceneError(file + ": " + (where.empty() ? "" : where + ": ") + what);
@@ -203,18 +228,21 @@ struct Builder {
     }
   }
 
-  // Merges template definitions into `def` (the entry's own keys win).
-  json expand(const json& def, const std::string& where) {
+  // Merges template definitions into `def` (the entry's own keys win). The names expanded join
+  // `expanding` and are listed in `added`; the caller takes them out once the object is built.
+  json expand(const json& def, const std::string& where, std::vector<std::string>& added) {
     if (!def.contains("template")) return def;
     const json& tn = def["template"];
-    if (!tn.is_string()) fail(where, "field 'template': expected template name");
+    const std::string fw = where + ", field 'template'";
+    if (!tn.is_string()) fail(fw, "expected template name");
     std::string name = tn.get<std::string>();
     const Template* t = scene.find_template(name);
-    if (!t) fail(where, "field 'template': no template '" + name + "' in the scene");
-    if (expanding.count(name)) fail(where, "field 'template': template '" + name + "' includes itself");
+    if (!t) fail(fw, "no template '" + name + "' in the scene");
+    if (expanding.count(name)) fail(fw, "template '" + name + "' includes itself");
+    if (!t->data->def.is_object()) fail(fw, "template '" + name + "' is not a JSON object");
     expanding.insert(name);
-    json merged = expand(t->data->def, where);
-    expanding.erase(name);
+    added.push_back(name);
+    json merged = expand(t->data->def, where, added);
     for (auto& [k, v] : def.items())
       if (k != "template") merged[k] = v;
     return merged;
@@ -222,21 +250,39 @@ struct Builder {
 
   Object* build(const json& def_in, Object* parent, const std::string& parent_where, int depth, Object* base,
                 bool in_template) {
-    if (!def_in.is_object()) fail(parent_where, "an object must be a JSON object");
-    if (depth > kMaxDepth) fail(parent_where, "objects nested deeper than " + std::to_string(kMaxDepth));
+    // Where an object is before its name is known.
+    const std::string unnamed = parent ? "a child of object '" + parent_where + "'"
+                                : in_template ? "the template's root object"
+                                              : "an object in 'objects'";
+    if (!def_in.is_object()) fail(unnamed, "an object must be a JSON object");
+    if (depth > kMaxDepth)
+      fail("object '" + parent_where + "', field 'children'", "objects nested deeper than " + std::to_string(kMaxDepth));
+    if (++objects_made > kMaxObjects)
+      fail(unnamed, "more than " + std::to_string(kMaxObjects) + " objects (templates copying each other?)");
     json expanded;
     const json* defp = &def_in;
+    std::vector<std::string> added;
+    struct Unexpand {
+      std::set<std::string>& set;
+      std::vector<std::string>& names;
+      ~Unexpand() {
+        for (auto& n : names) set.erase(n);
+      }
+    } unexpand{expanding, added};
     if (def_in.contains("template")) {
-      expanded = expand(def_in, parent_where);
+      // Name the object by its own entry's name while its template is not known yet.
+      std::string own = "object";
+      if (def_in.contains("name") && def_in["name"].is_string()) own = def_in["name"].get<std::string>();
+      expanded = expand(def_in, "object '" + join(parent ? parent_where : "", own) + "'", added);
       defp = &expanded;
     }
     const json& def = *defp;
     std::string name = "object";
     if (def.contains("name")) {
-      if (!def["name"].is_string()) fail(parent_where, "field 'name': expected string");
+      if (!def["name"].is_string()) fail(unnamed + ", field 'name'", "expected string");
       name = def["name"].get<std::string>();
-      if (name.size() > kMaxNameBytes) fail(parent_where, "field 'name': longer than 256 bytes");
-      if (name.find('/') != std::string::npos) fail(parent_where, "field 'name': '/' is not allowed in names");
+      if (name.size() > kMaxNameBytes) fail(unnamed + ", field 'name'", "longer than 256 bytes");
+      if (name.find('/') != std::string::npos) fail(unnamed + ", field 'name'", "'/' is not allowed in names");
     }
     std::string where = "object '" + join(parent ? parent_where : "", name) + "'";
     std::string path = parent ? parent_where + "/" + name : name;
@@ -259,7 +305,7 @@ struct Builder {
         } else if (key == "pos") {
           o->set_local_position(parse_vec3(v));
         } else if (key == "rot") {
-          if (v.is_number()) o->set_local_euler({0, 0, v.get<float>()});
+          if (v.is_number()) o->set_local_euler({0, 0, json_float(v)});
           else o->set_local_euler(parse_vec3(v));
         } else if (key == "scale") {
           o->set_local_scale(parse_vec3(v, 1));
@@ -286,7 +332,7 @@ struct Builder {
         } else if (key == "camera") {
           if (!v.is_object()) throw std::invalid_argument("expected object");
           o->camera = std::make_unique<CameraData>();
-          if (v.contains("size")) o->camera->size = v["size"].get<float>();
+          if (v.contains("size")) o->camera->size = json_float(v["size"]);
           if (v.contains("background")) o->camera->background = parse_color(v["background"]);
         } else if (key == "sound") {
           if (!v.is_string()) throw std::invalid_argument("expected sound name");
@@ -336,7 +382,7 @@ struct Builder {
         o.text->text = x.get<std::string>();
       } else if (k == "size") {
         if (!x.is_number()) throw std::invalid_argument("'size': expected number");
-        o.text->size = x.get<float>();
+        o.text->size = json_float(x);
       } else if (k == "color") {
         o.text->color = parse_color(x);
       } else if (k == "bold") {
@@ -363,13 +409,13 @@ struct Builder {
         o.body->type = body_type(x.get<std::string>());
       } else if (k == "gravity") {
         if (!x.is_number()) throw std::invalid_argument("'gravity': expected number");
-        o.body->gravity_scale = x.get<float>();
+        o.body->gravity_scale = json_float(x);
       } else if (k == "damping") {
         if (!x.is_number()) throw std::invalid_argument("'damping': expected number");
-        o.body->linear_damping = x.get<float>();
+        o.body->linear_damping = json_float(x);
       } else if (k == "angular_damping") {
         if (!x.is_number()) throw std::invalid_argument("'angular_damping': expected number");
-        o.body->angular_damping = x.get<float>();
+        o.body->angular_damping = json_float(x);
       } else if (k == "sleep") {
         if (!x.is_boolean()) throw std::invalid_argument("'sleep': expected boolean");
         o.body->sleep = x.get<bool>();
@@ -392,8 +438,8 @@ struct Builder {
         else if (s == "box") c.shape = ColliderDef::Shape::Box;
         else throw std::invalid_argument("collider shape must be circle or box");
       } else if (k == "radius") {
-        if (!x.is_number() || x.get<float>() <= 0) throw std::invalid_argument("'radius': expected a number above 0");
-        c.radius = x.get<float>();
+        if (!x.is_number() || !(json_float(x) > 0)) throw std::invalid_argument("'radius': expected a number above 0");
+        c.radius = json_float(x);
       } else if (k == "size") {
         Vec3 s = parse_vec3(x);
         if (s.x <= 0 || s.y <= 0) throw std::invalid_argument("'size': box sides must be above 0");
@@ -404,13 +450,13 @@ struct Builder {
         c.offset = {s.x, s.y};
       } else if (k == "angle") {
         if (!x.is_number()) throw std::invalid_argument("'angle': expected number");
-        c.angle = x.get<float>();
+        c.angle = json_float(x);
       } else if (k == "trigger") {
         if (!x.is_boolean()) throw std::invalid_argument("'trigger': expected boolean");
         c.trigger = x.get<bool>();
       } else if (k == "density") {
         if (!x.is_number()) throw std::invalid_argument("'density': expected number");
-        c.density = x.get<float>();
+        c.density = json_float(x);
       } else if (k == "material") {
         if (!x.is_string()) throw std::invalid_argument("'material': expected material name");
         c.material = x.get<std::string>();
@@ -519,6 +565,10 @@ struct Builder {
 
 std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::string& file, const std::string& scene_name) {
   if (text.size() > kMaxFileBytes) throw SceneError(file + ": larger than 32 MiB");
+  // Copying and freeing JSON values recurses; a file nested thousands deep would overflow the stack.
+  if (size_t at = too_deep(text); at != std::string::npos)
+    throw SceneError(file + ": " + location(text, at) + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
+                     " levels of arrays and objects");
   json doc;
   try {
     doc = json::parse(text);
@@ -530,7 +580,7 @@ std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::strin
   }
   if (!doc.is_object()) throw SceneError(file + ": a scene file is one JSON object");
   auto scene = std::make_unique<Scene>(scene_name);
-  Builder b{*scene, file, {}, {}, {}, {}, {}};
+  Builder b{*scene, file, {}, {}, {}, {}, {}, {}, {}};
   for (auto& [k, v] : doc.items()) {
     if (k == "objects" || k == "templates") continue;
     if (k == "scene" || k == "comment") {
@@ -546,10 +596,12 @@ std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::strin
         std::string w = "material '" + mn + "'";
         if (!mv.is_object()) b.fail(w, "expected object");
         Material* m = scene->material(mn);
-        for (auto& [mk, x] : mv.items()) {
+        for (auto& item : mv.items()) {
+          const std::string& mk = item.key();
+          const json& x = item.value();
           if (!x.is_number()) b.fail(w + ", field '" + mk + "'", "expected number");
-          if (mk == "bounciness") m->bounciness = x.get<float>();
-          else if (mk == "friction") m->friction = x.get<float>();
+          if (mk == "bounciness") b.guard(w + ", field '" + mk + "'", [&] { m->bounciness = json_float(x); });
+          else if (mk == "friction") b.guard(w + ", field '" + mk + "'", [&] { m->friction = json_float(x); });
           else b.fail(w + ", field '" + mk + "'", "unknown field");
         }
       }
@@ -577,11 +629,14 @@ std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::strin
     // Build each template once, aside, so that a bad one fails the load rather than a later copy.
     Scene trial(scene_name);
     for (auto& [tn, tv] : doc["templates"].items()) trial.add_template(*scene->find_template(tn)), (void)tv;
+    size_t made = b.objects_made;
     for (auto& [tn, tv] : doc["templates"].items()) {
-      Builder tb{trial, file + ": template '" + tn + "'", {}, {}, {}, {}, {}};
+      Builder tb{trial, file + ": template '" + tn + "'", {}, {}, {}, {}, {}, {}, {}};
       tb.expanding.insert(tn);
+      tb.objects_made = made;
       tb.build(tv, nullptr, "", 0, nullptr, true);
       tb.resolve(*scene);
+      made = tb.objects_made;
     }
   }
   return scene;
@@ -654,7 +709,7 @@ bool same_shape(const Object& a, const Object& b) {
 void build_fresh(Scene& scene, const Template& t, Scene::Pool& p) {
   scene.set_detached(true);
   try {
-    Builder b{scene, t.data->file + ": template '" + t.name + "'", {}, {}, {}, {}, {}};
+    Builder b{scene, t.data->file + ": template '" + t.name + "'", {}, {}, {}, {}, {}, {}};
     b.expanding.insert(t.name);
     p.fresh = b.build(t.data->def, nullptr, "", 0, nullptr, true);
     b.resolve(scene);
@@ -723,7 +778,7 @@ Object* instantiate(const Template& t, Vec3 pos, Quat rot, Object* parent) {
     }
   }
   if (!root) {
-    Builder b{*scene, t.data->file + ": template '" + t.name + "'", {}, {}, {}, {}, {}};
+    Builder b{*scene, t.data->file + ": template '" + t.name + "'", {}, {}, {}, {}, {}, {}};
     b.expanding.insert(t.name);
     root = b.build(t.data->def, parent, parent ? parent->path() : "", 0, nullptr, true);
     b.resolve(*scene);

@@ -1,5 +1,7 @@
 #include "engine/value.h"
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/numtext.h"
@@ -27,7 +29,11 @@ const char* json_kind(const json& v) {
 }
 float as_float(const json& v) {
   if (!v.is_number()) bad("number", v);
-  return v.get<float>();
+  // Converting a double beyond the float range is undefined behaviour, not infinity.
+  double d = v.get<double>();
+  if (!(std::fabs(d) <= double(std::numeric_limits<float>::max())))
+    throw std::invalid_argument("number out of range for a 32-bit float");
+  return float(d);
 }
 int hexval(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -36,6 +42,8 @@ int hexval(char c) {
   return -1;
 }
 }  // namespace
+
+float json_float(const json& v) { return as_float(v); }
 
 Color parse_color(const json& v) {
   if (v.is_string()) {
@@ -92,7 +100,7 @@ void assign_slot(void* addr, Kind k, const json& v, Scene* scene, Object* base) 
       }
       if (v.is_number_float()) {
         double d = v.get<double>();
-        if (d != double((long long)d) || d < INT32_MIN || d > INT32_MAX) bad("integer", v);
+        if (!(d >= INT32_MIN && d <= INT32_MAX) || d != double(int32_t(d))) bad("integer", v);
         *static_cast<int32_t*>(addr) = int32_t(d);
         return;
       }

@@ -22,6 +22,9 @@ void assign_slot(void* addr, Kind k, const nlohmann::json& v, Scene* scene, Obje
 std::string slot_text(const void* addr, Kind k);
 std::string json_quote(const std::string& s);
 Color parse_color(const nlohmann::json& v);
+// A JSON number as a 32-bit float; throws std::invalid_argument for anything else, a number
+// beyond the float range included.
+float json_float(const nlohmann::json& v);
 Vec3 parse_vec3(const nlohmann::json& v, float z_default = 0);
 std::string vec3_text(Vec3 v);
 

@@ -1,0 +1,203 @@
+// Broken scene files: each gives one clear error that names the file and the place (object path
+// and field), and the scene that was running stays.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support.h"
+
+namespace pf {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BadFile {
+  const char* name;
+  std::string text;
+  std::vector<std::string> parts;  // what the message must say, besides the file
+};
+
+std::string nested_children(int levels) {
+  std::string s = "{\"objects\": [";
+  for (int i = 0; i < levels; ++i) s += "{\"name\": \"n" + std::to_string(i) + "\", \"children\": [";
+  for (int i = 0; i < levels; ++i) s += "]}";
+  return s + "]}";
+}
+
+std::string deep_value(int levels) {
+  return "{\"objects\": [{\"name\": \"a\", \"pos\": " + std::string(size_t(levels), '[') +
+         std::string(size_t(levels), ']') + "}]}";
+}
+
+// t0 holds two copies of t1, which holds two of t2, ...: 2^40 objects if nothing stopped it.
+std::string multiplying_templates(int n) {
+  std::string s = "{\"templates\": {";
+  for (int i = 0; i < n; ++i) {
+    if (i) s += ", ";
+    s += "\"t" + std::to_string(i) + "\": {\"children\": [";
+    if (i + 1 < n)
+      s += "{\"template\": \"t" + std::to_string(i + 1) + "\"}, {\"template\": \"t" + std::to_string(i + 1) + "\"}";
+    s += "]}";
+  }
+  return s + "}, \"objects\": [{\"name\": \"root\", \"template\": \"t0\"}]}";
+}
+
+const std::string kCanvas = R"({"name": "Canvas", "ui": true, "children": [{"name": "timer", "text": "0"}]})";
+
+std::vector<BadFile> bad_files() {
+  return {
+      {"truncated", R"({"objects": [{"name": "a", "pos": [1,)", {"line 1, column ", "not valid JSON"}},
+      {"not an object", R"(["objects"])", {"a scene file is one JSON object"}},
+      {"wrong type of an object field", R"({"objects": [{"name": "Ball", "pos": "up"}]})",
+       {"object 'Ball', field 'pos'", "expected vector", "got string"}},
+      {"wrong type deep in the tree",
+       R"({"objects": [{"name": "A", "children": [{"name": "B", "children": [{"name": "C", "active": 1}]}]}]})",
+       {"object 'A/B/C', field 'active'", "expected boolean"}},
+      {"wrong type of a component field",
+       R"({"objects": [{"name": "GM", "components": [{"type": "Timer15", "fields": {"time": "soon"}}]}]})",
+       {"object 'GM', component Timer15, field 'time'", "expected number, got string"}},
+      {"number beyond a float", R"({"objects": [{"name": "far", "pos": [1e300, 0]}]})",
+       {"object 'far', field 'pos'", "out of range"}},
+      {"whole number field given a huge number",
+       R"({"objects": [{"name": "strip", "components": [{"type": "slide", "fields": {"zz": 1e300}}]}]})",
+       {"object 'strip', component slide, field 'zz'", "expected integer"}},
+      {"whole number field given a fraction",
+       R"({"objects": [{"name": "strip", "components": [{"type": "slide", "fields": {"zz": 2.5}}]}]})",
+       {"object 'strip', component slide, field 'zz'", "expected integer"}},
+      {"unknown component",
+       R"({"objects": [{"name": "GM", "components": [{"type": "NoSuchThing"}]}]})",
+       {"object 'GM', component NoSuchThing", "unknown component type"}},
+      {"unknown object field", R"({"objects": [{"name": "a", "colour": [1, 0, 0]}]})",
+       {"object 'a', field 'colour'", "unknown field"}},
+      {"unknown component field",
+       R"({"objects": [{"name": "GM", "components": [{"type": "Timer15", "fields": {"speed": 1}}]}]})",
+       {"object 'GM', component Timer15, field 'speed'", "unknown field"}},
+      {"reference to a missing object",
+       "{\"objects\": [" + kCanvas +
+           R"(, {"name": "GM", "components": [{"type": "Timer15", "fields": {"timerText": "Canvas/clock"}}]}]})",
+       {"object 'GM', component Timer15, field 'timerText'", "no object 'Canvas/clock'"}},
+      {"parent that does not exist", R"({"objects": [{"name": "a", "parent": "nowhere"}]})",
+       {"object 'a', field 'parent'", "no object 'nowhere'"}},
+      {"parent of itself", R"({"objects": [{"name": "a", "parent": "a"}]})",
+       {"object 'a', field 'parent'", "loop"}},
+      {"parent loop", R"({"objects": [{"name": "a", "parent": "b"}, {"name": "b", "parent": "c"}, {"name": "c", "parent": "a"}]})",
+       {"field 'parent'", "loop"}},
+      {"huge name", "{\"objects\": [{\"name\": \"" + std::string(1 << 20, 'n') + "\"}]}",
+       {"an object in 'objects', field 'name'", "longer than 256 bytes"}},
+      {"objects nested too deep", nested_children(100), {"object 'n0/n1/n2/", "field 'children'", "nested deeper than 64"}},
+      {"name of the wrong type", R"({"objects": [{"name": "A", "children": [{"name": 3}]}]})",
+       {"a child of object 'A', field 'name'", "expected string"}},
+      {"object that is not an object", R"({"objects": [7]})", {"an object in 'objects'", "must be a JSON object"}},
+      {"values nested too deep", deep_value(100000), {"line 1, column ", "nested deeper than"}},
+      {"template that names itself", R"({"templates": {"x": {"template": "x"}}, "objects": []})",
+       {"template 'x'", "field 'template'", "includes itself"}},
+      {"object whose template names itself",
+       R"({"templates": {"o": {"template": "o"}}, "objects": [{"name": "o", "template": "o"}]})",
+       {"object 'o', field 'template'", "includes itself"}},
+      {"template that holds a copy of itself",
+       R"({"templates": {"row": {"children": [{"name": "pin"}, {"name": "again", "template": "row"}]}},
+           "objects": [{"name": "r", "template": "row"}]})",
+       {"object 'r/again', field 'template'", "template 'row' includes itself"}},
+      {"templates that hold each other",
+       R"({"templates": {"a": {"children": [{"name": "b", "template": "b"}]}, "b": {"children": [{"name": "a", "template": "a"}]}},
+           "objects": []})",
+       {"field 'template'", "includes itself"}},
+      {"templates that multiply", multiplying_templates(40), {"more than 100000 objects"}},
+      {"missing template", R"({"objects": [{"name": "p", "template": "pop"}]})",
+       {"object 'p', field 'template'", "no template 'pop'"}},
+  };
+}
+
+// A one-line message: FILE: PLACE: WHAT.
+void expect_clear(const std::string& message, const std::string& file, const BadFile& c) {
+  EXPECT_EQ(message.rfind(file + ": ", 0), 0u) << message.substr(0, 300);
+  EXPECT_EQ(message.find('\n'), std::string::npos) << message.substr(0, 300);
+  EXPECT_LT(message.size(), 600u) << message.substr(0, 300);
+  for (const auto& p : c.parts) EXPECT_NE(message.find(p), std::string::npos) << "'" << p << "' not in: " << message.substr(0, 300);
+}
+
+class SceneErrorsTest : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    test::EngineTest::SetUp();
+    char tmpl[] = "/tmp/pinfall_scene_errors_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override {
+    test::EngineTest::TearDown();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::string write(const std::string& name, const std::string& text) {
+    std::string p = (dir / name).string();
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+  fs::path dir;
+};
+
+TEST_F(SceneErrorsTest, FromText) {
+  for (const BadFile& c : bad_files()) {
+    SCOPED_TRACE(c.name);
+    try {
+      load_scene_text(c.text, "bad.json", "bad");
+      ADD_FAILURE() << "loaded";
+    } catch (const SceneError& e) {
+      expect_clear(e.what(), "bad.json", c);
+    }
+  }
+}
+
+TEST_F(SceneErrorsTest, FromFilesTheRunningSceneStays) {
+  const std::string good = write("good.json",
+                                 "{\"objects\": [" + kCanvas +
+                                     R"(, {"name": "GM", "components": [{"type": "Timer15", "fields": {"timerText": "Canvas/timer", "time": 90}}]}]})");
+  std::string err;
+  ASSERT_TRUE(engine->load(good, &err)) << err;
+  frames(2);
+  for (const BadFile& c : bad_files()) {
+    SCOPED_TRACE(c.name);
+    const std::string path = write("bad.json", c.text);
+    err.clear();
+    EXPECT_FALSE(engine->load(path, &err));
+    expect_clear(err, path, c);
+    // Still the good scene, whole, and it goes on running.
+    ASSERT_NE(engine->scene(), nullptr);
+    EXPECT_EQ(engine->scene()->name(), "good");
+    EXPECT_NE(engine->scene()->find("Canvas/timer"), nullptr);
+    EXPECT_EQ(engine->scene()->count("Timer15"), 1);
+    frames(1);
+  }
+  // Without an error string the one error goes to the log.
+  take_log();
+  EXPECT_FALSE(engine->load(write("bad.json", "{\"objects\": [{\"name\": 3}]}")));
+  auto log = take_log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].rfind("error: " + (dir / "bad.json").string() + ": ", 0), 0u) << log[0];
+}
+
+TEST_F(SceneErrorsTest, FileOverTheSizeLimit) {
+  const std::string path = (dir / "huge.json").string();
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "{\"objects\": [{\"name\": \"a\", \"text\": \"";
+    const std::string chunk(1 << 20, 'x');
+    for (int i = 0; i < 33; ++i) out << chunk;
+    out << "\"}]}";
+  }
+  std::string err;
+  EXPECT_FALSE(engine->load(path, &err));
+  EXPECT_EQ(err, path + ": larger than 32 MiB");
+  // A big text that fits is a scene.
+  const std::string text = "{\"objects\": [{\"name\": \"a\", \"text\": \"" + std::string(1 << 20, 'x') + "\"}]}";
+  auto s = load_scene_text(text, "big.json", "big");
+  EXPECT_EQ(s->find("a")->text->text.size(), size_t(1) << 20);
+}
+
+}  // namespace
+}  // namespace pf
