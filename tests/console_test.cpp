@@ -1,5 +1,6 @@
 // The console's command language: one answer line per command, exact forms.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -109,7 +110,8 @@ TEST_F(ConsoleTest, LogCollectsSceneLoadsAndFailedCommandsSetTheExitCode) {
 }
 
 TEST(ConsoleBinary, RunsAScriptFileAndExitsOneOnAnyError) {
-  std::string script = ::testing::TempDir() + "/console_script.txt";
+  // Named by process: other test runs on this machine share the temp folder.
+  std::string script = ::testing::TempDir() + "/console_script_" + std::to_string(::getpid()) + ".txt";
   {
     std::ofstream f(script);
     f << "load level1\nframes 1\nget UIManager.score\nnope\n";
@@ -133,7 +135,8 @@ namespace {
 
 std::string run_binary(const std::string& args, const std::string& script, std::string* err = nullptr) {
   std::string dir = ::testing::TempDir();
-  std::string sf = dir + "/bin_script.txt", ef = dir + "/bin_err.txt";
+  const std::string pid = std::to_string(::getpid());
+  std::string sf = dir + "/bin_script_" + pid + ".txt", ef = dir + "/bin_err_" + pid + ".txt";
   {
     std::ofstream f(sf);
     f << script;
@@ -154,7 +157,7 @@ std::string run_binary(const std::string& args, const std::string& script, std::
 }
 
 TEST(ConsoleBinary, StoreFileSurvivesARestartAndRandomBytesAreKeptAside) {
-  std::string dir = ::testing::TempDir() + "/store_restart";
+  std::string dir = ::testing::TempDir() + "/store_restart_" + std::to_string(::getpid());
   std::string cmd = "rm -rf " + dir + " && mkdir -p " + dir;
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::string file = dir + "/progress.db";

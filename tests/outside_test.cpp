@@ -57,7 +57,7 @@ TEST_F(Links, EveryRaisedFlagIsServedInOneFrameInItsOrder) {
 }
 
 TEST_F(Links, BackToTheHubComesAfterTheRateLinkAndAnEarlierRequestIsDroppedAtStart) {
-  std::string dir = ::testing::TempDir() + "/links_hub";
+  std::string dir = ::testing::TempDir() + "/links_hub_" + std::to_string(::getpid());
   ::mkdir(dir.c_str(), 0755);
   std::ofstream(dir + "/main_level.json") << R"({"objects": [{"name": "Hub"}]})";
   ::setenv("PINFALL_SCENES", dir.c_str(), 1);
