@@ -74,7 +74,7 @@ json round_button(const std::string& name, int x, int y, const std::string& tint
                   std::initializer_list<std::pair<const char*, const char*>> ops) {
   json b = sprite(name, x, y, 84, 84, "button_round");
   b["color"] = tint;
-  b["children"] = {sprite("Icon", 0, 4, 60, 60, icon)};
+  b["children"] = json::array({sprite("Icon", 0, 4, 60, 60, icon)});
   return button(b, ops);
 }
 json pill(const std::string& name, int x, int y, int w, int h, const std::string& tint, const std::string& label,
@@ -129,7 +129,7 @@ json level_tile(int level) {
   t["color"] = kChapterColor[page_of(level) - 1];
   t["text"] = {{"text", num(level)}, {"size", 40}};
   t["button"] = {{"ops", json::array()}};
-  t["children"] = {sprite("Lock", 0, 0, 100, 100, "lock")};
+  t["children"] = json::array({sprite("Lock", 0, 0, 100, 100, "lock")});
   return t;
 }
 
@@ -198,7 +198,7 @@ json chapter_button(int chapter) {
 // The bar shown with an open page: the back button to the chapter buttons.
 json page_bar() {
   json bar = inactive(obj("PageBar", 0, 0));
-  bar["children"] = {round_button("Back", 70, 970, "#4F8BE0", "icon_back", {{"menu_mainlevel", "bazgashts"}})};
+  bar["children"] = json::array({round_button("Back", 70, 970, "#4F8BE0", "icon_back", {{"menu_mainlevel", "bazgashts"}})});
   return bar;
 }
 
@@ -217,7 +217,7 @@ json main_view() {
 
 json nav_bar() {
   json bar = obj("NavBar", 0, 0);
-  bar["children"] = {pill("More", 360, 150, 300, 80, "#FFFFFF", "More", 36, {{"main_menu_asli", "chapter2s"}})};
+  bar["children"] = json::array({pill("More", 360, 150, 300, 80, "#FFFFFF", "More", 36, {{"main_menu_asli", "chapter2s"}})});
   bar["children"][0]["text"]["color"] = "#1B2A4A";
   return bar;
 }
@@ -345,7 +345,7 @@ json label_button(const std::string& name, int x, int y, const std::string& tint
   json b = sprite(name, x, y, 84, 84, "button_round");
   b["color"] = tint;
   b["text"] = {{"text", label}, {"size", 30}};
-  b["children"] = {text("Caption", 0, -56, 130, 26, caption, 18)};
+  b["children"] = json::array({text("Caption", 0, -56, 130, 26, caption, 18)});
   return button(b, {{"web", op}});
 }
 
@@ -356,7 +356,7 @@ json links_menu() {
   json m = obj("LinkButtons", 0, 0);
   m["parent"] = "Canvas/More/Links";
   json rate = pill("Rate", 160, -100, 300, 64, "#FF00FF", "Rate us", 30, {{"web", "Rates"}});
-  rate["components"] = {comp("colorimage", {{"duration", 5}})};  // magenta that slowly whitens
+  rate["components"] = json::array({comp("colorimage", {{"duration", 5}})});  // magenta that slowly whitens
   m["children"] = {
       label_button("Facebook", -225, 0, "#3B5998", "f", "our page", "faceboos"),
       label_button("Twitter", -75, 0, "#1DA1F2", "t", "news", "twitters"),
@@ -388,15 +388,15 @@ json level_guide() {
     card["text"] = {{"text", "Levels " + num(first) + " to " + num(last)}, {"size", 32}};
     if (k == kGuideCards) {
       card["text"]["text"] = "Levels 91 to 105";
-      card["children"] = {pill("Sibling", 0, -80, 240, 44, "#5BC46A", "Try our other game", 20,
-                               {{"web", "This_Game02"}})};
+      card["children"] = json::array({pill("Sibling", 0, -80, 240, 44, "#5BC46A", "Try our other game", 20,
+                               {{"web", "This_Game02"}})});
     }
     cards.push_back(card);
   }
   strip["children"] = cards;
   json fields;
   for (int k = 1; k <= kGuideCards; ++k) fields["menusss" + num(k)] = "Canvas/More/PageDots/Dot" + num(k) + "/On";
-  strip["components"] = {comp("slide", fields)};
+  strip["components"] = json::array({comp("slide", fields)});
 
   json dots = obj("PageDots", 0, 700);
   dots["parent"] = "Canvas/More";
@@ -406,7 +406,7 @@ json level_guide() {
     d["color"] = "#FFFFFF55";
     json on = sprite("On", 0, 0, 28, 28, "dot");
     if (k > 1) on["active"] = false;
-    d["children"] = {on};
+    d["children"] = json::array({on});
     if (k > 1) d = button(d, {{"slide", ("page" + num(k - 1)).c_str()}});
     list.push_back(d);
   }
@@ -420,7 +420,7 @@ json welcome_toast() {
   json t = sprite("Welcome", 360, 945, 560, 44, "panel_dark");
   t["parent"] = "Canvas";
   t["text"] = {{"text", "Welcome! Pick a chapter to play"}, {"size", 26}};
-  t["components"] = {comp("mahv", json::object())};
+  t["components"] = json::array({comp("mahv", json::object())});
   return t;
 }
 

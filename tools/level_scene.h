@@ -144,10 +144,16 @@ inline void build_layout(const LevelRow& row, Field& f, Rng& rng) {
   auto jitter = [&](double a) { return rng.range(-a, a); };
   if (L == "lattice" || L == "bars" || L == "shakers" || L == "wheel") {
     double top = L == "wheel" ? kTopY - 5 : kTopY;
-    for (int i = 0; i < rows; ++i)
-      lattice_row(f, row_y(i, rows, top) + jitter(0.1), gap, phase + (i % 2) * gap / 2 + jitter(0.08), r);
+    for (int i = 0; i < rows; ++i) {
+      // One draw per statement: the order of a call's arguments differs between compilers.
+      double dx = jitter(0.08), dy = jitter(0.1);
+      lattice_row(f, row_y(i, rows, top) + dy, gap, phase + (i % 2) * gap / 2 + dx, r);
+    }
   } else if (L == "grid") {
-    for (int i = 0; i < rows; ++i) lattice_row(f, row_y(i, rows) + jitter(0.05), gap, phase + jitter(0.15), r);
+    for (int i = 0; i < rows; ++i) {
+      double dx = jitter(0.15), dy = jitter(0.05);
+      lattice_row(f, row_y(i, rows) + dy, gap, phase + dx, r);
+    }
   } else if (L == "funnel") {
     // Two boards from the walls down to a mouth above the goal, then a lattice.
     double mouth = std::clamp(double(row.goal_x) + jitter(1.5), -4.5, 4.5);
