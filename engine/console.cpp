@@ -1,5 +1,6 @@
 #include "engine/console.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -209,8 +210,10 @@ std::string store_get(Store& st, const std::string& type, const std::string& key
 }  // namespace
 
 std::string Console::run(const std::string& line) {
-  size_t i = line.find_first_not_of(" \t\r");
-  if (i == std::string::npos || line[i] == '#') return "";
+  // Blank as the word splitter sees it: any white space, vertical tabs and form feeds included.
+  size_t i = 0;
+  while (i < line.size() && std::isspace((unsigned char)line[i])) ++i;
+  if (i == line.size() || line[i] == '#') return "";
   try {
     return command(line);
   } catch (const Failure& f) {

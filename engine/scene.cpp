@@ -577,6 +577,11 @@ std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::strin
     size_t p = what.find("syntax error");
     throw SceneError(file + ": " + location(text, e.byte ? e.byte - 1 : 0) + ": not valid JSON (" +
                      (p == std::string::npos ? what : what.substr(p)) + ")");
+  } catch (const json::exception& e) {
+    // A number too big for any type ("1e999") is an out_of_range error, not a parse_error.
+    std::string what = e.what();
+    size_t p = what.find("] ");
+    throw SceneError(file + ": not valid JSON (" + (p == std::string::npos ? what : what.substr(p + 2)) + ")");
   }
   if (!doc.is_object()) throw SceneError(file + ": a scene file is one JSON object");
   auto scene = std::make_unique<Scene>(scene_name);

@@ -198,9 +198,11 @@ class SqliteBackend final : public StoreBackend {
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 
     std::string check;
-    if ((rc = exec("PRAGMA quick_check", &check)) != SQLITE_OK) return failed(why, rc);
+    // The full check, not quick_check: a file whose index disagrees with its table passes the
+    // quick one, reads fine, and then refuses every write as malformed.
+    if ((rc = exec("PRAGMA integrity_check", &check)) != SQLITE_OK) return failed(why, rc);
     if (check != "ok") {
-      why = "quick check: " + check;
+      why = "integrity check: " + check;
       return Opened::Bad;
     }
     bool have_table = false;

@@ -1,6 +1,7 @@
 // The console's parser and executor: each input is a command script run against a small scene
 // with a few of the game's real components (fuzz/console_scene.json). Every line answers one line,
 // and nothing crashes, hangs or leaks.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -63,8 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (too_slow(line, frames_left)) continue;
       std::string answer = console.run(line);
       if (answer.find('\n') != std::string::npos) __builtin_trap();  // one line per command
-      size_t first = line.find_first_not_of(" \t\r");
-      bool blank = first == std::string::npos || line[first] == '#';
+      size_t first = 0;
+      while (first < line.size() && std::isspace((unsigned char)line[first])) ++first;
+      bool blank = first == line.size() || line[first] == '#';
       if (answer.empty() != blank) __builtin_trap();
     }
   }

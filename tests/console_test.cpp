@@ -72,6 +72,7 @@ TEST_F(ConsoleTest, AnswersAndErrorsAreOneLineEach) {
       {"count UIManager", "0"},
       {"frame", "0"},
       {"  # a comment", ""},
+      {"\v\v \f", ""},  // white space of every kind is a blank line (found by fuzzing: it crashed)
   };
   for (auto& c : cases) {
     Console con(*engine);

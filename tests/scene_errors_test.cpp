@@ -51,6 +51,8 @@ const std::string kCanvas = R"({"name": "Canvas", "ui": true, "children": [{"nam
 std::vector<BadFile> bad_files() {
   return {
       {"truncated", R"({"objects": [{"name": "a", "pos": [1,)", {"line 1, column ", "not valid JSON"}},
+      {"number too big for any type", R"({"objects": [{"name": "a", "pos": [7777E0938, 0]}]})",
+       {"not valid JSON", "number overflow"}},
       {"not an object", R"(["objects"])", {"a scene file is one JSON object"}},
       {"wrong type of an object field", R"({"objects": [{"name": "Ball", "pos": "up"}]})",
        {"object 'Ball', field 'pos'", "expected vector", "got string"}},

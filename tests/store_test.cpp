@@ -500,6 +500,12 @@ const DamageCase kDamageCases[] = {
                "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER, "
                "fval REAL, sval TEXT); INSERT INTO kv VALUES('x', 9, 1, NULL, NULL);");
      }},
+    // Found by fuzzing: reads fine and passes the quick check, but every write fails as malformed.
+    {"index that disagrees with its table",
+     [](const std::string& p) {
+       write_bytes(p, read_bytes(std::string(PINFALL_SOURCE_DIR) + "/tests/fixtures/store_index_mismatch.db"));
+       ASSERT_GT(read_bytes(p).size(), 4096u);
+     }},
     {"damaged pages",
      [](const std::string& p) {
        run_sql(p,
