@@ -150,12 +150,14 @@ class Object {
 
   // --- components ---
   const std::vector<Component*>& components() const { return components_; }
-  template <class T>
+  // C stays Component: naming it as a template parameter defers the use of the complete type
+  // (typeid, dynamic_cast) to the caller, which clang insists on; Component is only declared here.
+  template <class T, class C = Component>
   T* get() const {
     // The exact type first: cheap, and what frame steps ask for.
-    for (Component* c : components_)
+    for (C* c : components_)
       if (typeid(*c) == typeid(T)) return static_cast<T*>(c);
-    for (Component* c : components_)
+    for (C* c : components_)
       if (auto* t = dynamic_cast<T*>(c)) return t;
     return nullptr;
   }

@@ -585,7 +585,7 @@ std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::strin
   }
   if (!doc.is_object()) throw SceneError(file + ": a scene file is one JSON object");
   auto scene = std::make_unique<Scene>(scene_name);
-  Builder b{*scene, file, {}, {}, {}, {}, {}, {}, {}};
+  Builder b{*scene, file, {}, {}, {}, {}, {}, {}};
   for (auto& [k, v] : doc.items()) {
     if (k == "objects" || k == "templates") continue;
     if (k == "scene" || k == "comment") {
@@ -636,7 +636,7 @@ std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::strin
     for (auto& [tn, tv] : doc["templates"].items()) trial.add_template(*scene->find_template(tn)), (void)tv;
     size_t made = b.objects_made;
     for (auto& [tn, tv] : doc["templates"].items()) {
-      Builder tb{trial, file + ": template '" + tn + "'", {}, {}, {}, {}, {}, {}, {}};
+      Builder tb{trial, file + ": template '" + tn + "'", {}, {}, {}, {}, {}, {}};
       tb.expanding.insert(tn);
       tb.objects_made = made;
       tb.build(tv, nullptr, "", 0, nullptr, true);
