@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support.h"
+#include "tests/sqlite_check.h"
 
 namespace pf {
 namespace {
@@ -61,21 +62,7 @@ Script make_script(int round, bool have_hub) {
   return s;
 }
 
-std::string integrity(const std::string& path) {
-  sqlite3* db = nullptr;
-  std::string result = "cannot open";
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* q = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &q, nullptr) == SQLITE_OK &&
-        sqlite3_step(q) == SQLITE_ROW)
-      result = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
-    else
-      result = sqlite3_errmsg(db);
-    sqlite3_finalize(q);
-  }
-  sqlite3_close(db);
-  return result;
-}
+using test::integrity;
 
 std::string read_file(const std::string& p) {
   std::ifstream in(p, std::ios::binary);

@@ -14,6 +14,7 @@
 
 #include "engine/log.h"
 #include "engine/store.h"
+#include "tests/sqlite_check.h"
 
 namespace pf {
 namespace {
@@ -198,14 +199,8 @@ Outside look(const std::string& path) {
     sqlite3_close(db);
     return r;
   }
+  r.integrity = test::integrity_of(db);
   sqlite3_stmt* q = nullptr;
-  if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &q, nullptr) == SQLITE_OK &&
-      sqlite3_step(q) == SQLITE_ROW)
-    r.integrity = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
-  else
-    r.integrity = sqlite3_errmsg(db);
-  sqlite3_finalize(q);
-  q = nullptr;
   if (sqlite3_prepare_v2(db, "SELECT key, type, ival, sval FROM kv", -1, &q, nullptr) == SQLITE_OK) {
     while (sqlite3_step(q) == SQLITE_ROW) {
       std::string key = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));

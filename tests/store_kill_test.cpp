@@ -15,6 +15,7 @@
 
 #include "engine/log.h"
 #include "engine/store.h"
+#include "tests/sqlite_check.h"
 
 namespace pf {
 namespace {
@@ -46,21 +47,7 @@ void write_frame(Store& st, int32_t n) {
   }
 }
 
-std::string integrity(const std::string& path) {
-  sqlite3* db = nullptr;
-  std::string result = "cannot open";
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* q = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &q, nullptr) == SQLITE_OK &&
-        sqlite3_step(q) == SQLITE_ROW)
-      result = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
-    else
-      result = sqlite3_errmsg(db);
-    sqlite3_finalize(q);
-  }
-  sqlite3_close(db);
-  return result;
-}
+using test::integrity;
 
 // Every key belongs to frame n.
 void expect_whole_frame(const Store& st, int32_t n) {
