@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace pf {
@@ -19,6 +20,9 @@ struct StoreValue {
   int32_t i = 0;
   float f = 0;
   std::string s;
+  static StoreValue of_int(int32_t v) { return {StoreType::Int, v, 0, {}}; }
+  static StoreValue of_float(float v) { return {StoreType::Float, 0, v, {}}; }
+  static StoreValue of_string(std::string v) { return {StoreType::String, 0, 0, std::move(v)}; }
   friend bool operator==(const StoreValue& a, const StoreValue& b);
 };
 

@@ -141,24 +141,9 @@ void register_faulty_vfs() {
 
 // ---- looking at the file from outside ----
 
-StoreValue iv(int32_t i) {
-  StoreValue v;
-  v.type = StoreType::Int;
-  v.i = i;
-  return v;
-}
-StoreValue fv(float f) {
-  StoreValue v;
-  v.type = StoreType::Float;
-  v.f = f;
-  return v;
-}
-StoreValue sv(const std::string& s) {
-  StoreValue v;
-  v.type = StoreType::String;
-  v.s = s;
-  return v;
-}
+StoreValue iv(int32_t i) { return StoreValue::of_int(i); }
+StoreValue fv(float f) { return StoreValue::of_float(f); }
+StoreValue sv(const std::string& s) { return StoreValue::of_string(s); }
 
 using State = std::map<std::string, StoreValue>;
 
