@@ -137,16 +137,8 @@ struct Outcome {
 };
 
 void run_rounds(int rounds, unsigned seed, Outcome& outcome) {
-  char tmpl[] = "/tmp/pinfall_console_kill_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  struct Cleanup {
-    fs::path dir;
-    ~Cleanup() {
-      std::error_code ec;
-      fs::remove_all(dir, ec);
-    }
-  } cleanup{tmpl};
-  const std::string dir = cleanup.dir.string();
+  test::TempDir cleanup("pinfall_console_kill");
+  const std::string dir = cleanup.path.string();
   const std::string store = dir + "/progress.db";
   const bool have_hub = fs::exists(test::source_dir() + "/scenes/main_level.json");
   std::mt19937 rng(seed);

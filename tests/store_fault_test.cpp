@@ -15,6 +15,7 @@
 #include "engine/log.h"
 #include "engine/store.h"
 #include "tests/sqlite_check.h"
+#include "tests/support.h"
 
 namespace pf {
 namespace {
@@ -211,19 +212,8 @@ size_t count_containing(const std::vector<std::string>& lines, const std::string
   return n;
 }
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/pinfall_store_fault_XXXXXX";
-    const char* p = mkdtemp(tmpl);
-    if (!p) throw std::runtime_error("mkdtemp failed");
-    path = p;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string file(const std::string& name) const { return (path / name).string(); }
+struct TempDir : test::TempDir {
+  TempDir() : test::TempDir("pinfall_store_fault") {}
 };
 
 // ---- the cases ----

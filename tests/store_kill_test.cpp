@@ -16,6 +16,7 @@
 #include "engine/log.h"
 #include "engine/store.h"
 #include "tests/sqlite_check.h"
+#include "tests/support.h"
 
 namespace pf {
 namespace {
@@ -70,16 +71,8 @@ void expect_whole_frame(const Store& st, int32_t n) {
 }
 
 TEST(StoreKillTest, KilledWriterLeavesTheLastFlushedFrameWhole) {
-  char tmpl[] = "/tmp/pinfall_store_kill_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  struct Cleanup {
-    fs::path dir;
-    ~Cleanup() {
-      std::error_code ec;
-      fs::remove_all(dir, ec);
-    }
-  } cleanup{tmpl};
-  const std::string path = (cleanup.dir / "progress.db").string();
+  test::TempDir cleanup("pinfall_store_kill");
+  const std::string path = (cleanup.path / "progress.db").string();
   take_log();
 
   std::mt19937 rng(1234567);

@@ -15,6 +15,7 @@
 #include <random>
 
 #include "engine/log.h"
+#include "tests/support.h"
 
 namespace pf {
 namespace {
@@ -85,19 +86,8 @@ uint32_t bits(float f) {
   return u;
 }
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/pinfall_store_test_XXXXXX";
-    const char* p = mkdtemp(tmpl);
-    if (!p) throw std::runtime_error("mkdtemp failed");
-    path = p;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string file(const std::string& name) const { return (path / name).string(); }
+struct TempDir : test::TempDir {
+  TempDir() : test::TempDir("pinfall_store_test") {}
 };
 
 std::string read_bytes(const std::string& p) {
