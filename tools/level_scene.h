@@ -34,6 +34,9 @@ constexpr double kPaddleY = -11.4;   // paddle levels: the paddle's lane
 constexpr double kBallR = 0.45;
 constexpr double kPassage = 2 * kBallR + 0.2;  // free room the ball needs between two obstacles
 constexpr double kBallScale = 19.0;  // the carrier sets the ball's scale to 19 at every wall
+// How much of each picture its round body fills (the rest is fins, glow and shadow), so that what
+// the player sees is the size of what the ball hits.
+constexpr double kBallBody = 0.75, kPinBody = 0.625, kPegBody = 0.833;
 
 // Rounded to 1/1000 so that the files read well and do not depend on the last bit of a sum.
 inline double r3(double v) {
@@ -535,7 +538,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
              {"pos", xy(start_x, kSwimY)},
              {"scale", xyz(facing, kBallScale, 0)},
              {"sprite", "ball"},
-             {"size", xy(2 * kBallR / kBallScale, 2 * kBallR / kBallScale)},
+             {"size", xy(2 * kBallR / kBallBody / kBallScale, 2 * kBallR / kBallBody / kBallScale)},
              {"layer", 3},
              {"body", {{"type", "kinematic"}, {"bullet", true}, {"sleep", false}}},
              {"collider", {{"shape", "circle"}, {"radius", r3(kBallR)}, {"material", "ball"}}},
@@ -551,7 +554,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   int n = 0;
   for (const Pin& p : f.pins)
     if (p.group.empty()) {
-      ojson o{{"template", "pin"}, {"name", "p" + std::to_string(++n)}, {"pos", xy(p.x, p.y)}, {"size", xy(2 * p.r, 2 * p.r)}};
+      ojson o{{"template", "pin"}, {"name", "p" + std::to_string(++n)}, {"pos", xy(p.x, p.y)}, {"size", xy(2 * p.r / kPinBody, 2 * p.r / kPinBody)}};
       if (std::fabs(p.r - row.pin_r) > 1e-6)
         o["collider"] = ojson{{"shape", "circle"}, {"radius", r3(p.r)}, {"material", "pin"}};
       pins.push_back(o);
@@ -567,7 +570,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
     for (const Pin& p : f.pins)
       if (p.group == c.name)
         kids.push_back(ojson{{"template", "pin"}, {"name", "p" + std::to_string(++k)}, {"pos", xy(p.x, p.y)},
-                             {"size", xy(2 * p.r, 2 * p.r)}});
+                             {"size", xy(2 * p.r / kPinBody, 2 * p.r / kPinBody)}});
     ojson comps = ojson::array();
     if (c.wheel) comps.push_back(component("rotaratecs", {{"turn", r3(c.turn)}}));
     else comps.push_back(component("larzesh"));
@@ -585,7 +588,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
     int k = 0;
     for (auto& [p, kind] : pegs)
       list.push_back(ojson{{"name", std::string(kind->tag) + std::to_string(++k)}, {"tag", kind->tag}, {"pos", xy(p.x, p.y)},
-                           {"sprite", std::string("peg_") + kind->tag}, {"size", xy(2 * p.r + 0.1, 2 * p.r + 0.1)},
+                           {"sprite", std::string("peg_") + kind->tag}, {"size", xy((2 * p.r + 0.1) / kPegBody, (2 * p.r + 0.1) / kPegBody)},
                            {"collider", {{"shape", "circle"}, {"radius", r3(p.r + 0.05)}, {"material", "pin"}}}});
     objects.push_back(ojson{{"name", "Pegs"}, {"children", list}});
   }
@@ -704,8 +707,8 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
                                                           {"sprite", "button_round"}, {"color", "#7A5BD6"}},
                                                     music})}});
   if (launcher) {
-    ojson launch = button("Launch", 360, 110, 320, 110, "button", "#F08A24", "bounciess22", "shooti");
-    launch["text"] = ojson{{"text", "Launch"}, {"size", 44}};
+    ojson launch = button("Launch", 360, 44, 300, 84, "button", "#F08A24", "bounciess22", "shooti");
+    launch["text"] = ojson{{"text", "Launch"}, {"size", 38}};
     canvas.push_back(launch);
   }
   // The end-of-level panels start hidden; shown, they freeze the level and offer the way out.
