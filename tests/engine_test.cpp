@@ -289,3 +289,72 @@ TEST_F(Frame, ResetStaticsRestoresClassLoadValues) {
 
 }  // namespace
 }  // namespace pf
+
+namespace pf {
+namespace {
+
+struct Tick : Component {
+  int ticks = 0;        // set in the template; counts up in play
+  Object* inner = nullptr;
+  int fired = 0;
+  void start() override { after(1, [this] { ++fired; }); }
+  void update() override { ++ticks; }
+};
+PF_REGISTER(Tick, [](TypeBuilder<Tick>& t) { t.field("ticks", &Tick::ticks).field("inner", &Tick::inner); });
+
+class Pool : public test::EngineTest {};
+
+const char* kPop = R"({"templates": {"pop": {"name": "pop", "tag": "t", "children": [{"name": "inner", "text": "x"}],
+    "components": [{"type": "Tick", "fields": {"ticks": 5, "inner": "inner"}}]}},
+  "objects": []})";
+
+TEST_F(Pool, DestroyedCopiesComeBackFresh) {
+  open(kPop);
+  const Template& t = *engine->scene()->find_template("pop");
+  Object* a = instantiate(t, {1, 2, 0}, Quat{});
+  frames(3);
+  Tick& ta = *a->get<Tick>();
+  EXPECT_EQ(ta.ticks, 8);
+  a->tag = "changed";
+  a->find_child("inner")->text->set("changed");
+  destroy(a);
+  frames(1);
+  ASSERT_FALSE(a->exists());
+
+  Object* b = instantiate(t, {3, 4, 0}, Quat{});
+  EXPECT_EQ(b, a);  // the same object, used again
+  EXPECT_TRUE(b->exists());
+  EXPECT_EQ(b->tag, "t");
+  EXPECT_EQ(b->position(), (Vec3{3, 4, 0}));
+  EXPECT_EQ(b->find_child("inner")->text->text, "x");
+  Tick& tb = *b->get<Tick>();
+  EXPECT_EQ(tb.ticks, 5);
+  EXPECT_EQ(tb.inner, b->find_child("inner"));  // references into the template follow the copy
+  EXPECT_EQ(engine->scene()->count("Tick"), 1);
+  frames(1);
+  EXPECT_EQ(tb.ticks, 6);  // started again and stepping
+  // The first life's timed sequence died with it: only the new one fires, once.
+  frames(60);
+  EXPECT_EQ(tb.fired, 1);
+}
+
+TEST_F(Pool, TwoLiveCopiesAreTwoObjects) {
+  open(kPop);
+  const Template& t = *engine->scene()->find_template("pop");
+  Object* a = instantiate(t, {}, Quat{});
+  Object* b = instantiate(t, {}, Quat{});
+  EXPECT_NE(a, b);
+  destroy(a);
+  destroy(b);
+  frames(1);
+  Object* c = instantiate(t, {}, Quat{});
+  Object* d = instantiate(t, {}, Quat{});
+  Object* e = instantiate(t, {}, Quat{});
+  EXPECT_TRUE((c == a || c == b) && (d == a || d == b) && c != d);
+  EXPECT_NE(e, a);
+  EXPECT_NE(e, b);
+  EXPECT_EQ(engine->scene()->count("Tick"), 3);
+}
+
+}  // namespace
+}  // namespace pf
