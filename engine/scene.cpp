@@ -660,7 +660,14 @@ std::unique_ptr<Scene> load_scene_file(const std::string& file, const std::strin
   return load_scene_text(ss.str(), file, scene_name);
 }
 
+namespace {
+std::vector<std::string> g_dirs_override;
+}
+
+void override_scene_dirs(std::vector<std::string> dirs) { g_dirs_override = std::move(dirs); }
+
 std::vector<std::string> scene_dirs() {
+  if (!g_dirs_override.empty()) return g_dirs_override;
   std::vector<std::string> dirs;
   if (const char* env = std::getenv("PINFALL_SCENES"); env && *env) dirs.push_back(env);
   char exe[4096];

@@ -104,6 +104,8 @@ std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::strin
 std::string find_scene_file(const std::string& name);
 // Where scene files are looked for: PINFALL_SCENES, then next to the program, then the source tree.
 std::vector<std::string> scene_dirs();
+// Looks only in these folders from now on (tests); an empty list goes back to the usual ones.
+void override_scene_dirs(std::vector<std::string> dirs);
 
 // Copies template t into the current scene at pos and rotation rot, without parent unless given.
 Object* instantiate(const Template& t, Vec3 pos, Quat rot, Object* parent = nullptr);

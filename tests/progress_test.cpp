@@ -91,8 +91,14 @@ TEST_F(Board, BoardNeverShowsACoverAndSkipsUnsetFields) {
 }
 
 TEST_F(Board, AnOpenLevelWithoutItsSceneLogsOneLineAndStays) {
+  // Scene folders that hold no levels at all.
+  test::TempDir empty("pinfall_no_levels");
+  override_scene_dirs({empty.path.string()});
+  struct Restore {
+    ~Restore() { override_scene_dirs({}); }
+  } restore;
   int n = missing_level();
-  if (n == 0) GTEST_SKIP() << "every level scene is installed";
+  ASSERT_NE(n, 0);
   store.set_string(level_key(n), "on");
   open_board();
   frames(1);
