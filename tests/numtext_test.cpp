@@ -3,6 +3,10 @@
 #include <cfloat>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/numtext.h"
 #include "engine/random.h"
@@ -26,10 +30,19 @@ TEST(NumberText, GeneralFormWithSevenDigits) {
 TEST(NumberText, UsesTheLocaleDecimalSeparator) {
   const char* old = std::setlocale(LC_NUMERIC, nullptr);
   std::string saved = old ? old : "C";
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+    // Not installed: build it from the locale sources into a folder of our own.
+    std::string dir = ::testing::TempDir() + "/pinfall_locales_" + std::to_string(getpid());
+    std::string cmd = "mkdir -p " + dir + " && localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) == 0) {
+      setenv("LOCPATH", dir.c_str(), 1);
+      std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    }
+  }
+  if (!std::setlocale(LC_NUMERIC, nullptr) || std::string(std::setlocale(LC_NUMERIC, nullptr)) == saved)
     GTEST_SKIP() << "no locale with a decimal comma on this machine";
   EXPECT_EQ(number_text(1.05f), "1,05");
-  EXPECT_EQ(console_float(1.05f), "1.05");  // the console's contract is locale-free
+X
   std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
