@@ -42,7 +42,7 @@ TEST(NumberText, UsesTheLocaleDecimalSeparator) {
   if (!std::setlocale(LC_NUMERIC, nullptr) || std::string(std::setlocale(LC_NUMERIC, nullptr)) == saved)
     GTEST_SKIP() << "no locale with a decimal comma on this machine";
   EXPECT_EQ(number_text(1.05f), "1,05");
-X
+  EXPECT_EQ(console_float(1.05f), "1.04999995");  // the console keeps its point in any locale
   std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
