@@ -391,9 +391,16 @@ void Physics::step(float dt) {
 }
 
 void Physics::material_changed(const Material& m) {
-  auto it = w_->by_material.find(m.name);
-  if (it == w_->by_material.end()) return;
-  for (b2Fixture* f : it->second) {
+  // The balls change their material every frame: the list is looked up by name only once. (The
+  // world's lists live as long as the world, and the world as long as the scene's materials.)
+  auto* list = static_cast<std::vector<b2Fixture*>*>(m.fixtures);
+  if (!list) {
+    auto it = w_->by_material.find(m.name);
+    if (it == w_->by_material.end()) return;
+    list = &it->second;
+    const_cast<Material&>(m).fixtures = list;
+  }
+  for (b2Fixture* f : *list) {
     f->SetRestitution(m.bounciness);
     for (b2ContactEdge* e = f->GetBody()->GetContactList(); e; e = e->next)
       if (e->contact->GetFixtureA() == f || e->contact->GetFixtureB() == f) e->contact->ResetRestitution();

@@ -24,6 +24,7 @@ struct Material {
   float bounciness = 0;
   float friction = 0.2f;
   void set_bounciness(float b);
+  void* fixtures = nullptr;  // the physics world's list of this material's colliders, once found
 };
 
 struct TemplateData;
