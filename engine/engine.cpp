@@ -293,15 +293,21 @@ void Engine::frame() {
   for (Object* b : clicked_) run_click(b);
   clicked_.clear();
 
-  // 2. start
-  const auto& comps = s.components();
-  for (size_t i = 0; i < comps.size(); ++i) {
-    Component* c = comps[i];
+  // 2. start (a start step may make components: they wait for the next frame)
+  auto& waiting = s.unstarted();
+  size_t keep = 0, n = waiting.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = waiting[i];
     if (!c->started && c->awoken && !c->removed && c->enabled() && c->object().active()) {
       c->started = true;
       c->start();
     }
+    if (!c->started && !c->removed) waiting[keep++] = c;
   }
+  // Made during the start steps: kept, in order, after the ones still waiting.
+  for (size_t i = n; i < waiting.size(); ++i) waiting[keep++] = waiting[i];
+  waiting.resize(keep);
+  const auto& comps = s.components();
   // 3. frame steps
   for (size_t i = 0; i < comps.size(); ++i) {
     Component* c = comps[i];

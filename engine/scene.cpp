@@ -120,7 +120,10 @@ Component* Scene::add_component(Object& o, const std::string& type) {
   Component* c = owned_.back().get();
   c->bind(&o, t);
   o.add_component(c);
-  if (!detached_) components_.push_back(c);
+  if (!detached_) {
+    components_.push_back(c);
+    unstarted_.push_back(c);
+  }
   return c;
 }
 

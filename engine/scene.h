@@ -79,7 +79,12 @@ class Scene {
   // A destroyed copy goes back to its template's pool.
   void recycle(Object& root);
   void relink(Object& root, Object* parent);  // back into the tree and the frame
-  void add_to_frame(Component* c) { components_.push_back(c); }
+  void add_to_frame(Component* c) {
+    components_.push_back(c);
+    unstarted_.push_back(c);
+  }
+  // Components that have not started yet, in scene order (the frame's start step walks only these).
+  std::vector<Component*>& unstarted() { return unstarted_; }
   void add_template(Template t) { templates_[t.name] = std::move(t); }
   std::vector<Object*>& roots_mut() { return roots_; }
   void compact_components();  // drops destroyed components from the scene order
@@ -90,6 +95,7 @@ class Scene {
   std::vector<Object*> roots_;
   std::vector<std::unique_ptr<Component>> owned_;
   std::vector<Component*> components_;
+  std::vector<Component*> unstarted_;
   std::map<std::string, std::unique_ptr<Material>> materials_;
   std::map<std::string, Template> templates_;
   std::map<std::string, Pool> pools_;
