@@ -414,11 +414,12 @@ json level_guide() {
   return json::array({strip, dots});
 }
 
-// A welcome toast between the refill dialog and the chapter buttons that fades and goes 5 seconds
-// after the hub opens.
+// A welcome toast above the chapter buttons that fades and goes 5 seconds after the hub opens.
 json welcome_toast() {
-  json t = sprite("Welcome", 360, 945, 560, 44, "panel_dark");
-  t["parent"] = "Canvas";
+  // Hung on the first chapter button (above it), so that it goes away with the chapter buttons
+  // when a level page or the More view opens.
+  json t = sprite("Welcome", 0, 125, 560, 44, "panel_dark");
+  t["parent"] = "Canvas/Main/Chapter1";
   t["text"] = {{"text", "Welcome! Pick a chapter to play"}, {"size", 26}};
   t["components"] = json::array({comp("mahv", json::object())});
   return t;
