@@ -99,7 +99,7 @@ TEST_F(HubOutside, LevelGuideDotsSlideTheStripAndLightTheirDot) {
 }
 
 TEST_F(HubOutside, WelcomeToastGoesAfterFiveSecondsAndTheLogoCycles) {
-  Object& toast = obj("Canvas/Welcome");
+  Object& toast = obj("Canvas/Main/Chapter1/Welcome");
   Color before = obj("Canvas/Header/Logo").color;
   frames(60);
   EXPECT_FALSE(obj("Canvas/Header/Logo").color == before);
