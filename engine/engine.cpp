@@ -110,9 +110,6 @@ void Engine::replace_scene(std::unique_ptr<Scene> s) {
 
 void Engine::awake_tree(Object& o) {
   if (!o.active()) return;
-  if (!o.awoken) {
-    o.awoken = true;
-  }
   for (Component* c : std::vector<Component*>(o.components())) {
     if (!c->awoken && !c->removed) {
       c->awoken = true;
@@ -282,7 +279,6 @@ void Engine::run_click(Object* b) {
 
 void Engine::frame() {
   if (!scene_) return;
-  in_frame_ = true;
   Scene& s = *scene_;
   time_.dt = time_.real_dt * time_.scale;
   time_.clock += double(time_.dt);
@@ -327,7 +323,6 @@ void Engine::frame() {
   if (render) render();
   // 8. end of frame
   end_of_frame();
-  in_frame_ = false;
 }
 
 void Engine::end_of_frame() {

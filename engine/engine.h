@@ -118,7 +118,6 @@ class Engine {
   std::vector<std::unique_ptr<Object>> synthetic_;
   std::string pending_load_;
   float volume_ = 1;
-  bool in_frame_ = false;
 };
 
 // --- what components use ---

@@ -133,14 +133,13 @@ Component* Object::get(const std::string& type_name) const {
 }  // namespace pf
 
 namespace pf {
-void Object::revive_from(const Object& f) {
+void Object::copy_state_from(const Object& f) {
   name = f.name;
   tag = f.tag;
   active_self_ = f.active_self_;
   destroyed_ = false;
   refresh_active();
   destroy_requested_ = false;
-  awoken = false;
   local_pos_ = f.local_pos_;
   local_rot_ = f.local_rot_;
   local_scale_ = f.local_scale_;
@@ -150,21 +149,29 @@ void Object::revive_from(const Object& f) {
   layer = f.layer;
   order = f.order;
   ui = f.ui;
-  if (text && f.text) {
-    uint32_t v = std::max(text->version, f.text->version) + 1;
+  if (f.text) {
+    uint32_t v = text ? std::max(text->version, f.text->version) + 1 : f.text->version;
+    if (!text) text = std::make_unique<TextWidget>();
     *text = *f.text;
     text->version = v;  // drawn anew: the renderer keys its cache on the version
   }
-  if (button && f.button) {
+  if (f.button) {
+    if (!button) button = std::make_unique<ButtonWidget>();
     button->ops = f.button->ops;
     button->handlers.clear();
     button->pressed = false;
     button->interactable = f.button->interactable;
   }
-  if (camera && f.camera) *camera = *f.camera;
+  if (f.camera) {
+    if (!camera) camera = std::make_unique<CameraData>();
+    *camera = *f.camera;
+  }
   sound = f.sound;
   sound_loop = f.sound_loop;
-  if (body && f.body) *body = *f.body;
+  if (f.body) {
+    if (!body) body = std::make_unique<BodyDef>();
+    *body = *f.body;
+  }
   colliders = f.colliders;
   physics_body = nullptr;
   transform_dirty = false;

@@ -172,12 +172,11 @@ class Object {
     refresh_active();
   }
   void add_component(Component* c) { components_.push_back(c); }
-  bool awoken = false;  // creation steps ran
   // The template this object is the root copy of (its pool), if any.
   const std::string* pool = nullptr;
-  // A destroyed copy takes the state of a fresh one (`fresh` is the template's pristine build):
-  // everything but components, children and place in the tree.
-  void revive_from(const Object& fresh);
+  // Takes another object's state (a recycled copy from its template's fresh build, a clone from
+  // its original): everything but components, children and place in the tree.
+  void copy_state_from(const Object& other);
   int scene_index = 0;  // creation order in the scene
 
  private:

@@ -747,7 +747,7 @@ void revive(Scene& scene, Scene::Pool& p, Object& root, Object* parent) {
   for (size_t i = 0; i < p.scratch.size(); ++i) {
     Object& to = *p.scratch[i];
     const Object& from = *p.fresh_order[i];
-    to.revive_from(from);
+    to.copy_state_from(from);
     for (size_t k = 0; k < to.components().size(); ++k) {
       Component* c = to.components()[k];
       const Component* f = from.components()[k];
@@ -830,29 +830,7 @@ Object* clone_tree(Scene& scene, const Object& src, Object* parent, std::map<con
                    std::vector<Component*>& comps) {
   Object* o = scene.create_object(parent);
   made[&src] = o;
-  o->name = src.name;
-  o->tag = src.tag;
-  o->set_local_position(src.local_position());
-  o->set_local_rotation(src.local_rotation());
-  o->set_local_scale(src.local_scale());
-  o->sprite = src.sprite;
-  o->color = src.color;
-  o->size = src.size;
-  o->layer = src.layer;
-  o->order = src.order;
-  o->ui = src.ui;
-  if (src.text) o->text = std::make_unique<TextWidget>(*src.text);
-  if (src.button) {
-    o->button = std::make_unique<ButtonWidget>();
-    o->button->ops = src.button->ops;
-    o->button->interactable = src.button->interactable;
-  }
-  if (src.camera) o->camera = std::make_unique<CameraData>(*src.camera);
-  o->sound = src.sound;
-  o->sound_loop = src.sound_loop;
-  if (src.body) o->body = std::make_unique<BodyDef>(*src.body);
-  o->colliders = src.colliders;
-  if (!src.active_self()) o->set_active(false);
+  o->copy_state_from(src);
   for (Component* c : src.components()) {
     if (c->removed) continue;
     Component* n = scene.add_component(*o, c->type().name);
