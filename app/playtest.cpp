@@ -104,7 +104,7 @@ AttemptResult play(const PlaytestLevel& lv, const Plan& plan, uint64_t seed) {
   Engine e(store);
   e.set_real_dt(kDt);
   try {
-    e.open(load_scene_text(lv.text, lv.file, "level" + std::to_string(lv.number)));
+    e.open(build_scene(*lv.parsed, "level" + std::to_string(lv.number)));
   } catch (const SceneError& err) {
     res.error = err.what();
     return res;
@@ -179,13 +179,13 @@ bool open_level(int n, PlaytestLevel& lv, std::string& error) {
   std::ifstream in(lv.file, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
-  lv.text = ss.str();
   // What kind of level it is, from what the scene holds.
   Registry::get().reset_statics();
   Store store;
   Engine e(store);
   try {
-    e.open(load_scene_text(lv.text, lv.file, "level" + std::to_string(n)));
+    lv.parsed = parse_scene_text(ss.str(), lv.file);
+    e.open(build_scene(*lv.parsed, "level" + std::to_string(n)));
   } catch (const SceneError& err) {
     error = err.what();
     return false;

@@ -2,12 +2,15 @@
 // difficulty curve (the target falls from 70% at level 1 to 20% at level 105).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/math.h"
 
 namespace pf {
+
+struct ParsedScene;
 
 enum class LevelKind { Launcher, Drop, Paddle };
 const char* kind_name(LevelKind k);
@@ -46,7 +49,7 @@ struct LevelReport {
 struct PlaytestLevel {
   int number = 0;
   std::string file;
-  std::string text;
+  std::shared_ptr<const ParsedScene> parsed;  // read and parsed once, built for every attempt
   LevelKind kind = LevelKind::Launcher;
   bool launcher_ball = true;  // the ball is released by the launch button, else by a tap
   double swim_period = 4;     // seconds for the carrier to swim there and back
