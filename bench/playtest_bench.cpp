@@ -30,7 +30,7 @@ void BM_PlaytestAttempts(benchmark::State& state) {
     // The same attempts in the same order in every run.
     for (size_t i = 0; i < levels.size(); ++i) {
       pf::AttemptResult a = pf::play_attempt(levels[i], pf::attempt_seed(1, levels[i].number, int(attempts % 64)));
-      benchmark::DoNotOptimize(a.won);
+      benchmark::DoNotOptimize(a.outcome);
       frames += a.frames;
     }
     ++attempts;
