@@ -45,7 +45,7 @@ struct LevelReport {
 struct PlaytestOptions {
   int first = 1, last = 105;
   int tries = 20;
-  unsigned long long seed = 1;
+  uint64_t seed = 1;
   int jobs = 1;
   std::string out = "playtest";
 };
