@@ -7,7 +7,7 @@ void add_common_options(Options& p, CommonOptions& o, unsigned which) {
   if (which & kSeedOption) p.seed("--seed", o.seed, &o.seed_given);
   // The engine clamps a frame to 1/3 s; longer is still taken as "as long as a frame may be".
   if (which & kDtOption) p.number("--dt", o.dt, 0, 3600);
-  if (which & kSceneOption) p.text("--scene", o.scene);
+  if (which & kSceneOption) p.text("--scene", o.scene, "a scene name or file path");
 }
 
 std::unique_ptr<Store> make_store(const CommonOptions& o) {

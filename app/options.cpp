@@ -14,29 +14,21 @@ std::string range_text(double v) {
 }
 }  // namespace
 
-bool read_text(const std::string& v, std::string& out, std::string& error) {
+bool read_text(const std::string& v, const std::string& what, std::string& out, std::string& why) {
   if (v.empty()) {
-    error = "a name or path, not an empty one";
+    why = what + ", not ''";
     return false;
   }
   if (v[0] == '-') {
-    error = "a name or path, not " + quote_input(v) + " (which looks like an option; write ./" + v +
-            " for a file of that name)";
+    why = what + ", not " + quote_input(v) + " (which looks like an option; write ./" + v + " for a file of that name)";
     return false;
   }
-  for (unsigned char c : v)
-    if (c < 0x20 || c == 0x7f) {
-      error = "a name or path without control characters, not " + quote_input(v);
-      return false;
-    }
+  if (has_control_chars(v)) {
+    why = what + " without control characters, not " + quote_input(v);
+    return false;
+  }
   out = v;
   return true;
-}
-
-bool read_whole(const std::string& v, long long lo, long long hi, long long& out, std::string& error) {
-  if (parse_whole(v, lo, hi, out)) return true;
-  error = "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not " + quote_input(v);
-  return false;
 }
 
 Options::Spec* Options::find(const std::string& name) {
@@ -53,9 +45,10 @@ Options& Options::flag(const std::string& name, bool& out) {
   return *this;
 }
 
-Options& Options::value(const std::string& name, Reader read, bool repeat) {
+Options& Options::value(const std::string& name, const std::string& what, Reader read, bool repeat) {
   Spec s;
   s.name = name;
+  s.what = what;
   s.takes_value = true;
   s.repeat = repeat;
   s.read = std::move(read);
@@ -63,39 +56,35 @@ Options& Options::value(const std::string& name, Reader read, bool repeat) {
   return *this;
 }
 
-Options& Options::text(const std::string& name, std::string& out) {
-  return value(name, [&out](const std::string& v, std::string& error) { return read_text(v, out, error); });
+Options& Options::text(const std::string& name, std::string& out, const std::string& what) {
+  return value(name, what, [&out, what](const std::string& v, std::string& why) { return read_text(v, what, out, why); });
 }
 
 Options& Options::whole(const std::string& name, long long lo, long long hi, std::function<void(long long)> set) {
-  return value(name, [lo, hi, set = std::move(set)](const std::string& v, std::string& error) {
+  std::string what = "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+  return value(name, what, [lo, hi, set = std::move(set)](const std::string& v, std::string&) {
     long long x = 0;
-    if (!read_whole(v, lo, hi, x, error)) return false;
+    if (!parse_whole(v, lo, hi, x)) return false;
     set(x);
     return true;
   });
 }
 
 Options& Options::seed(const std::string& name, uint64_t& out, bool* given) {
-  return value(name, [&out, given](const std::string& v, std::string& error) {
-    if (parse_unsigned(v, out)) {
-      if (given) *given = true;
-      return true;
-    }
-    error = "a whole number from 0 to 18446744073709551615, not " + quote_input(v);
-    return false;
+  return value(name, "a whole number from 0 to 18446744073709551615", [&out, given](const std::string& v, std::string&) {
+    if (!parse_unsigned(v, out)) return false;
+    if (given) *given = true;
+    return true;
   });
 }
 
 Options& Options::number(const std::string& name, double& out, double lo, double hi) {
-  return value(name, [&out, lo, hi](const std::string& v, std::string& error) {
+  std::string what = "a number from " + range_text(lo) + " to " + range_text(hi);
+  return value(name, what, [&out, lo, hi](const std::string& v, std::string&) {
     double d = 0;
-    if (parse_decimal(v, d) && d >= lo && d <= hi) {
-      out = d;
-      return true;
-    }
-    error = "a number from " + range_text(lo) + " to " + range_text(hi) + ", not " + quote_input(v);
-    return false;
+    if (!parse_decimal(v, d) || !(d >= lo && d <= hi)) return false;
+    out = d;
+    return true;
   });
 }
 
@@ -135,15 +124,15 @@ bool Options::parse(const Args& args, std::string& error) {
         *s->flag = true;
         continue;
       }
-      // A missing value is not taken from the next option ("--store --memory").
-      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+      if (i + 1 >= args.size()) {
         error = a + " needs a value";
         return false;
       }
+      // A missing value is not taken from the next option ("--store --memory").
       const std::string& v = args[++i];
       std::string why;
-      if (!s->read(v, why)) {
-        error = a + " takes " + why;
+      if (v.rfind("--", 0) == 0 || !s->read(v, why)) {
+        error = a + " needs " + (why.empty() ? s->what + ", not " + quote_input(v) : why);
         return false;
       }
       continue;
@@ -153,8 +142,8 @@ bool Options::parse(const Args& args, std::string& error) {
       return false;
     }
     std::string why;
-    if (!read_text(a, *positional_, why)) {
-      error = "the " + positional_what_ + " is " + why;
+    if (!read_text(a, "a file path", *positional_, why)) {
+      error = "the " + positional_what_ + " needs " + why;
       return false;
     }
     positional_seen = true;

@@ -14,16 +14,17 @@ using Args = std::vector<std::string>;
 
 class Options {
  public:
-  // Reads a value: true if it fits; else false with `error` saying what the option takes
-  // ("a whole number from 1 to 100"), without the option's name.
-  using Reader = std::function<bool(const std::string& value, std::string& error)>;
+  // Reads a value: true if it fits. On false the error is "NAME needs WHAT, not 'VALUE'", unless
+  // the reader wrote its own ending into `why` ("NAME needs " + why).
+  using Reader = std::function<bool(const std::string& value, std::string& why)>;
 
   // An option without a value.
   Options& flag(const std::string& name, bool& out);
-  // An option with a value, read by `read`. `repeat`: it may be given more than once.
-  Options& value(const std::string& name, Reader read, bool repeat = false);
+  // An option with a value described by `what` ("a whole number from 1 to 100"), read by `read`.
+  // `repeat`: it may be given more than once.
+  Options& value(const std::string& name, const std::string& what, Reader read, bool repeat = false);
   // Text (a path or a name): not empty, not starting with '-', no control characters.
-  Options& text(const std::string& name, std::string& out);
+  Options& text(const std::string& name, std::string& out, const std::string& what = "a file path");
   // A whole number in [lo, hi].
   Options& whole(const std::string& name, long long lo, long long hi, std::function<void(long long)> set);
   template <class T>
@@ -46,7 +47,7 @@ class Options {
 
  private:
   struct Spec {
-    std::string name;
+    std::string name, what;
     bool takes_value = false;
     bool repeat = false;
     bool* flag = nullptr;
@@ -60,8 +61,8 @@ class Options {
   std::string* positional_ = nullptr;
 };
 
-// Readers for option values, shared by the commands.
-bool read_text(const std::string& v, std::string& out, std::string& error);
-bool read_whole(const std::string& v, long long lo, long long hi, long long& out, std::string& error);
+// A name or path as text options take it: false with `why` ("WHAT without control characters,
+// not '...'") when it is empty, starts with '-' or holds control characters.
+bool read_text(const std::string& v, const std::string& what, std::string& out, std::string& why);
 
 }  // namespace pf

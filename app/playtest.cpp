@@ -494,12 +494,10 @@ void progress(size_t done, size_t total, double secs) {
 int run_playtest(Args args) {
   PlaytestOptions o;
   Options p;
-  p.value("--levels", [&o](const std::string& v, std::string& why) {
-    if (parse_levels(v, o.first, o.last)) return true;
-    why = "A-B or N (levels 1 to 105, A not above B), not " + quote_input(v);
-    return false;
-  });
-  p.whole("--tries", o.tries, 1, 1000000).seed("--seed", o.seed).whole("--jobs", o.jobs, 1, 64).text("--out", o.out);
+  p.value("--levels", "A-B or N (levels 1 to 105, A not above B)",
+          [&o](const std::string& v, std::string&) { return parse_levels(v, o.first, o.last); });
+  p.whole("--tries", o.tries, 1, 1000000).seed("--seed", o.seed).whole("--jobs", o.jobs, 1, 64);
+  p.text("--out", o.out, "a folder path");
   std::string error;
   if (!p.parse(args, error)) {
     std::fprintf(stderr, "pinfall playtest: %s\nusage: pinfall playtest [--levels A-B] [--tries N] [--seed S] [--jobs J] [--out DIR]\n",

@@ -59,24 +59,18 @@ int run_shot(Args args) {
   int w = kRefW, h = kRefH;
   Options p;
   add_common_options(p, o, kStoreOptions | kSeedOption | kSceneOption);
-  p.whole("--frames", frames, 1, kMaxFrames).text("--out", out);
+  p.whole("--frames", frames, 1, kMaxFrames).text("--out", out, "a PNG file path");
   p.value(
-      "--touch",
-      [&](const std::string& v, std::string& why) {
+      "--touch", "X,Y@FRAME (reference pixels, FRAME from 1 to " + std::to_string(kMaxFrames) + ")",
+      [&](const std::string& v, std::string&) {
         Tap t;
-        if (parse_tap(v, t)) {
-          taps.push_back(t);
-          return true;
-        }
-        why = "X,Y@FRAME (reference pixels, FRAME from 1 to " + std::to_string(kMaxFrames) + "), not " + quote_input(v);
-        return false;
+        if (!parse_tap(v, t)) return false;
+        taps.push_back(t);
+        return true;
       },
       true);
-  p.value("--size", [&](const std::string& v, std::string& why) {
-    if (parse_size(v, w, h)) return true;
-    why = "WIDTHxHEIGHT (each from 1 to 8192), not " + quote_input(v);
-    return false;
-  });
+  p.value("--size", "WIDTHxHEIGHT (each from 1 to 8192)",
+          [&](const std::string& v, std::string&) { return parse_size(v, w, h); });
   if (!p.parse(args, error)) {
     std::fprintf(stderr, "pinfall shot: %s\n%s", error.c_str(), kUsage);
     return 2;
