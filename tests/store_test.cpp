@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cmath>
@@ -29,6 +31,7 @@ struct FakeDisk {
   int loads = 0;
   int writes = 0;  // calls, failed ones included
   bool fail = false;
+  int fail_next = 0;  // the next this many writes fail
   std::vector<std::vector<std::string>> batches;  // keys of each successful write
   std::vector<bool> clears;
 };
@@ -44,7 +47,8 @@ class FakeBackend : public StoreBackend {
   bool write(bool clear_first, const std::vector<const StoreEntry*>& changes,
              const std::vector<std::string>& removed, std::string& problem) override {
     ++d_->writes;
-    if (d_->fail) {
+    if (d_->fail || d_->fail_next > 0) {
+      --d_->fail_next;
       problem = "disk full";
       return false;
     }
@@ -384,6 +388,47 @@ TEST_F(StoreTest, FailingBackEndKeepsValuesWarnsOncePerSpellAndCatchesUp) {
   EXPECT_EQ(d.batches.back().size(), 2u);
 }
 
+TEST_F(StoreTest, LastFlushOfARunTriesAgainWithinItsPatience) {
+  struct Case {
+    const char* name;
+    int failures;  // -1: the back end never takes the changes
+    bool saved;
+  } cases[] = {{"first try", 0, true}, {"after three refusals", 3, true}, {"never", -1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeDisk d;
+    {
+      auto st = fake_store(d);
+      st->set_int("a", 1);
+      st->set_string("level2", "on");
+      d.fail = c.failures < 0;
+      d.fail_next = c.failures;
+      // Room for the retries that succeed; a short wait where nothing ever will.
+      EXPECT_EQ(st->flush_before_exit(c.saved ? 60000 : 50), c.saved);
+      auto log = take_log();
+      if (c.saved) {
+        EXPECT_EQ(d.writes, c.failures + 1);
+        EXPECT_EQ(d.data, (std::map<std::string, StoreValue>{{"a", iv(1)}, {"level2", sv("on")}}));
+        EXPECT_EQ(count_containing(log, "gave up"), 0u);
+      } else {
+        EXPECT_GT(d.writes, 1) << "it tried again";
+        EXPECT_TRUE(d.data.empty());
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(),
+                  "warning: progress store: gave up saving to fake disk (disk full); 2 changed keys "
+                  "of this run are lost");
+      }
+    }
+  }
+  // Nothing pending, or nowhere to save it: nothing to wait for.
+  FakeDisk d;
+  d.fail = true;
+  EXPECT_TRUE(fake_store(d)->flush_before_exit(60000));
+  Store memory;
+  memory.set_int("a", 1);
+  EXPECT_TRUE(memory.flush_before_exit(60000));
+}
+
 TEST_F(StoreTest, MemoryStoreNeedsNoBackEnd) {
   auto st = open_store("");
   st->set_int("x", 1);
@@ -581,9 +626,176 @@ TEST_F(StoreTest, UnusablePlaceWarnsAndKeepsProgressInMemory) {
   EXPECT_NE(log[0].find(path), std::string::npos) << log[0];
   EXPECT_EQ(read_bytes(dir.file("plain")), "not a folder");
   st->set_int("a", 1);
-  EXPECT_TRUE(st->flush());
+  EXPECT_FALSE(st->flush()) << "nothing was saved; the change is still pending";
   EXPECT_EQ(st->get_int("a"), 1);
-  EXPECT_TRUE(take_log().empty());
+  EXPECT_TRUE(take_log().empty()) << "warned once, at the start";
+  // The place becomes usable: the next flush makes the file and saves what was pending.
+  fs::remove(dir.file("plain"));
+  EXPECT_TRUE(st->flush());
+  EXPECT_EQ(take_log(), std::vector<std::string>{"progress store: opened " + path + " at last"});
+  st.reset();
+  EXPECT_EQ(open_store(path)->get_int("a"), 1);
+}
+
+// A file that only cannot be opened for now is no damage: it stays as it is, the run goes on in
+// memory, and once the file opens, its values and the changes made meanwhile come together.
+struct ExclusiveHold;
+// What an obstacle holds while it is in place.
+struct Held {
+  std::unique_ptr<ExclusiveHold> hold;
+  rlimit saved{};
+};
+struct Obstacle {
+  const char* name;
+  bool root_ignores;  // the superuser reads a file whatever its mode
+  void (*put)(const std::string& path, Held& held);
+  void (*lift)(const std::string& path, Held& held);
+};
+
+// The lowest file descriptor not in use.
+int next_free_fd() {
+  int fd = dup(0);
+  close(fd);
+  return fd;
+}
+
+// File handles run out after `spare` more.
+void limit_handles(Held& o, int spare) {
+  getrlimit(RLIMIT_NOFILE, &o.saved);
+  rlimit low = o.saved;
+  low.rlim_cur = rlim_t(next_free_fd() + spare);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+}
+
+// Another connection holding the file exclusively, as a process in a long write would.
+struct ExclusiveHold {
+  sqlite3* db = nullptr;
+  explicit ExclusiveHold(const std::string& path) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+  }
+  void release() {
+    if (db) {
+      EXPECT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(db);
+    }
+    db = nullptr;
+  }
+  ~ExclusiveHold() { release(); }
+};
+
+const Obstacle kObstacles[] = {
+    {"a folder in its place", false,
+     [](const std::string& p, Held&) {
+       fs::rename(p, p + ".moved");
+       fs::create_directory(p);
+       write_bytes(p + "/inside", "mine");
+     },
+     [](const std::string& p, Held&) {
+       fs::remove_all(p);
+       fs::rename(p + ".moved", p);
+     }},
+    {"no permission", true, [](const std::string& p, Held&) { fs::permissions(p, fs::perms::none); },
+     [](const std::string& p, Held&) {
+       fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
+     }},
+    {"no file handle for the file", false, [](const std::string&, Held& o) { limit_handles(o, 0); },
+     [](const std::string&, Held& o) { setrlimit(RLIMIT_NOFILE, &o.saved); }},
+    {"no file handle for the journal", false,
+     [](const std::string&, Held& o) { limit_handles(o, 1); },
+     [](const std::string&, Held& o) { setrlimit(RLIMIT_NOFILE, &o.saved); }},
+    {"another process holds it exclusively", false,
+     [](const std::string& p, Held& o) { o.hold = std::make_unique<ExclusiveHold>(p); },
+     [](const std::string&, Held& o) { o.hold.reset(); }},
+};
+
+TEST_F(StoreTest, FileThatCannotBeOpenedIsKeptRetriedAndJoinedWithTheChangesMadeMeanwhile) {
+  for (const Obstacle& c : kObstacles) {
+    SCOPED_TRACE(c.name);
+    if (c.root_ignores && geteuid() == 0) {
+      std::printf("note: '%s' is not tried: running as root\n", c.name);
+      continue;
+    }
+    TempDir dir;
+    const std::string path = dir.file("progress.db");
+    {
+      auto st = open_store(path);
+      st->set_string("level1", "on");
+      st->set_string("level2", "on");
+      st->set_float("score", 10.0f);
+      st->set_int("music1on", 1);
+    }
+    const std::string before = read_bytes(path);
+    take_log();
+
+    // Lifted at the latest when the case ends, so that a failing case leaves no handle limit
+    // or lock behind for the next.
+    struct Lift {
+      const Obstacle& c;
+      const std::string& path;
+      Held held;
+      bool done = false;
+      void operator()() {
+        if (!done) c.lift(path, held);
+        done = true;
+      }
+      ~Lift() { (*this)(); }
+    } lift{c, path, {}};
+    c.put(path, lift.held);
+    auto st = open_store(path);
+    auto log = take_log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("warning: progress store: could not open " + path + ": ", 0), 0u) << log[0];
+    EXPECT_EQ(st->get_string("level1"), "") << "nothing was read";
+    // Play goes on in memory: the board marks level 1, a level banks a score, a level opens.
+    st->set_string("level1", "on");
+    st->set_float("score", 25.0f);
+    st->set_string("level3", "on");
+    EXPECT_FALSE(st->flush());
+    EXPECT_FALSE(st->flush());
+    EXPECT_EQ(st->get_float("score"), 25.0f);
+    EXPECT_TRUE(take_log().empty()) << "one warning for the whole spell";
+    lift();
+    EXPECT_FALSE(fs::exists(path + ".damaged-1")) << "a sound file was taken for damaged";
+    EXPECT_TRUE(read_bytes(path) == before) << "the file was changed";
+
+    EXPECT_TRUE(st->flush());
+    EXPECT_EQ(take_log(), std::vector<std::string>{"progress store: opened " + path + " at last"});
+    // What the file held that this run did not change reads now, too.
+    EXPECT_EQ(st->get_string("level2"), "on");
+    EXPECT_EQ(st->get_int("music1on"), 1);
+    EXPECT_EQ(st->get_float("score"), 25.0f);
+    st.reset();
+    auto again = open_store(path);
+    EXPECT_EQ(again->dump_json(),
+              "{\"level1\": {\"type\": \"string\", \"value\": \"on\"}, "
+              "\"level2\": {\"type\": \"string\", \"value\": \"on\"}, "
+              "\"level3\": {\"type\": \"string\", \"value\": \"on\"}, "
+              "\"music1on\": {\"type\": \"int\", \"value\": 1}, "
+              "\"score\": {\"type\": \"float\", \"value\": 25}}");
+    EXPECT_TRUE(take_log().empty());
+  }
+}
+
+TEST_F(StoreTest, ClearAllMadeBeforeTheFileOpensClearsTheFileToo) {
+  TempDir dir;
+  const std::string path = dir.file("progress.db");
+  {
+    auto st = open_store(path);
+    st->set_string("level5", "on");
+  }
+  ExclusiveHold other(path);
+  auto st = open_store(path);
+  st->set_int("before", 1);
+  st->clear();
+  st->set_string("level1", "on");
+  EXPECT_FALSE(st->flush());
+  other.release();
+  EXPECT_TRUE(st->flush());
+  EXPECT_EQ(st->get_string("level5"), "");
+  st.reset();
+  EXPECT_EQ(open_store(path)->dump_json(), "{\"level1\": {\"type\": \"string\", \"value\": \"on\"}}");
 }
 
 TEST_F(StoreTest, LockedFileWarnsKeepsValuesAndCatchesUp) {
