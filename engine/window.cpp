@@ -24,7 +24,6 @@ struct Window::Impl {
   SDL_Renderer* sdl = nullptr;
   std::unique_ptr<Renderer> renderer;
   EventTranslator events;
-  ButtonPresser presser;
   bool paused = false;
   bool fullscreen = false;
 
@@ -44,10 +43,12 @@ struct Window::Impl {
   void stop_frames(Engine& e) {
     if (paused) return;
     paused = true;
-    // Fingers lifted while away would never end: cancel what is held.
-    for (int id : events.release_all()) {
-      e.input().push_touch(id, TouchPhase::Canceled, {});
-      if (e.scene()) presser.touch(*e.scene(), id, TouchPhase::Canceled, {}, e.input());
+    // Fingers lifted while away would never end: cancel what is held. A level pauses with its
+    // pause panel open, run into place by one still frame, so that coming back never drops the
+    // player straight into play.
+    if (e.router().focus_lost(e, events.release_all())) {
+      e.set_real_dt(0);
+      e.frame();
     }
     e.audio().suspend(true);
     e.store().flush();
@@ -60,31 +61,13 @@ struct Window::Impl {
     e.audio().suspend(false);
   }
 
-  // While the full-screen advert shows, new presses go to it, not to the game: a press on its
-  // close box closes it. Lifts and cancels still reach the game, so no touch is left held.
-  bool advert_takes(Engine& e, const PlatformEvent& p) {
-    AdService& ads = e.services().ads();
-    if (!ads.display().interstitial_visible) return false;
-    if (p.phase == TouchPhase::Ended || p.phase == TouchPhase::Canceled) return false;
-    if (p.phase == TouchPhase::Began && AdDisplay::close_rect.contains(p.pos.x, p.pos.y)) ads.close_interstitial();
-    return true;
-  }
-
   void handle(Engine& e, const PlatformEvent& p) {
     switch (p.kind) {
       case PlatformEvent::Kind::Touch:
-        if (advert_takes(e, p)) break;
-        e.input().push_touch(p.touch_id, p.phase, p.pos);
-        if (e.scene()) presser.touch(*e.scene(), p.touch_id, p.phase, p.pos, e.input());
+        e.router().touch(e, p.touch_id, p.phase, p.pos);
         break;
       case PlatformEvent::Kind::Key:
-        if (p.back && e.services().ads().display().interstitial_visible) {
-          e.services().ads().close_interstitial();  // back closes the full-screen advert first
-          break;
-        }
-        e.input().push_key(p.key);
-        if (p.back && e.scene())
-          if (Object* b = back_button(*e.scene())) e.input().push_click(b);
+        e.router().key(e, p.key);
         break;
       case PlatformEvent::Kind::Quit:
         e.request_quit();
@@ -171,7 +154,6 @@ void Window::run(Engine& e) {
   const double freq = double(SDL_GetPerformanceFrequency());
   auto now = [&] { return double(SDL_GetPerformanceCounter()) / freq; };
   double last = now();
-  const Scene* scene = e.scene();
   SDL_Event ev;
   while (!e.quit_requested) {
     while (SDL_PollEvent(&ev)) w.handle(e, w.events.translate(ev, w.mouse_letterbox()));
@@ -186,11 +168,6 @@ void Window::run(Engine& e) {
     e.set_real_dt(float(t - last));
     last = t;
     e.frame();
-    if (e.scene() != scene) {
-      // Presses on the old scene's buttons end with it.
-      w.presser.reset();
-      scene = e.scene();
-    }
     // At most 60 frames a second, also without vsync (timed calls follow game time).
     double spare = kFrameCap - (now() - t);
     if (spare > 0.0015) SDL_Delay(Uint32((spare - 0.001) * 1000.0));

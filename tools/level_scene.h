@@ -694,16 +694,26 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   canvas.push_back(text_obj("heart", 60, 1220, 100, 60, "1", 40));
   canvas.push_back(text_obj("best", 640, 1220, 160, 60, "0", 32));
   canvas.push_back(text_obj("level", 360, 1165, 300, 40, "Level " + std::to_string(row.level), 28));
+  // The pause button: Escape presses it, and so does the window when it loses focus.
   ojson pause = button("Pause", 660, 1120, 84, 84, "button_round", "#4F8BE0", "menu", "pause");
+  pause["button"]["pause"] = true;
   pause["children"] = ojson::array({ojson{{"name", "Icon"}, {"pos", xy(0, 4)}, {"size", xy(60, 60)}, {"sprite", "icon_pause"}}});
   canvas.push_back(pause);
-  ojson resume = button("Resume", 0, 30, 320, 100, "button", "#5BC46A", "menu", "play");
+  ojson resume = button("Resume", 0, 60, 320, 100, "button", "#5BC46A", "menu", "play");
   resume["text"] = ojson{{"text", "Resume"}, {"size", 40}};
-  ojson music{{"name", "Music"}, {"pos", xy(0, -126)}, {"size", xy(68, 68)}, {"sprite", "icon_music_on"},
+  resume["button"]["back"] = true;  // Escape resumes
+  // Back to the hub, the way the end panels' hub button goes.
+  ojson levels = button("Levels", 0, -65, 320, 90, "button", "#4F8BE0", "mainorrestlevel", "mainnnlevel2");
+  levels["text"] = ojson{{"text", "Levels"}, {"size", 36}};
+  ojson music{{"name", "Music"}, {"pos", xy(0, -181)}, {"size", xy(68, 68)}, {"sprite", "icon_music_on"},
               {"button", {{"ops", ojson::array({ojson::array({"Uimanagertolvistar", "musicbtnon1"})})}}}};
-  canvas.push_back(ojson{{"name", "PausePanel"}, {"pos", xy(360, 640)}, {"size", xy(520, 520)}, {"sprite", "panel_dark"},
-                         {"children", ojson::array({text_obj("Title", 0, 170, 400, 80, "Paused", 48), resume,
-                                                    ojson{{"name", "MusicBack"}, {"pos", xy(0, -130)}, {"size", xy(96, 96)},
+  // Hidden until paused (its mainorrestlevel would freeze the level if it started at load); while
+  // shown it takes every press, so nothing under it is pressed for when play resumes.
+  canvas.push_back(ojson{{"name", "PausePanel"}, {"active", false}, {"modal", true}, {"pos", xy(360, 640)},
+                         {"size", xy(520, 560)}, {"sprite", "panel_dark"},
+                         {"components", ojson::array({component("mainorrestlevel", {{"thislevel", here}})})},
+                         {"children", ojson::array({text_obj("Title", 0, 200, 400, 80, "Paused", 48), resume, levels,
+                                                    ojson{{"name", "MusicBack"}, {"pos", xy(0, -185)}, {"size", xy(96, 96)},
                                                           {"sprite", "button_round"}, {"color", "#7A5BD6"}},
                                                     music})}});
   if (launcher) {
@@ -726,19 +736,29 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
     }
     kids.push_back(text_obj("score", 0, -20, 400, 60, "0", 44));
     kids.push_back(text_obj("best", 0, -90, 400, 50, "0", 32));
-    ojson home = button("Home", -130, -220, 220, 90, "button", "#4F8BE0", "mainorrestlevel", "mainnnlevel2");
+    // A won level also offers the level that the win opened (after the last level: the hub).
+    double bw = won ? 160 : 220, bx = won ? 180 : 130;
+    ojson home = button("Home", -bx, -220, bw, 90, "button", "#4F8BE0", "mainorrestlevel", "mainnnlevel2");
     home["text"] = ojson{{"text", "Levels"}, {"size", 34}};
-    ojson again = button("Again", 130, -220, 220, 90, "button", "#5BC46A", "mainorrestlevel", "resetlevel_1_100000");
+    ojson again = button("Again", won ? 0 : bx, -220, bw, 90, "button", "#5BC46A", "mainorrestlevel", "resetlevel_1_100000");
     again["text"] = ojson{{"text", "Again"}, {"size", 34}};
     kids.push_back(home);
     kids.push_back(again);
+    if (won) {
+      ojson next_button = button("Next", bx, -220, bw, 90, "button", "#F08A24", "mainorrestlevel", "nextlevel2");
+      next_button["text"] = ojson{{"text", "Next"}, {"size", 34}};
+      kids.push_back(next_button);
+    }
     if (!won) kids.push_back(ojson{{"name", "advert"}, {"components", ojson::array({component("AdS2")})}});
+    ojson way_out{{"thislevel", here}};
+    if (won) way_out["nextlevel"] = row.level < level_count ? level_key(row.level + 1) : "main_level";
     return ojson{{"name", name},
                  {"active", false},
+                 {"modal", true},
                  {"pos", xy(360, 640)},
                  {"size", xy(560, 640)},
                  {"sprite", "panel_dark"},
-                 {"components", ojson::array({component("mainorrestlevel", {{"thislevel", here}})})},
+                 {"components", ojson::array({component("mainorrestlevel", way_out)})},
                  {"children", kids}};
   };
   canvas.push_back(panel("winner", "Level complete!", true));
