@@ -21,6 +21,11 @@ bool take_common_options(Args& args, CommonOptions& o, std::string& error) {
       o.memory = true;
     } else if (a == "--store") {
       if (!value(o.store_path)) return false;
+      // An empty path would quietly mean the default file, and "--memory" a file of that name.
+      if (o.store_path.empty() || o.store_path.rfind("--", 0) == 0) {
+        error = "--store needs a file path, not '" + o.store_path + "'";
+        return false;
+      }
     } else if (a == "--seed") {
       if (!value(v)) return false;
       char* end = nullptr;

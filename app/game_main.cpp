@@ -8,7 +8,7 @@
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/services.h"
-#include "engine/window.h"
+#include "engine/platform/window.h"
 
 namespace pf {
 
@@ -31,16 +31,24 @@ int run_game(Args args) {
   }
   WindowOptions wo;
   wo.fullscreen = fullscreen;
-  auto window = Window::open(wo, &error);
-  if (!window) {
+  // What the frames use lives on the heap: in a web page the loop outlives this function.
+  struct Game {
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Store> store;
+    std::unique_ptr<Engine> engine;
+  };
+  auto game = std::make_unique<Game>();
+  game->window = Window::open(wo, &error);
+  if (!game->window) {
     std::fprintf(stderr, "pinfall: %s; 'pinfall console' and 'pinfall shot' need no display\n", error.c_str());
     return 1;
   }
   // The terminal shows warnings and errors only.
   set_log_quiet(true);
-  auto store = make_store(o);
-  Engine engine(*store);
-  engine.set_services(desktop_services());
+  game->store = make_store(o);
+  game->engine = std::make_unique<Engine>(*game->store);
+  Engine& engine = *game->engine;
+  engine.set_services(platform_services());
   random_seed(o.seed_given ? o.seed : (uint64_t(std::random_device{}()) << 32 | std::random_device{}()));
   std::string audio_error;
   if (auto audio = open_sdl_audio(&audio_error)) {
@@ -53,9 +61,12 @@ int run_game(Args args) {
     std::fprintf(stderr, "pinfall: %s\n", error.c_str());
     return 1;
   }
-  window->run(engine);
-  store->flush();
-  store->checkpoint();
+  Game* g = game.release();
+  g->window->run(engine, [g] {
+    g->store->flush();
+    g->store->checkpoint();
+    delete g;  // the engine first, the window last
+  });
   return 0;
 }
 

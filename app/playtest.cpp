@@ -96,16 +96,7 @@ struct Plan {
   double noise_px = 20;
 };
 
-struct Level {
-  int number = 0;
-  std::string file;
-  std::string text;
-  LevelKind kind = LevelKind::Launcher;
-  bool launcher_ball = true;  // the ball is released by the launch button, else by a tap
-  double swim_period = 4;     // seconds for the carrier to swim there and back
-};
-
-AttemptResult play(const Level& lv, const Plan& plan, uint64_t seed) {
+AttemptResult play(const PlaytestLevel& lv, const Plan& plan, uint64_t seed) {
   AttemptResult res;
   Registry::get().reset_statics();
   random_seed(seed);
@@ -113,7 +104,7 @@ AttemptResult play(const Level& lv, const Plan& plan, uint64_t seed) {
   Engine e(store);
   e.set_real_dt(kDt);
   try {
-    e.open(load_scene_text(lv.text, lv.file, "level" + std::to_string(lv.number)));
+    e.open(build_scene(*lv.parsed, "level" + std::to_string(lv.number)));
   } catch (const SceneError& err) {
     res.error = err.what();
     return res;
@@ -176,7 +167,9 @@ AttemptResult play(const Level& lv, const Plan& plan, uint64_t seed) {
   return res;
 }
 
-bool read_level(int n, Level& lv, std::string& error) {
+}  // namespace
+
+bool open_level(int n, PlaytestLevel& lv, std::string& error) {
   lv.number = n;
   lv.file = find_scene_file("level" + std::to_string(n));
   if (lv.file.empty()) {
@@ -186,13 +179,13 @@ bool read_level(int n, Level& lv, std::string& error) {
   std::ifstream in(lv.file, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
-  lv.text = ss.str();
   // What kind of level it is, from what the scene holds.
   Registry::get().reset_statics();
   Store store;
   Engine e(store);
   try {
-    e.open(load_scene_text(lv.text, lv.file, "level" + std::to_string(n)));
+    lv.parsed = parse_scene_text(ss.str(), lv.file);
+    e.open(build_scene(*lv.parsed, "level" + std::to_string(n)));
   } catch (const SceneError& err) {
     error = err.what();
     return false;
@@ -213,8 +206,10 @@ bool read_level(int n, Level& lv, std::string& error) {
   return true;
 }
 
+namespace {
+
 // A person: acts at a random moment of the first swim there and back.
-Plan human_plan(const Level& lv, BotRng& r) {
+Plan human_plan(const PlaytestLevel& lv, BotRng& r) {
   Plan p;
   p.act_at = r.range(0.3, 0.3 + std::min(lv.swim_period, 5.0));
   p.hold = r.range(0.08, 0.45);
@@ -226,8 +221,21 @@ Plan human_plan(const Level& lv, BotRng& r) {
   return p;
 }
 
+}  // namespace
+
+AttemptResult play_attempt(const PlaytestLevel& lv, uint64_t seed) {
+  BotRng r(mix(seed, 1));
+  return play(lv, human_plan(lv, r), seed);
+}
+
+uint64_t attempt_seed(unsigned long long run_seed, int level, int attempt) {
+  return mix(mix(run_seed, uint64_t(level)), uint64_t(attempt));
+}
+
+namespace {
+
 void run_level(int n, const PlaytestOptions& o, int fd) {
-  Level lv;
+  PlaytestLevel lv;
   std::string error;
   auto send = [fd](const std::string& line) {
     const char* p = line.data();
@@ -239,7 +247,7 @@ void run_level(int n, const PlaytestOptions& o, int fd) {
       left -= size_t(w);
     }
   };
-  if (!read_level(n, lv, error)) {
+  if (!open_level(n, lv, error)) {
     for (char& c : error)
       if (c == '\n') c = ' ';
     send("E " + std::to_string(n) + " " + error + "\n");
@@ -247,9 +255,7 @@ void run_level(int n, const PlaytestOptions& o, int fd) {
   }
   send("K " + std::to_string(n) + " " + kind_name(lv.kind) + "\n");
   for (int t = 0; t < o.tries; ++t) {
-    uint64_t seed = mix(mix(o.seed, uint64_t(n)), uint64_t(t));
-    BotRng r(mix(seed, 1));
-    AttemptResult a = play(lv, human_plan(lv, r), seed);
+    AttemptResult a = play_attempt(lv, attempt_seed(o.seed, n, t));
     char buf[160];
     std::snprintf(buf, sizeof buf, "R %d %d %d %d %.1f\n", n, t, a.stuck ? 2 : a.won ? 1 : 0, a.frames, double(a.points));
     if (!a.error.empty()) {

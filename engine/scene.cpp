@@ -572,7 +572,12 @@ struct Builder {
 }  // namespace
 
 
-std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::string& file, const std::string& scene_name) {
+struct ParsedScene {
+  json doc;
+  std::string file;
+};
+
+std::shared_ptr<const ParsedScene> parse_scene_text(const std::string& text, const std::string& file) {
   if (text.size() > kMaxFileBytes) throw SceneError(file + ": larger than 32 MiB");
   // Copying and freeing JSON values recurses; a file nested thousands deep would overflow the stack.
   if (size_t at = too_deep(text); at != std::string::npos)
@@ -593,6 +598,15 @@ std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::strin
     throw SceneError(file + ": not valid JSON (" + (p == std::string::npos ? what : what.substr(p + 2)) + ")");
   }
   if (!doc.is_object()) throw SceneError(file + ": a scene file is one JSON object");
+  auto parsed = std::make_shared<ParsedScene>();
+  parsed->doc = std::move(doc);
+  parsed->file = file;
+  return parsed;
+}
+
+std::unique_ptr<Scene> build_scene(const ParsedScene& parsed, const std::string& scene_name) {
+  const json& doc = parsed.doc;
+  const std::string& file = parsed.file;
   auto scene = std::make_unique<Scene>(scene_name);
   Builder b{*scene, file, {}, {}, {}, {}, {}, {}};
   for (auto& [k, v] : doc.items()) {
@@ -654,6 +668,10 @@ std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::strin
     }
   }
   return scene;
+}
+
+std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::string& file, const std::string& scene_name) {
+  return build_scene(*parse_scene_text(text, file), scene_name);
 }
 
 

@@ -1,21 +1,84 @@
-// The desktop set of outside services: links open through xdg-open, the package manager knows no
-// apps, and adverts are placeholders the renderer draws.
+// The desktop back end: a resizable window on X11 or Wayland, a loop that waits for vsync and
+// never runs more than 60 frames a second, and the desktop's outside services (links open through
+// xdg-open, the package manager knows no apps, adverts are placeholders the renderer draws).
+//
+// Limits: the frame cap busy-waits its last fraction of a millisecond; without vsync the frame
+// time follows the cap, not the display.
+#include <SDL.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/platform/backend.h"
 #include "engine/services.h"
 
 extern char** environ;
 
 namespace pf {
+
+// ---------------------------------------------------------------- the window
+
+namespace {
+constexpr double kFrameCap = 1.0 / 60.0;
+}
+
+bool backend_can_open(std::string* error) {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) {
+    if (error) *error = std::string("no display (SDL_VIDEODRIVER=") + driver + ")";
+    return false;
+  }
+  if (!driver && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    if (error) *error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+    return false;
+  }
+  return true;
+}
+
+// As large as the reference screen, or smaller to fit the desktop.
+void backend_window_size(int& w, int& h, Uint32&) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && (usable.w < w || usable.h < h)) {
+    float s = std::min(float(usable.w) / kRefW, float(usable.h) * 0.95f / kRefH);
+    w = std::max(180, int(kRefW * s));
+    h = std::max(320, int(kRefH * s));
+  }
+}
+
+void backend_opened(Window::Impl&) {}
+
+void Window::run(Engine& e, std::function<void()> done) {
+  Impl& w = *impl_;
+  while (step(e)) {
+    if (w.paused) {
+      // Nothing runs until the window comes back: sleep until an event comes.
+      SDL_WaitEventTimeout(nullptr, 250);
+      continue;
+    }
+    // At most 60 frames a second, also without vsync (timed calls follow game time).
+    const double t = w.frame_start;
+    double spare = kFrameCap - (now_seconds() - t);
+    if (spare > 0.0015) SDL_Delay(Uint32((spare - 0.001) * 1000.0));
+    while (now_seconds() - t < kFrameCap - 0.0002) {
+    }
+  }
+  if (done) done();
+}
+
+std::unique_ptr<Services> platform_services() { return desktop_services(); }
+
+// ---------------------------------------------------------------- outside services
+
 namespace {
 
 // Starts `xdg-open LINK` (the link is one argument; no shell is involved) and does not wait for
@@ -85,50 +148,11 @@ class XdgLinkOpener : public LinkOpener {
 // The desktop has no package manager with apps in it: every launch falls back to its web address.
 class DesktopAppBridge : public RecordingAppBridge {};
 
-// Placeholder adverts, offline: the banner at the bottom centre and a closable full-screen
-// interstitial, both drawn by the renderer from display().
-class PlaceholderAdService : public AdService {
- public:
-  void set_key(const std::string& key) override {
-    log_line("ads: set key " + advert_key_preview(key));
-    keyed_ = true;
-  }
-  void initialise() override {
-    log_line("ads: initialise");
-    initialised_ = true;
-  }
-  void show_banner(int32_t h, int32_t v) override {
-    log_line("ads: banner " + std::to_string(h) + " " + std::to_string(v));
-    if (!keyed_) return;
-    display_.banner_visible = true;
-    display_.banner_h = h;
-    display_.banner_v = v;
-  }
-  void preload_interstitial() override {
-    log_line("ads: preload interstitial");
-    if (keyed_ && initialised_) loaded_ = true;  // nothing to fetch offline
-  }
-  void show_interstitial() override {
-    log_line("ads: show interstitial");
-    if (!loaded_) return;  // not ready: nothing is shown
-    loaded_ = false;
-    display_.interstitial_visible = true;
-  }
-
- private:
-  bool keyed_ = false, initialised_ = false, loaded_ = false;
-};
-
 }  // namespace
 
 std::unique_ptr<Services> desktop_services() {
   return std::make_unique<Services>(std::make_unique<XdgLinkOpener>(), std::make_unique<DesktopAppBridge>(),
-                                    std::make_unique<PlaceholderAdService>());
-}
-
-std::unique_ptr<Services> screenshot_services() {
-  return std::make_unique<Services>(std::make_unique<RecordingLinkOpener>(), std::make_unique<RecordingAppBridge>(),
-                                    std::make_unique<PlaceholderAdService>());
+                                    placeholder_ads());
 }
 
 }  // namespace pf

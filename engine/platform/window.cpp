@@ -1,0 +1,157 @@
+// What every window back end shares: the SDL window and its renderer, events turned into touches
+// and keys, and step(), one pass of the loop.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/platform/backend.h"
+#include "engine/services.h"
+
+namespace pf {
+
+namespace {
+constexpr double kFirstFrame = 1.0 / 60.0;  // the frame time of a first frame or one after a stop
+}
+
+double now_seconds() {
+  static const double freq = double(SDL_GetPerformanceFrequency());
+  return double(SDL_GetPerformanceCounter()) / freq;
+}
+
+Window::Impl::~Impl() {
+  renderer.reset();
+  if (sdl) SDL_DestroyRenderer(sdl);
+  if (win) SDL_DestroyWindow(win);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Letterbox Window::Impl::mouse_letterbox() const {
+  int w = kRefW, h = kRefH;
+  SDL_GetWindowSize(win, &w, &h);
+  return Letterbox::fit(w, h);
+}
+
+void Window::Impl::stop_frames(Engine& e) {
+  if (paused) return;
+  paused = true;
+  // Fingers lifted while away would never end: cancel what is held. A level pauses with its
+  // pause panel open, run into place by one still frame, so that coming back never drops the
+  // player straight into play.
+  if (e.router().focus_lost(e, events.release_all())) {
+    e.set_real_dt(0);
+    e.frame();
+  }
+  e.audio().suspend(true);
+  e.store().flush();
+  e.store().checkpoint();
+}
+
+void Window::Impl::resume_frames(Engine& e) {
+  if (!paused) return;
+  paused = false;
+  last = -1;  // the time away is not a frame
+  e.audio().suspend(false);
+}
+
+void Window::Impl::handle(Engine& e, const PlatformEvent& p) {
+  switch (p.kind) {
+    case PlatformEvent::Kind::Touch:
+      // To the advert, a panel, a button or the field (engine/input_router.h).
+      e.router().touch(e, p.touch_id, p.phase, p.pos);
+      break;
+    case PlatformEvent::Kind::Key:
+      e.router().key(e, p.key);
+      break;
+    case PlatformEvent::Kind::Quit:
+      e.request_quit();
+      break;
+    case PlatformEvent::Kind::Pause:
+      stop_frames(e);
+      break;
+    case PlatformEvent::Kind::Resume:
+      resume_frames(e);
+      break;
+    case PlatformEvent::Kind::Fullscreen:
+      fullscreen = !fullscreen;
+      SDL_SetWindowFullscreen(win, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      break;
+    case PlatformEvent::Kind::None:
+      break;
+  }
+}
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Window::~Window() = default;
+
+std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error) {
+  if (!backend_can_open(error)) return nullptr;
+  // One press is one touch: no touches made from the mouse (mouse events made from touches are
+  // dropped by the event translator).
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (error) *error = std::string("no display: ") + SDL_GetError();
+    return nullptr;
+  }
+  // Without a display SDL falls back to drivers that draw nowhere.
+  const char* got = SDL_GetCurrentVideoDriver();
+  if (!got || std::strcmp(got, "offscreen") == 0 || std::strcmp(got, "dummy") == 0) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (error) *error = "no display (set DISPLAY or WAYLAND_DISPLAY)";
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>();
+  int w = kRefW, h = kRefH;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
+  backend_window_size(w, h, flags);
+  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  impl->fullscreen = o.fullscreen;
+  impl->win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!impl->win) {
+    if (error) *error = std::string("no display: cannot open a window: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(impl->win, 180, 320);
+  impl->sdl = SDL_CreateRenderer(impl->win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!impl->sdl) impl->sdl = SDL_CreateRenderer(impl->win, -1, SDL_RENDERER_SOFTWARE);
+  if (!impl->sdl) {
+    if (error) *error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return nullptr;
+  }
+  impl->renderer = Renderer::on(impl->sdl);
+  backend_opened(*impl);
+  return std::unique_ptr<Window>(new Window(std::move(impl)));
+}
+
+bool Window::step(Engine& e) {
+  Impl& w = *impl_;
+  if (!e.render) {
+    e.render = [&e, &w] {
+      if (e.scene()) w.renderer->draw(*e.scene());
+      w.renderer->draw_adverts(e.services().ads().display());
+      SDL_RenderPresent(w.sdl);
+    };
+  }
+  SDL_Event ev;
+  while (!e.quit_requested && SDL_PollEvent(&ev)) w.handle(e, w.events.translate(ev, w.mouse_letterbox()));
+  if (e.quit_requested) {
+    e.render = nullptr;
+    return false;
+  }
+  if (w.paused) return true;  // nothing runs until the window comes back
+  double t = now_seconds();
+  e.set_real_dt(w.last < 0 ? float(kFirstFrame) : float(t - w.last));
+  w.last = t;
+  w.frame_start = t;
+  e.frame();  // presses on the buttons of a scene that goes end with it (the engine's router)
+  if (e.quit_requested) {
+    e.render = nullptr;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace pf
