@@ -394,6 +394,9 @@ struct Builder {
       } else if (k == "bold") {
         if (!x.is_boolean()) throw std::invalid_argument("'bold': expected boolean");
         o.text->bold = x.get<bool>();
+      } else if (k == "one_line") {
+        if (!x.is_boolean()) throw std::invalid_argument("'one_line': expected boolean");
+        o.text->one_line = x.get<bool>();
       } else if (k == "align") {
         std::string a = x.is_string() ? x.get<std::string>() : "";
         if (a == "left") o.text->align = -1;

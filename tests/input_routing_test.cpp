@@ -59,25 +59,25 @@ class Routing : public test::EngineTest {
 // Screen places (reference pixels, origin bottom-left) of the level's buttons, as the scenes put
 // them: Pause at the top right, Launch at the bottom, the pause panel's Resume and Levels, and
 // the win panel's Levels, Again and Next.
-//   Pause 660 1120 | Launch 360 44 | Resume 360 700 | pause panel Levels 360 575
-//   win: Levels 180 420, Again 360 420, Next 540 420 | game over: Levels 230 420, Again 490 420
+//   Pause 660 1215 | Launch 360 44 | Resume 360 710 | pause panel Levels 360 595
+//   win: Levels 180 420, Again 360 420, Next 530 408 | game over: Levels 230 503, Again 490 420
 
 TEST_F(Routing, APressOnAButtonNeverReachesTheField) {
   const Script cases[] = {
       {"drop level: pausing and resuming leaves the ball on its carrier", R"(
         load level2
         frames 3
-        touch 0 begin 660 1120
+        touch 0 begin 660 1215
         frames 1
-        touch 0 end 660 1120
+        touch 0 end 660 1215
         frames 2
         get menu.panel.active
         #= true
         get movingfish.enabled
         #= true
-        touch 0 begin 360 700
+        touch 0 begin 360 710
         frames 1
-        touch 0 end 360 700
+        touch 0 end 360 710
         frames 2
         get menu.panel.active
         #= false
@@ -92,9 +92,9 @@ TEST_F(Routing, APressOnAButtonNeverReachesTheField) {
         frames 3
         get DragFingerMove.self.pos
         #= [0, -11.3999996, 0]
-        touch 0 begin 660 1120
+        touch 0 begin 660 1215
         frames 5
-        touch 0 end 660 1120
+        touch 0 end 660 1215
         frames 2
         get DragFingerMove.self.pos
         #= [0, -11.3999996, 0]
@@ -132,9 +132,9 @@ TEST_F(Routing, AnOpenPanelTakesEveryPress) {
       {"Launch under the pause panel is not pressed", R"(
         load level1
         frames 3
-        touch 0 begin 660 1120
+        touch 0 begin 660 1215
         frames 1
-        touch 0 end 660 1120
+        touch 0 end 660 1215
         frames 2
         touch 1 begin 360 44
         frames 1
@@ -142,9 +142,9 @@ TEST_F(Routing, AnOpenPanelTakesEveryPress) {
         frames 2
         get bounciess22.shoot
         #= false
-        touch 0 begin 360 700
+        touch 0 begin 360 710
         frames 1
-        touch 0 end 360 700
+        touch 0 end 360 710
         frames 5
         timescale
         #= 1
@@ -171,9 +171,9 @@ TEST_F(Routing, AnOpenPanelTakesEveryPress) {
         frames 1
         set UIManager.sa 2
         frames 2
-        touch 0 begin 660 1120
+        touch 0 begin 660 1215
         frames 1
-        touch 0 end 660 1120
+        touch 0 end 660 1215
         frames 2
         get menu.panel.active
         #= false
@@ -191,9 +191,9 @@ TEST_F(Routing, AnOpenPanelTakesEveryPress) {
         frames 2
         key Escape
         frames 2
-        touch 0 begin 660 1120
+        touch 0 begin 660 1215
         frames 1
-        touch 0 end 660 1120
+        touch 0 end 660 1215
         frames 2
         get menu.panel.active
         #= false
@@ -354,9 +354,9 @@ TEST_F(Routing, TheWaysOutOfALevel) {
         frames 1
         set UIManager.sa 2
         frames 2
-        touch 0 begin 540 420
+        touch 0 begin 530 408
         frames 1
-        touch 0 end 540 420
+        touch 0 end 530 408
         frames 3
         scene
         #= "level2"
@@ -366,9 +366,9 @@ TEST_F(Routing, TheWaysOutOfALevel) {
         frames 1
         set UIManager.sa 2
         frames 2
-        touch 0 begin 540 420
+        touch 0 begin 530 408
         frames 1
-        touch 0 end 540 420
+        touch 0 end 530 408
         frames 3
         scene
         #= "main_level"
@@ -380,9 +380,9 @@ TEST_F(Routing, TheWaysOutOfALevel) {
         frames 1
         set UIManager.sa 0
         frames 2
-        touch 0 begin 230 420
+        touch 0 begin 230 503
         frames 1
-        touch 0 end 230 420
+        touch 0 end 230 503
         frames 3
         scene
         #= "main_level"
@@ -398,9 +398,9 @@ TEST_F(Routing, TheWaysOutOfALevel) {
         frames 3
         key Escape
         frames 2
-        touch 0 begin 360 575
+        touch 0 begin 360 595
         frames 1
-        touch 0 end 360 575
+        touch 0 end 360 595
         frames 3
         scene
         #= "main_level"
