@@ -19,14 +19,11 @@ int run_game(Args args) {
   CommonOptions o;
   std::string error;
   bool fullscreen = false;
-  Args rest;
-  for (auto& a : args) {
-    if (a == "--fullscreen") fullscreen = true;
-    else rest.push_back(a);
-  }
-  args = rest;
-  if (!take_common_options(args, o, error) || !args.empty()) {
-    std::fprintf(stderr, "pinfall: %s\n", error.empty() ? ("unknown option " + args[0]).c_str() : error.c_str());
+  Options p;
+  add_common_options(p, o, kStoreOptions | kSeedOption | kSceneOption);
+  p.flag("--fullscreen", fullscreen);
+  if (!p.parse(args, error)) {
+    std::fprintf(stderr, "pinfall: %s (pinfall --help lists the options)\n", error.c_str());
     return 2;
   }
   WindowOptions wo;

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "engine/numparse.h"
 #include "engine/registry.h"
 #include "engine/value.h"
 
@@ -322,7 +323,7 @@ struct Builder {
           o->size = {s.x, s.y};
         } else if (key == "layer" || key == "order") {
           if (!v.is_number_integer()) throw std::invalid_argument("expected integer");
-          (key == "layer" ? o->layer : o->order) = v.get<int>();
+          (key == "layer" ? o->layer : o->order) = json_int32(v);
         } else if (key == "ui") {
           if (!v.is_boolean()) throw std::invalid_argument("expected boolean");
           o->ui = v.get<bool>();
@@ -679,6 +680,7 @@ std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::strin
 
 
 std::unique_ptr<Scene> load_scene_file(const std::string& file, const std::string& scene_name) {
+  if (has_control_chars(file)) throw SceneError(quote_input(file) + ": scene paths may not hold control characters");
   struct stat st {};
   if (stat(file.c_str(), &st) != 0) throw SceneError(file + ": no such scene file");
   if (!S_ISREG(st.st_mode)) throw SceneError(file + ": not a regular file");
@@ -716,6 +718,7 @@ std::vector<std::string> scene_dirs() {
 }
 
 std::string find_scene_file(const std::string& name) {
+  if (has_control_chars(name)) return "";
   struct stat st {};
   bool plain = !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
   if (plain) {
