@@ -18,10 +18,8 @@ struct Window::Impl {
   SDL_Renderer* sdl = nullptr;
   std::unique_ptr<Renderer> renderer;
   EventTranslator events;
-  ButtonPresser presser;
   bool paused = false;
   bool fullscreen = false;
-  const Scene* scene = nullptr;  // the scene of the last frame: presses end with it
   double last = -1;              // when the last frame started (seconds); < 0: none yet
   double frame_start = 0;        // when the frame of the last step() started
 
@@ -29,7 +27,6 @@ struct Window::Impl {
   Letterbox mouse_letterbox() const;
   void stop_frames(Engine& e);
   void resume_frames(Engine& e);
-  bool advert_takes(Engine& e, const PlatformEvent& p);
   void handle(Engine& e, const PlatformEvent& p);
 };
 
