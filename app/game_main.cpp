@@ -9,6 +9,7 @@
 #include "engine/scene.h"
 #include "engine/services.h"
 #include "engine/window.h"
+#include "engine/window_settings.h"
 
 namespace pf {
 
@@ -31,6 +32,9 @@ int run_game(Args args) {
   }
   WindowOptions wo;
   wo.fullscreen = fullscreen;
+  wo.app_id = PINFALL_APP_ID;
+  wo.icon = "appicon_128";
+  wo.settings_file = user_config_file("pinfall", "window.ini");
   auto window = Window::open(wo, &error);
   if (!window) {
     std::fprintf(stderr, "pinfall: %s; 'pinfall console' and 'pinfall shot' need no display\n", error.c_str());

@@ -1,6 +1,7 @@
 #include "engine/window.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "engine/render.h"
 #include "engine/services.h"
 #include "engine/ui.h"
+#include "engine/window_settings.h"
 
 namespace pf {
 
@@ -27,6 +29,8 @@ struct Window::Impl {
   ButtonPresser presser;
   bool paused = false;
   bool fullscreen = false;
+  std::string settings_file;
+  int windowed_w = 0, windowed_h = 0;  // the size to come back to from fullscreen
 
   ~Impl() {
     renderer.reset();
@@ -39,6 +43,18 @@ struct Window::Impl {
     int w = kRefW, h = kRefH;
     SDL_GetWindowSize(win, &w, &h);
     return Letterbox::fit(w, h);
+  }
+
+  // Remembers the windowed size and the fullscreen choice for the next start.
+  void save_settings() {
+    if (settings_file.empty() || !win) return;
+    WindowSettings ws;
+    ws.fullscreen = fullscreen;
+    if (!fullscreen) SDL_GetWindowSize(win, &windowed_w, &windowed_h);
+    ws.width = windowed_w;
+    ws.height = windowed_h;
+    std::string error;
+    if (!save_window_settings(settings_file, ws, &error)) log_line("warning: window size not kept: " + error);
   }
 
   void stop_frames(Engine& e) {
@@ -96,6 +112,7 @@ struct Window::Impl {
         resume_frames(e);
         break;
       case PlatformEvent::Kind::Fullscreen:
+        if (!fullscreen) SDL_GetWindowSize(win, &windowed_w, &windowed_h);
         fullscreen = !fullscreen;
         SDL_SetWindowFullscreen(win, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         break;
@@ -122,6 +139,11 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
   // dropped by the event translator).
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The window class (X11) and app id (Wayland) name the desktop file; a value the user set wins.
+  if (!o.app_id.empty()) {
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", o.app_id.c_str(), 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", o.app_id.c_str(), 0);
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("no display: ") + SDL_GetError();
     return nullptr;
@@ -134,23 +156,37 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
     return nullptr;
   }
   auto impl = std::make_unique<Impl>();
-  // As large as the reference screen, or smaller to fit the desktop.
-  int w = kRefW, h = kRefH;
+  impl->settings_file = o.settings_file;
+  WindowSettings saved = load_window_settings(o.settings_file);
+  // The size it was last closed at, else as large as the reference screen; smaller either way to
+  // fit the desktop.
+  int w = saved.has_size() ? saved.width : kRefW, h = saved.has_size() ? saved.height : kRefH;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && (usable.w < w || usable.h < h)) {
-    float s = std::min(float(usable.w) / kRefW, float(usable.h) * 0.95f / kRefH);
-    w = std::max(180, int(kRefW * s));
-    h = std::max(320, int(kRefH * s));
+    float s = std::min(float(usable.w) / w, float(usable.h) * 0.95f / h);
+    w = std::max(kMinWindowW, int(w * s));
+    h = std::max(kMinWindowH, int(h * s));
   }
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
-  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  impl->fullscreen = o.fullscreen;
+  impl->windowed_w = w;
+  impl->windowed_h = h;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
+  impl->fullscreen = o.fullscreen || saved.fullscreen;
+  if (impl->fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   impl->win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!impl->win) {
     if (error) *error = std::string("no display: cannot open a window: ") + SDL_GetError();
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(impl->win, 180, 320);
+  if (!o.icon.empty()) {
+    std::string file = asset_dir() + "/" + o.icon + ".png";
+    if (SDL_Surface* icon = IMG_Load(file.c_str())) {
+      SDL_SetWindowIcon(impl->win, icon);
+      SDL_FreeSurface(icon);
+    } else {
+      log_line("warning: no window icon: " + file + ": " + IMG_GetError());
+    }
+  }
+  SDL_SetWindowMinimumSize(impl->win, kMinWindowW, kMinWindowH);
   impl->sdl = SDL_CreateRenderer(impl->win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!impl->sdl) impl->sdl = SDL_CreateRenderer(impl->win, -1, SDL_RENDERER_SOFTWARE);
   if (!impl->sdl) {
@@ -198,6 +234,7 @@ void Window::run(Engine& e) {
     }
   }
   e.render = nullptr;
+  w.save_settings();
 }
 
 }  // namespace pf
