@@ -8,7 +8,7 @@
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/services.h"
-#include "engine/window.h"
+#include "engine/platform/window.h"
 #include "engine/window_settings.h"
 
 namespace pf {
@@ -20,14 +20,11 @@ int run_game(Args args) {
   CommonOptions o;
   std::string error;
   bool fullscreen = false;
-  Args rest;
-  for (auto& a : args) {
-    if (a == "--fullscreen") fullscreen = true;
-    else rest.push_back(a);
-  }
-  args = rest;
-  if (!take_common_options(args, o, error) || !args.empty()) {
-    std::fprintf(stderr, "pinfall: %s\n", error.empty() ? ("unknown option " + args[0]).c_str() : error.c_str());
+  Options p;
+  add_common_options(p, o, kStoreOptions | kSeedOption | kSceneOption);
+  p.flag("--fullscreen", fullscreen);
+  if (!p.parse(args, error)) {
+    std::fprintf(stderr, "pinfall: %s (pinfall --help lists the options)\n", error.c_str());
     return 2;
   }
   WindowOptions wo;
@@ -35,16 +32,24 @@ int run_game(Args args) {
   wo.app_id = PINFALL_APP_ID;
   wo.icon = "appicon_128";
   wo.settings_file = user_config_file("pinfall", "window.ini");
-  auto window = Window::open(wo, &error);
-  if (!window) {
+  // What the frames use lives on the heap: in a web page the loop outlives this function.
+  struct Game {
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Store> store;
+    std::unique_ptr<Engine> engine;
+  };
+  auto game = std::make_unique<Game>();
+  game->window = Window::open(wo, &error);
+  if (!game->window) {
     std::fprintf(stderr, "pinfall: %s; 'pinfall console' and 'pinfall shot' need no display\n", error.c_str());
     return 1;
   }
   // The terminal shows warnings and errors only.
   set_log_quiet(true);
-  auto store = make_store(o);
-  Engine engine(*store);
-  engine.set_services(desktop_services());
+  game->store = make_store(o);
+  game->engine = std::make_unique<Engine>(*game->store);
+  Engine& engine = *game->engine;
+  engine.set_services(platform_services());
   random_seed(o.seed_given ? o.seed : (uint64_t(std::random_device{}()) << 32 | std::random_device{}()));
   std::string audio_error;
   if (auto audio = open_sdl_audio(&audio_error)) {
@@ -57,9 +62,12 @@ int run_game(Args args) {
     std::fprintf(stderr, "pinfall: %s\n", error.c_str());
     return 1;
   }
-  window->run(engine);
-  store->flush();
-  store->checkpoint();
+  Game* g = game.release();
+  g->window->run(engine, [g] {
+    g->store->flush();
+    g->store->checkpoint();
+    delete g;  // the engine first, the window last
+  });
   return 0;
 }
 

@@ -32,6 +32,7 @@ struct TextWidget {
   Color color{1, 1, 1, 1};
   int align = 0;    // -1 left, 0 centre, 1 right
   bool bold = true;
+  bool one_line = false;  // never broken: drawn smaller when it does not fit (numbers)
   uint32_t version = 0;  // bumped on every change, so renderers re-render only then
   void set(const std::string& s) {
     if (s != text) {

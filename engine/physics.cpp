@@ -469,3 +469,11 @@ Material* collider_material(Object& o) {
 }
 
 }  // namespace pf
+
+// Box2D times every phase of every step for its profile (b2World::GetProfile): two clock reads a
+// phase, and a phase per island. Nothing here reads the profile, and those clock reads cost about
+// a quarter of a level's frame. The library calls its timer through the dynamic linker (and a
+// static link would not pull the library's timer in), so these definitions take its place.
+b2Timer::b2Timer() {}
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const { return 0.0f; }

@@ -18,6 +18,7 @@
 #include "engine/scene.h"
 #include "engine/services.h"
 #include "engine/paths.h"
+#include "engine/textfit.h"
 #include "engine/ui.h"
 
 namespace pf {
@@ -448,15 +449,10 @@ struct Renderer::Impl {
     Vec3 s = o.lossy_scale();
     int px = int(std::lround(tw.size * std::fabs(s.y) * lb.scale * press));
     if (px < 1) return;
-    int wrap = box.w >= 1 ? int(box.w) : 0;
-    TextEntry* e = text_texture(o, px, wrap);
+    TextEntry* e = text_texture(o, px, wrap_width(box.w, tw.one_line));
     if (!e->tex) return;
-    float w = float(e->w), h = float(e->h);
-    float fit = 1;
-    if (box.w >= 1 && w > box.w) fit = std::min(fit, box.w / w);
-    if (box.h >= 1 && h > box.h * 1.3f) fit = std::min(fit, box.h * 1.3f / h);
-    w *= fit;
-    h *= fit;
+    TextPlace fit = place_text({e->w, e->h, 1}, box.w, box.h);
+    float w = fit.w, h = fit.h;
     // Laid out in the box as if upright, then turned with the box about its centre.
     float left = tw.align < 0 ? -box.w * 0.5f : tw.align > 0 ? box.w * 0.5f - w : -w * 0.5f;
     if (box.w < 1) left = tw.align < 0 ? 0 : tw.align > 0 ? -w : -w * 0.5f;

@@ -8,9 +8,9 @@
 //
 // Canvas objects (ui) draw after the world in canvas_order() (ui.h): an image (sprite + colour),
 // then its text, if it has one. Text is rendered with SDL_ttf (DejaVu Sans / Sans Bold, or the
-// font file named by PINFALL_FONT), laid out in the object's rectangle (left / centre / right,
-// centred vertically, lines broken at '\n' and at the rectangle's width, shrunk to fit if a word
-// is still too wide), drawn with a soft shadow, and re-rendered only when its string, size or
+// font file named by PINFALL_FONT), laid out in the object's rectangle by the rules of textfit.h
+// (left / centre / right, centred vertically, broken at the width unless one-line, shrunk to
+// fit), drawn with a soft shadow, and re-rendered only when its string, size or
 // style changes (the texture is cached per object). A pressed button draws darker and a little
 // smaller, with its children; a button that is not interactable draws greyed.
 //

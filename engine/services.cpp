@@ -144,4 +144,49 @@ const std::string& Services::advert_key() {
 
 std::unique_ptr<Services> recording_services() { return std::make_unique<Services>(); }
 
+namespace {
+
+// Placeholder adverts, offline: the banner at the bottom centre and a closable full-screen
+// interstitial, both drawn by the renderer from display().
+class PlaceholderAdService : public AdService {
+ public:
+  void set_key(const std::string& key) override {
+    log_line("ads: set key " + advert_key_preview(key));
+    keyed_ = true;
+  }
+  void initialise() override {
+    log_line("ads: initialise");
+    initialised_ = true;
+  }
+  void show_banner(int32_t h, int32_t v) override {
+    log_line("ads: banner " + std::to_string(h) + " " + std::to_string(v));
+    if (!keyed_) return;
+    display_.banner_visible = true;
+    display_.banner_h = h;
+    display_.banner_v = v;
+  }
+  void preload_interstitial() override {
+    log_line("ads: preload interstitial");
+    if (keyed_ && initialised_) loaded_ = true;  // nothing to fetch offline
+  }
+  void show_interstitial() override {
+    log_line("ads: show interstitial");
+    if (!loaded_) return;  // not ready: nothing is shown
+    loaded_ = false;
+    display_.interstitial_visible = true;
+  }
+
+ private:
+  bool keyed_ = false, initialised_ = false, loaded_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<AdService> placeholder_ads() { return std::make_unique<PlaceholderAdService>(); }
+
+std::unique_ptr<Services> screenshot_services() {
+  return std::make_unique<Services>(std::make_unique<RecordingLinkOpener>(), std::make_unique<RecordingAppBridge>(),
+                                    placeholder_ads());
+}
+
 }  // namespace pf

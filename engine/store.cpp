@@ -6,6 +6,7 @@
 
 #include "engine/log.h"
 #include "engine/numtext.h"
+#include "engine/value.h"
 
 namespace pf {
 
@@ -25,29 +26,6 @@ uint32_t float_bits(float f) {
   return u;
 }
 
-void append_json_string(std::string& out, const std::string& s) {
-  out += '"';
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
-          out += buf;
-        } else {
-          out += char(c);
-        }
-    }
-  }
-  out += '"';
-}
 }  // namespace
 
 // Floats compare by their bits: a NaN equals itself (so it is not written again every flush) and
@@ -216,14 +194,16 @@ std::string Store::dump_json() const {
   for (const StoreEntry& e : entries()) {
     if (!first) out += ", ";
     first = false;
-    append_json_string(out, e.key);
+    // Escaped as the console's `store get` does: bytes that are not UTF-8 become U+FFFD, so
+    // the dump is always JSON.
+    out += json_quote(e.key);
     out += ": {\"type\": \"";
     out += store_type_name(e.value.type);
     out += "\", \"value\": ";
     switch (e.value.type) {
       case StoreType::Int: out += std::to_string(e.value.i); break;
       case StoreType::Float: out += console_float(e.value.f); break;
-      case StoreType::String: append_json_string(out, e.value.s); break;
+      case StoreType::String: out += json_quote(e.value.s); break;
     }
     out += '}';
   }

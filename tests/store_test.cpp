@@ -15,6 +15,7 @@
 #include <random>
 
 #include "engine/log.h"
+#include "engine/value.h"
 #include "tests/support.h"
 
 namespace pf {
@@ -242,6 +243,34 @@ TEST_F(StoreTest, DumpJsonSortsKeysAndEscapes) {
             "\"c\": {\"type\": \"string\", \"value\": \"q\\\"\\\\\\n\\t\\u0001é\"}, "
             "\"d\": {\"type\": \"float\", \"value\": -5}, "
             "\"e\\\"\": {\"type\": \"string\", \"value\": \"\"}}");
+}
+
+TEST_F(StoreTest, DumpIsJsonWhateverBytesKeysAndStringsHold) {
+  // Each text goes in as a key and as a value; the dump must parse, and a value must read as
+  // `store get string` prints it (bytes that are not UTF-8 become U+FFFD).
+  const std::string kTexts[] = {
+      std::string("\xff"),                      // never UTF-8
+      std::string("ab\xc3"),                    // cut in the middle of a sequence
+      std::string("\xc0\xaf"),                  // overlong
+      std::string("\xed\xa0\x80"),              // a surrogate
+      std::string("\xf4\x90\x80\x80"),          // past U+10FFFF
+      std::string("\x80\x80 tail"),             // continuation bytes alone
+      std::string("nul\0and\x7f", 8),          // NUL and DEL
+      std::string("caf\xc3\xa9 \xf0\x9f\x8e\xb1"),  // valid UTF-8 stays as it is
+  };
+  for (const std::string& t : kTexts) {
+    SCOPED_TRACE(::testing::PrintToString(t));
+    Store st;
+    st.set_string(t, t);
+    st.set_string("plain", t);
+    const std::string dump = st.dump_json();
+    nlohmann::json j = nlohmann::json::parse(dump, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << dump;
+    ASSERT_EQ(j.size(), 2u) << dump;
+    const nlohmann::json as_get = nlohmann::json::parse(json_quote(t));
+    EXPECT_EQ(j["plain"]["value"], as_get);
+    EXPECT_TRUE(j.contains(as_get.get<std::string>())) << dump;
+  }
 }
 
 // ---- flush ----

@@ -1,0 +1,53 @@
+// What the window back ends share, and what each of them provides (desktop.cpp, web.cpp). Only
+// the files of engine/platform/ include this.
+#pragma once
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/events.h"
+#include "engine/platform/window.h"
+#include "engine/render.h"
+#include "engine/ui.h"
+
+namespace pf {
+
+struct Window::Impl {
+  SDL_Window* win = nullptr;
+  SDL_Renderer* sdl = nullptr;
+  std::unique_ptr<Renderer> renderer;
+  EventTranslator events;
+  ButtonPresser presser;
+  bool paused = false;
+  bool fullscreen = false;
+  std::string settings_file;           // window_settings.h; "" keeps nothing
+  int windowed_w = 0, windowed_h = 0;  // the size to come back to from fullscreen
+  const Scene* scene = nullptr;  // the scene of the last frame: presses end with it
+  double last = -1;              // when the last frame started (seconds); < 0: none yet
+  double frame_start = 0;        // when the frame of the last step() started
+
+  ~Impl();
+  Letterbox mouse_letterbox() const;
+  void stop_frames(Engine& e);
+  void resume_frames(Engine& e);
+  bool advert_takes(Engine& e, const PlatformEvent& p);
+  void handle(Engine& e, const PlatformEvent& p);
+  void toggle_fullscreen();
+  // Keeps the windowed size and the fullscreen choice for the next start.
+  void save_settings();
+};
+
+// Seconds on a steady clock.
+double now_seconds();
+
+// --- each back end provides these ---
+
+// False, with `error`, when there is nothing to show a window on.
+bool backend_can_open(std::string* error);
+// The size and flags of the new window.
+void backend_window_size(int& w, int& h, Uint32& flags);
+// Called once the window and its renderer exist.
+void backend_opened(Window::Impl& w);
+
+}  // namespace pf

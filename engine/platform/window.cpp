@@ -1,0 +1,216 @@
+// What every window back end shares: the SDL window and its renderer, events turned into touches
+// and keys, and step(), one pass of the loop.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/platform/backend.h"
+#include "engine/services.h"
+#include "engine/window_settings.h"
+
+namespace pf {
+
+namespace {
+constexpr double kFirstFrame = 1.0 / 60.0;  // the frame time of a first frame or one after a stop
+}
+
+double now_seconds() {
+  static const double freq = double(SDL_GetPerformanceFrequency());
+  return double(SDL_GetPerformanceCounter()) / freq;
+}
+
+Window::Impl::~Impl() {
+  save_settings();
+  renderer.reset();
+  if (sdl) SDL_DestroyRenderer(sdl);
+  if (win) SDL_DestroyWindow(win);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Letterbox Window::Impl::mouse_letterbox() const {
+  int w = kRefW, h = kRefH;
+  SDL_GetWindowSize(win, &w, &h);
+  return Letterbox::fit(w, h);
+}
+
+void Window::Impl::toggle_fullscreen() {
+  if (!fullscreen) SDL_GetWindowSize(win, &windowed_w, &windowed_h);
+  fullscreen = !fullscreen;
+  SDL_SetWindowFullscreen(win, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void Window::Impl::save_settings() {
+  if (settings_file.empty() || !win) return;
+  if (!fullscreen) SDL_GetWindowSize(win, &windowed_w, &windowed_h);
+  WindowSettings ws;
+  ws.width = windowed_w;
+  ws.height = windowed_h;
+  ws.fullscreen = fullscreen;
+  std::string error;
+  if (!save_window_settings(settings_file, ws, &error)) log_line("warning: the window's size is not kept: " + error);
+}
+
+void Window::Impl::stop_frames(Engine& e) {
+  if (paused) return;
+  paused = true;
+  // Fingers lifted while away would never end: cancel what is held.
+  for (int id : events.release_all()) {
+    e.input().push_touch(id, TouchPhase::Canceled, {});
+    if (e.scene()) presser.touch(*e.scene(), id, TouchPhase::Canceled, {}, e.input());
+  }
+  e.audio().suspend(true);
+  e.store().flush();
+  e.store().checkpoint();
+}
+
+void Window::Impl::resume_frames(Engine& e) {
+  if (!paused) return;
+  paused = false;
+  last = -1;  // the time away is not a frame
+  e.audio().suspend(false);
+}
+
+// While the full-screen advert shows, new presses go to it, not to the game: a press on its
+// close box closes it. Lifts and cancels still reach the game, so no touch is left held.
+bool Window::Impl::advert_takes(Engine& e, const PlatformEvent& p) {
+  AdService& ads = e.services().ads();
+  if (!ads.display().interstitial_visible) return false;
+  if (p.phase == TouchPhase::Ended || p.phase == TouchPhase::Canceled) return false;
+  if (p.phase == TouchPhase::Began && AdDisplay::close_rect.contains(p.pos.x, p.pos.y)) ads.close_interstitial();
+  return true;
+}
+
+void Window::Impl::handle(Engine& e, const PlatformEvent& p) {
+  switch (p.kind) {
+    case PlatformEvent::Kind::Touch:
+      if (advert_takes(e, p)) break;
+      e.input().push_touch(p.touch_id, p.phase, p.pos);
+      if (e.scene()) presser.touch(*e.scene(), p.touch_id, p.phase, p.pos, e.input());
+      break;
+    case PlatformEvent::Kind::Key:
+      if (p.back && e.services().ads().display().interstitial_visible) {
+        e.services().ads().close_interstitial();  // back closes the full-screen advert first
+        break;
+      }
+      e.input().push_key(p.key);
+      if (p.back && e.scene())
+        if (Object* b = back_button(*e.scene())) e.input().push_click(b);
+      break;
+    case PlatformEvent::Kind::Quit:
+      e.request_quit();
+      break;
+    case PlatformEvent::Kind::Pause:
+      stop_frames(e);
+      break;
+    case PlatformEvent::Kind::Resume:
+      resume_frames(e);
+      break;
+    case PlatformEvent::Kind::Fullscreen:
+      toggle_fullscreen();
+      break;
+    case PlatformEvent::Kind::None:
+      break;
+  }
+}
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Window::~Window() = default;
+
+std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error) {
+  if (!backend_can_open(error)) return nullptr;
+  // One press is one touch: no touches made from the mouse (mouse events made from touches are
+  // dropped by the event translator).
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The window class (X11) and app id (Wayland) name the desktop file; a value the user set wins.
+  if (!o.app_id.empty()) {
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", o.app_id.c_str(), 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", o.app_id.c_str(), 0);
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (error) *error = std::string("no display: ") + SDL_GetError();
+    return nullptr;
+  }
+  // Without a display SDL falls back to drivers that draw nowhere.
+  const char* got = SDL_GetCurrentVideoDriver();
+  if (!got || std::strcmp(got, "offscreen") == 0 || std::strcmp(got, "dummy") == 0) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (error) *error = "no display (set DISPLAY or WAYLAND_DISPLAY)";
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>();
+  // The size and choice it was last closed with, else the reference screen's size.
+  WindowSettings kept = load_window_settings(o.settings_file);
+  int w = kept.has_size() ? kept.width : kRefW, h = kept.has_size() ? kept.height : kRefH;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
+  backend_window_size(w, h, flags);
+  impl->fullscreen = o.fullscreen || kept.fullscreen;
+  if (impl->fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  impl->win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!impl->win) {
+    if (error) *error = std::string("no display: cannot open a window: ") + SDL_GetError();
+    return nullptr;
+  }
+  impl->settings_file = o.settings_file;
+  impl->windowed_w = w;
+  impl->windowed_h = h;
+  SDL_SetWindowMinimumSize(impl->win, kMinWindowW, kMinWindowH);
+  if (!o.icon.empty()) {
+    std::string file = asset_dir() + "/" + o.icon + ".png";
+    if (SDL_Surface* icon = IMG_Load(file.c_str())) {
+      SDL_SetWindowIcon(impl->win, icon);
+      SDL_FreeSurface(icon);
+    } else {
+      log_line("warning: no window icon: " + file + ": " + IMG_GetError());
+    }
+  }
+  impl->sdl = SDL_CreateRenderer(impl->win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!impl->sdl) impl->sdl = SDL_CreateRenderer(impl->win, -1, SDL_RENDERER_SOFTWARE);
+  if (!impl->sdl) {
+    if (error) *error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return nullptr;
+  }
+  impl->renderer = Renderer::on(impl->sdl);
+  backend_opened(*impl);
+  return std::unique_ptr<Window>(new Window(std::move(impl)));
+}
+
+bool Window::step(Engine& e) {
+  Impl& w = *impl_;
+  if (!e.render) {
+    e.render = [&e, &w] {
+      if (e.scene()) w.renderer->draw(*e.scene());
+      w.renderer->draw_adverts(e.services().ads().display());
+      SDL_RenderPresent(w.sdl);
+    };
+    w.scene = e.scene();
+  }
+  SDL_Event ev;
+  while (!e.quit_requested && SDL_PollEvent(&ev)) w.handle(e, w.events.translate(ev, w.mouse_letterbox()));
+  if (e.quit_requested) {
+    e.render = nullptr;
+    return false;
+  }
+  if (w.paused) return true;  // nothing runs until the window comes back
+  double t = now_seconds();
+  e.set_real_dt(w.last < 0 ? float(kFirstFrame) : float(t - w.last));
+  w.last = t;
+  w.frame_start = t;
+  e.frame();
+  if (e.scene() != w.scene) {
+    // Presses on the old scene's buttons end with it.
+    w.presser.reset();
+    w.scene = e.scene();
+  }
+  if (e.quit_requested) {
+    e.render = nullptr;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace pf

@@ -1,0 +1,146 @@
+#!/bin/sh
+# Builds the static libraries of the browser build from Debian's source packages into one
+# sysroot: SDL2, SDL2_image (PNG through stb_image), freetype + SDL2_ttf, libogg + libvorbis +
+# SDL2_mixer (WAV and Ogg Vorbis), Box2D and SQLite (amalgamation made with the host compiler).
+#
+#   scripts/web-sysroot.sh [CACHE]      CACHE defaults to $PINFALL_WEB_CACHE or ~/.cache/pinfall-web
+#
+# The sysroot is CACHE/sysroot and is kept between builds (make clean leaves it). Each library has a
+# stamp holding its recipe: a library whose options changed is built again, the others are reused,
+# and an interrupted build resumes. Sources are fetched once into CACHE/src with apt-get source; a
+# deb-src entry is added when the machine has none. Prints the sysroot path as its last line.
+set -eu
+HERE=$(cd "$(dirname "$0")" && pwd)
+CACHE=${1:-${PINFALL_WEB_CACHE:-$HOME/.cache/pinfall-web}}
+SYSROOT=$CACHE/sysroot
+SRC=$CACHE/src
+WORK=$CACHE/work
+JOBS=${JOBS:-$(nproc)}
+export NODE_PATH=/usr/share/nodejs
+mkdir -p "$SYSROOT/include" "$SYSROOT/lib" "$SRC" "$WORK"
+
+log() { echo "web-sysroot: $*" >&2; }
+
+# --- sources --------------------------------------------------------------------------------
+have_deb_src() {
+  grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null
+}
+add_deb_src() {
+  [ "$(id -u)" = 0 ] || { log "no deb-src entry and not root: add one and run again"; exit 1; }
+  log "adding deb-src entries next to the deb ones"
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -e "$f" ] || continue
+    case "$f" in *pinfall-src.sources) continue ;; esac
+    sed -n 's/^Types:[[:space:]]*deb[[:space:]]*$/Types: deb-src/;p' "$f"
+    echo
+  done > /etc/apt/sources.list.d/pinfall-src.sources
+  if [ -f /etc/apt/sources.list ]; then
+    sed -n 's/^deb[[:space:]]/deb-src /p' /etc/apt/sources.list > /etc/apt/sources.list.d/pinfall-src.list
+  fi
+  apt-get update >&2
+}
+# fetch NAME: unpacks Debian's source package NAME into $SRC/NAME-<version>, echoes that folder.
+fetch() {
+  d=$(ls -d "$SRC/$1"-[0-9]* 2>/dev/null | grep -v '\.orig' | head -n1 || true)
+  if [ -z "$d" ] || [ ! -d "$d" ]; then
+    have_deb_src || add_deb_src
+    log "fetching source package $1"
+    (cd "$SRC" && apt-get source -q "$1" >&2) || {
+      log "apt-get source $1 failed; trying after apt-get update"
+      apt-get update >&2 && (cd "$SRC" && apt-get source -q "$1" >&2)
+    }
+    d=$(ls -d "$SRC/$1"-[0-9]* | grep -v '\.orig' | head -n1)
+  fi
+  echo "$d"
+}
+
+# --- builds ---------------------------------------------------------------------------------
+# done_ NAME RECIPE: the library was built with this recipe; mark NAME RECIPE records it.
+done_() { [ -f "$SYSROOT/.done-$1" ] && [ "$(cat "$SYSROOT/.done-$1")" = "$2" ]; }
+mark() { printf '%s' "$2" > "$SYSROOT/.done-$1"; }
+
+# cmake_lib NAME SRCDIR [cmake options]
+cmake_lib() {
+  name=$1; src=$2; shift 2
+  recipe="$(basename "$src") $*"
+  done_ "$name" "$recipe" && return 0
+  log "building $name"
+  started=$(date +%s)
+  rm -rf "$WORK/$name"
+  # Configure checks that only compile (no link) are much faster with emcc; libogg's type-size
+  # checks need the link.
+  fast=-DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY
+  case $name in ogg|vorbis) fast= ;; esac
+  emcmake cmake -S "$src" -B "$WORK/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_PREFIX="$SYSROOT" \
+    -DCMAKE_FIND_ROOT_PATH="$SYSROOT" -DCMAKE_PREFIX_PATH="$SYSROOT" \
+    $fast "$@" >"$WORK/$name.log" 2>&1 \
+    || { tail -n 40 "$WORK/$name.log" >&2; exit 1; }
+  cmake --build "$WORK/$name" -j "$JOBS" >>"$WORK/$name.log" 2>&1 \
+    && cmake --install "$WORK/$name" >>"$WORK/$name.log" 2>&1 \
+    || { tail -n 40 "$WORK/$name.log" >&2; exit 1; }
+  mark "$name" "$recipe"
+  log "built $name in $(($(date +%s) - started)) s"
+}
+
+SDL=$(fetch libsdl2)
+cmake_lib sdl2 "$SDL" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
+  -DSDL_PTHREADS=OFF
+
+BOX2D=$(fetch box2d)
+cmake_lib box2d "$BOX2D" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF \
+  -DBOX2D_BUILD_DOCS=OFF
+
+IMG=$(fetch libsdl2-image)
+cmake_lib sdl2_image "$IMG" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF \
+  -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON \
+  -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JPG=OFF \
+  -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF \
+  -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF \
+  -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
+
+FT=$(fetch freetype)
+cmake_lib freetype "$FT" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON \
+  -DFT_DISABLE_PNG=ON -DFT_DISABLE_ZLIB=ON
+
+TTF=$(fetch libsdl2-ttf)
+cmake_lib sdl2_ttf "$TTF" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
+
+OGG=$(fetch libogg)
+cmake_lib ogg "$OGG" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
+
+VORBIS=$(fetch libvorbis)
+cmake_lib vorbis "$VORBIS" -DBUILD_TESTING=OFF
+
+MIX=$(fetch libsdl2-mixer)
+cmake_lib sdl2_mixer "$MIX" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
+  -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_WAVE=ON \
+  -DSDL2MIXER_VORBIS=VORBISFILE -DSDL2MIXER_VORBIS_VORBISFILE_SHARED=OFF \
+  -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
+  -DSDL2MIXER_MP3=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_WAVPACK=OFF
+
+SQ=$(fetch sqlite3)
+SQ_FLAGS="-O2 -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_MEMSTATUS=0 \
+  -DSQLITE_OMIT_DEPRECATED -DSQLITE_DQS=0"
+if ! done_ sqlite "$(basename "$SQ") $SQ_FLAGS"; then
+  log "building sqlite"
+  rm -rf "$WORK/sqlite" && mkdir -p "$WORK/sqlite"
+  # The source package has no amalgamation: make it with the host compiler and tclsh.
+  (cd "$WORK/sqlite" && "$SQ/configure" --disable-tcl >"$WORK/sqlite.log" 2>&1 \
+     && make -j "$JOBS" sqlite3.c >>"$WORK/sqlite.log" 2>&1) || { tail -n 40 "$WORK/sqlite.log" >&2; exit 1; }
+  # One connection per page and no threads; no loadable extensions.
+  # shellcheck disable=SC2086
+  emcc $SQ_FLAGS -c "$WORK/sqlite/sqlite3.c" -o "$WORK/sqlite/sqlite3.o"
+  emar rcs "$SYSROOT/lib/libsqlite3.a" "$WORK/sqlite/sqlite3.o"
+  cp "$WORK/sqlite/sqlite3.h" "$SYSROOT/include/"
+  mark sqlite "$(basename "$SQ") $SQ_FLAGS"
+fi
+
+# nlohmann-json is header only: the installed Debian package.
+if ! done_ json 1; then
+  mkdir -p "$SYSROOT/include/nlohmann"
+  cp -r /usr/include/nlohmann/. "$SYSROOT/include/nlohmann/"
+  mark json 1
+fi
+
+echo "$SYSROOT"
