@@ -285,12 +285,13 @@ std::string Console::command(const std::string& line) {
     else if (w[2] == "end") ph = TouchPhase::Ended;
     else if (w[2] == "cancel") ph = TouchPhase::Canceled;
     else fail("the phase is begin, move, end or cancel, not '" + w[2] + "'");
-    e_.input().push_touch(int(id), ph, {number(w[3], "X"), number(w[4], "Y")});
+    // As a finger on the screen: a touch at a button's place presses the button.
+    e_.router().touch(e_, int(id), ph, {number(w[3], "X"), number(w[4], "Y")});
     return "ok";
   }
   if (cmd == "key") {
     need(2, "key NAME");
-    e_.input().push_key(w[1]);
+    e_.router().key(e_, w[1]);
     return "ok";
   }
   if (cmd == "click") {

@@ -328,6 +328,9 @@ struct Builder {
         } else if (key == "ui") {
           if (!v.is_boolean()) throw std::invalid_argument("expected boolean");
           o->ui = v.get<bool>();
+        } else if (key == "modal") {
+          if (!v.is_boolean()) throw std::invalid_argument("expected boolean");
+          o->modal = v.get<bool>();
         } else if (key == "text") {
           build_text(*o, v);
         } else if (key == "button") {
@@ -557,6 +560,9 @@ struct Builder {
         } else if (k == "interactable") {
           if (!x.is_boolean()) fail(where, "'interactable': expected boolean");
           o->button->interactable = x.get<bool>();
+        } else if (k == "back" || k == "pause") {
+          if (!x.is_boolean()) fail(where, "'" + k + "': expected boolean");
+          (k == "back" ? o->button->back : o->button->pause) = x.get<bool>();
         } else {
           fail(where, "unknown button field '" + k + "'");
         }

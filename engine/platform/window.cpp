@@ -57,10 +57,12 @@ void Window::Impl::save_settings() {
 void Window::Impl::stop_frames(Engine& e) {
   if (paused) return;
   paused = true;
-  // Fingers lifted while away would never end: cancel what is held.
-  for (int id : events.release_all()) {
-    e.input().push_touch(id, TouchPhase::Canceled, {});
-    if (e.scene()) presser.touch(*e.scene(), id, TouchPhase::Canceled, {}, e.input());
+  // Fingers lifted while away would never end: cancel what is held. A level pauses with its
+  // pause panel open, run into place by one still frame, so that coming back never drops the
+  // player straight into play.
+  if (e.router().focus_lost(e, events.release_all())) {
+    e.set_real_dt(0);
+    e.frame();
   }
   e.audio().suspend(true);
   e.store().flush();
@@ -74,31 +76,14 @@ void Window::Impl::resume_frames(Engine& e) {
   e.audio().suspend(false);
 }
 
-// While the full-screen advert shows, new presses go to it, not to the game: a press on its
-// close box closes it. Lifts and cancels still reach the game, so no touch is left held.
-bool Window::Impl::advert_takes(Engine& e, const PlatformEvent& p) {
-  AdService& ads = e.services().ads();
-  if (!ads.display().interstitial_visible) return false;
-  if (p.phase == TouchPhase::Ended || p.phase == TouchPhase::Canceled) return false;
-  if (p.phase == TouchPhase::Began && AdDisplay::close_rect.contains(p.pos.x, p.pos.y)) ads.close_interstitial();
-  return true;
-}
-
 void Window::Impl::handle(Engine& e, const PlatformEvent& p) {
   switch (p.kind) {
     case PlatformEvent::Kind::Touch:
-      if (advert_takes(e, p)) break;
-      e.input().push_touch(p.touch_id, p.phase, p.pos);
-      if (e.scene()) presser.touch(*e.scene(), p.touch_id, p.phase, p.pos, e.input());
+      // To the advert, a panel, a button or the field (engine/input_router.h).
+      e.router().touch(e, p.touch_id, p.phase, p.pos);
       break;
     case PlatformEvent::Kind::Key:
-      if (p.back && e.services().ads().display().interstitial_visible) {
-        e.services().ads().close_interstitial();  // back closes the full-screen advert first
-        break;
-      }
-      e.input().push_key(p.key);
-      if (p.back && e.scene())
-        if (Object* b = back_button(*e.scene())) e.input().push_click(b);
+      e.router().key(e, p.key);
       break;
     case PlatformEvent::Kind::Quit:
       e.request_quit();
@@ -187,7 +172,6 @@ bool Window::step(Engine& e) {
       w.renderer->draw_adverts(e.services().ads().display());
       SDL_RenderPresent(w.sdl);
     };
-    w.scene = e.scene();
   }
   SDL_Event ev;
   while (!e.quit_requested && SDL_PollEvent(&ev)) w.handle(e, w.events.translate(ev, w.mouse_letterbox()));
@@ -200,12 +184,7 @@ bool Window::step(Engine& e) {
   e.set_real_dt(w.last < 0 ? float(kFirstFrame) : float(t - w.last));
   w.last = t;
   w.frame_start = t;
-  e.frame();
-  if (e.scene() != w.scene) {
-    // Presses on the old scene's buttons end with it.
-    w.presser.reset();
-    w.scene = e.scene();
-  }
+  e.frame();  // presses on the buttons of a scene that goes end with it (the engine's router)
   if (e.quit_requested) {
     e.render = nullptr;
     return false;
