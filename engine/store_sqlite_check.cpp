@@ -132,8 +132,10 @@ Opened read_rows(sqlite3* db, std::vector<StoreEntry>& out, std::string& why) {
               sval = sqlite3_column_type(st, 4);
     const int64_t i = sqlite3_column_int64(st, 2);
     auto column = [&](const char* col, int kind, const char* want) {
-      return bad("key " + shown(e.key) + " of type " + std::to_string(type) + " holds " +
-                 kind_name(kind) + " in " + col + ", not " + want);
+      // An integer of the right kind can only be out of range: show it.
+      const std::string held = kind == SQLITE_INTEGER && col[0] == 'i' ? std::to_string(i) : kind_name(kind);
+      return bad("key " + shown(e.key) + " of type " + std::to_string(type) + " holds " + held +
+                 " in " + col + ", not " + want);
     };
     if (type == 0) {
       if (ival != SQLITE_INTEGER || i < INT32_MIN || i > INT32_MAX)

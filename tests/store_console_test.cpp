@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/console.h"
+#include "engine/store.h"
 #include "tests/support.h"
 
 namespace pf {
@@ -171,6 +173,23 @@ TEST(StoreConsoleTest, ChangesPendingAtTheEndWaitForALockAndSayWhenTheyAreLost) 
     EXPECT_EQ(console(args, "store dump\n", cwd).out,
               "{\"before\": {\"type\": \"int\", \"value\": 1}}\n");
   }
+}
+
+class StoreConsoleValueTest : public test::EngineTest {};
+
+TEST_F(StoreConsoleValueTest, TextsPastTheLimitAreRefusedWithAClearErrorAndNothingStored) {
+  Console c(*engine);
+  const std::string limit = std::to_string(Store::kMaxText);
+  const std::string refused = "error: KEY and VALUE hold at most " + limit + " bytes each; nothing was stored";
+  EXPECT_EQ(c.run("store set string s before"), "ok");
+  EXPECT_EQ(c.run("store set string s " + std::string(Store::kMaxText + 1, 'x')), refused);
+  EXPECT_EQ(c.run("store get string s"), "\"before\"");
+  // As JSON text the limit is on the string it stands for.
+  EXPECT_EQ(c.run("store set string s \"" + std::string(Store::kMaxText, 'x') + "\""), "ok");
+  EXPECT_EQ(store.get_string("s").size(), Store::kMaxText);
+  EXPECT_EQ(c.run("store set int " + std::string(Store::kMaxText + 1, 'k') + " 1"), refused);
+  EXPECT_EQ(store.entries().size(), 1u);
+  EXPECT_TRUE(c.failed());
 }
 
 }  // namespace

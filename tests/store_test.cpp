@@ -438,6 +438,54 @@ TEST_F(StoreTest, MemoryStoreNeedsNoBackEnd) {
   EXPECT_TRUE(take_log().empty());
 }
 
+TEST_F(StoreTest, KeysAndStringsPastTheLimitAreRefusedWhole) {
+  const std::string at_limit(Store::kMaxText, 'v'), past(Store::kMaxText + 1, 'v');
+  const std::string long_key(Store::kMaxText + 1, 'k');
+  struct Case {
+    const char* name;
+    bool (*set)(Store& st, const std::string& at_limit, const std::string& past, const std::string& long_key);
+    bool stored;
+  } cases[] = {
+      {"a string at the limit", [](Store& st, const std::string& a, const std::string&, const std::string&) {
+         return st.set_string("s", a);
+       }, true},
+      {"a string one byte past it", [](Store& st, const std::string&, const std::string& p, const std::string&) {
+         return st.set_string("s", p);
+       }, false},
+      {"a string under a long key", [](Store& st, const std::string&, const std::string&, const std::string& k) {
+         return st.set_string(k, "on");
+       }, false},
+      {"an int under a long key", [](Store& st, const std::string&, const std::string&, const std::string& k) {
+         return st.set_int(k, 1);
+       }, false},
+      {"a float under a long key", [](Store& st, const std::string&, const std::string&, const std::string& k) {
+         return st.set_float(k, 1.0f);
+       }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("progress.db");
+    {
+      auto st = open_store(path);
+      st->set_string("s", "before");
+      ASSERT_TRUE(st->flush());
+      take_log();
+      EXPECT_EQ(c.set(*st, at_limit, past, long_key), c.stored);
+      auto log = take_log();
+      EXPECT_EQ(count_containing(log, "warning: progress store: refused "), c.stored ? 0u : 1u);
+      EXPECT_EQ(count_containing(log, "at most 1048576 bytes"), c.stored ? 0u : 1u);
+      EXPECT_EQ(st->get_string("s"), c.stored ? at_limit : "before");
+      EXPECT_EQ(st->entries().size(), 1u) << "nothing stored half";
+      EXPECT_TRUE(st->flush());
+    }
+    auto st = open_store(path);
+    EXPECT_EQ(st->get_string("s"), c.stored ? at_limit : "before");
+    EXPECT_EQ(st->entries().size(), 1u);
+    EXPECT_TRUE(take_log().empty());
+  }
+}
+
 // ---- the SQLite file ----
 
 TEST_F(StoreTest, FileKeepsEveryValueExactly) {
@@ -536,6 +584,10 @@ struct DamageCase {
   void (*make)(const std::string& path);
 };
 
+// Our table exactly as the game makes it.
+#define OUR_TABLE \
+  "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER, fval REAL, sval TEXT);"
+
 const DamageCase kDamageCases[] = {
     {"random bytes", [](const std::string& p) { write_bytes(p, random_bytes(8192, 7)); }},
     {"text file", [](const std::string& p) { write_bytes(p, "lives=3\nscore=10\n"); }},
@@ -549,6 +601,80 @@ const DamageCase kDamageCases[] = {
                "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER, "
                "fval REAL, sval TEXT); INSERT INTO kv VALUES('x', 9, 1, NULL, NULL);");
      }},
+    // The right column names, but not our table: saves would fail for ever, or lose values.
+    {"other column types",
+     [](const std::string& p) {
+       run_sql(p, "CREATE TABLE kv(key TEXT PRIMARY KEY, type TEXT NOT NULL, ival TEXT, fval TEXT, sval BLOB);");
+     }},
+    {"a NOT NULL that int values break",
+     [](const std::string& p) {
+       run_sql(p,
+               "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER, fval REAL, "
+               "sval TEXT NOT NULL); INSERT INTO kv VALUES('level1', 2, NULL, NULL, 'on');");
+     }},
+    {"a CHECK constraint",
+     [](const std::string& p) {
+       run_sql(p,
+               "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL CHECK(type = 2), ival "
+               "INTEGER, fval REAL, sval TEXT);");
+     }},
+    {"STRICT",
+     [](const std::string& p) {
+       run_sql(p,
+               "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER, fval REAL, "
+               "sval TEXT) STRICT;");
+     }},
+    {"WITHOUT ROWID",
+     [](const std::string& p) {
+       run_sql(p,
+               "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER, fval REAL, "
+               "sval TEXT) WITHOUT ROWID;");
+     }},
+    {"keys that ignore case",
+     [](const std::string& p) {
+       run_sql(p,
+               "CREATE TABLE kv(key TEXT PRIMARY KEY COLLATE NOCASE, type INTEGER NOT NULL, ival "
+               "INTEGER, fval REAL, sval TEXT);");
+     }},
+    {"a column more",
+     [](const std::string& p) {
+       run_sql(p,
+               "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER, fval REAL, "
+               "sval TEXT, extra INTEGER);");
+     }},
+    {"a trigger that deletes progress",
+     [](const std::string& p) {
+       run_sql(p, OUR_TABLE "CREATE TRIGGER t AFTER INSERT ON kv BEGIN DELETE FROM kv; END;"
+                            "INSERT INTO kv VALUES('x', 0, 1, NULL, NULL);");
+     }},
+    {"a unique index on values",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "CREATE UNIQUE INDEX one_each ON kv(ival);"); }},
+    {"a view", [](const std::string& p) { run_sql(p, OUR_TABLE "CREATE VIEW v AS SELECT key FROM kv;"); }},
+    // Rows whose columns hold other kinds of value than their type writes: nothing is coerced.
+    {"text where an int belongs",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('n', 0, 'abc', NULL, NULL);"); }},
+    {"a real where an int belongs",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('n', 0, 2.5, NULL, NULL);"); }},
+    {"an int past 32 bits",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('n', 0, 4294967296, NULL, NULL);"); }},
+    {"an int that is NULL",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('n', 0, NULL, NULL, NULL);"); }},
+    {"an int with a string beside it",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('n', 0, 1, NULL, 'x');"); }},
+    {"float bits out of range",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('f', 1, -1, 1.0, NULL);"); }},
+    {"float bits that are text",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('f', 1, 'x', 1.0, NULL);"); }},
+    {"a string that is NULL",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('s', 2, NULL, NULL, NULL);"); }},
+    {"a string that is a blob",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('s', 2, NULL, NULL, x'6f6e');"); }},
+    {"a NULL key",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES(NULL, 0, 1, NULL, NULL);"); }},
+    {"a key that is a blob",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES(x'6b', 0, 1, NULL, NULL);"); }},
+    {"a type that is text",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('n', 'int', 1, NULL, NULL);"); }},
     // Found by fuzzing: reads fine and passes the quick check, but every write fails as malformed.
     {"index that disagrees with its table",
      [](const std::string& p) {
@@ -582,7 +708,8 @@ TEST_F(StoreTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
     {
       auto st = open_store(path);
       auto log = take_log();
-      ASSERT_EQ(log.size(), 1u);
+      EXPECT_EQ(log.size(), 1u);
+      if (log.size() != 1) continue;  // the next case may still tell something
       const std::string head = "warning: progress store " + path + " is damaged (";
       EXPECT_EQ(log[0].compare(0, head.size(), head), 0) << log[0];
       const std::string tail = "); kept it as " + path + ".damaged-1 and started empty";
