@@ -32,9 +32,11 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/options.h"
 #include "app/playtest.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/numparse.h"
 #include "engine/random.h"
 #include "engine/registry.h"
 
@@ -289,7 +291,7 @@ bool open_level(int n, PlaytestLevel& lv, std::string& error) {
   return true;
 }
 
-uint64_t attempt_seed(unsigned long long run_seed, int level, int attempt) {
+uint64_t attempt_seed(uint64_t run_seed, int level, int attempt) {
   return mix(mix(run_seed, uint64_t(level)), uint64_t(attempt));
 }
 
@@ -446,7 +448,7 @@ void run_level(int n, const PlaytestOptions& o, int fd) {
   }
   send_all(fd, "K " + std::to_string(n) + " " + kind_name(lv.kind) + "\n");
   int si = 0;
-  for (unsigned long long seed = o.seed_first; seed <= o.seed_last; ++seed, ++si) {
+  for (uint64_t seed = o.seed_first; seed <= o.seed_last; ++seed, ++si) {
     for (int t = 0; t < o.tries; ++t) {
       AttemptResult a = play_attempt(lv, attempt_seed(seed, n, t));
       if (!a.error.empty()) {
@@ -559,7 +561,7 @@ std::vector<std::string> check_targets(const std::vector<LevelReport>& levels) {
     if (!r.winnable()) {
       const SeedTally* w = r.worst_seed();
       std::snprintf(buf, sizeof buf, "%s: won %d of %d at seed %llu (every seed needs %.0f%%)", name.c_str(), w ? w->wins : 0,
-                    w ? w->tries : 0, w ? w->seed : 0ull, kMinSeedRate * 100);
+                    w ? w->tries : 0, w ? (unsigned long long)w->seed : 0ull, kMinSeedRate * 100);
       failures.push_back(buf);
     }
     if (r.stuck()) {
@@ -611,7 +613,7 @@ std::string report_csv(const std::vector<LevelReport>& levels) {
     std::snprintf(buf, sizeof buf, "%d,%s,%d,%d,%.3f,%.1f,%.1f,%d,%d,%.3f,%.3f,%.3f,%zu,%llu,%.3f\n", r.level, kind_name(r.kind),
                   r.tries(), r.wins(), r.rate(), r.tries() ? r.points / r.tries() : 0.0, ended > 0 ? r.frames / ended : 0.0,
                   r.stuck(), r.winnable() ? 1 : 0, target_rate(r.level), r.rate_low(), r.rate_high(), r.seeds.size(),
-                  w ? w->seed : 0ull, w ? w->rate() : 0.0);
+                  w ? (unsigned long long)w->seed : 0ull, w ? w->rate() : 0.0);
     out += buf;
   }
   return out;
@@ -623,7 +625,7 @@ std::string seeds_csv(const std::vector<LevelReport>& levels) {
   for (const LevelReport& r : levels)
     for (const SeedTally& s : r.seeds) {
       char buf[160];
-      std::snprintf(buf, sizeof buf, "%d,%llu,%d,%d,%.3f,%d\n", r.level, s.seed, s.tries, s.wins, s.rate(), s.stuck);
+      std::snprintf(buf, sizeof buf, "%d,%llu,%d,%d,%.3f,%d\n", r.level, (unsigned long long)s.seed, s.tries, s.wins, s.rate(), s.stuck);
       out += buf;
     }
   return out;
@@ -852,22 +854,31 @@ std::string report_play_svg(const std::vector<LevelReport>& levels) {
 
 namespace {
 
-bool parse_span(const std::string& v, unsigned long long& a, unsigned long long& b, unsigned long long min) {
-  if (v.empty() || !std::isdigit(static_cast<unsigned char>(v[0]))) return false;
-  char* end = nullptr;
-  errno = 0;
-  a = std::strtoull(v.c_str(), &end, 10);
-  if (errno) return false;
-  if (*end == 0) {
-    b = a;
-  } else {
-    if (*end != '-') return false;
-    const char* s2 = end + 1;
-    if (!std::isdigit(static_cast<unsigned char>(*s2))) return false;
-    b = std::strtoull(s2, &end, 10);
-    if (errno || *end) return false;
-  }
-  return a >= min && b >= a;
+// "A-B" or "N", levels 1 to 105.
+bool parse_levels(const std::string& v, int& a, int& b) {
+  size_t dash = v.find('-');
+  long long x = 0, y = 0;
+  if (!parse_whole(std::string_view(v).substr(0, dash), 1, 105, x)) return false;
+  y = x;
+  if (dash != std::string::npos && !parse_whole(std::string_view(v).substr(dash + 1), 1, 105, y)) return false;
+  if (y < x) return false;
+  a = int(x);
+  b = int(y);
+  return true;
+}
+
+// "A-B" or "N": seeds, at most kMaxSeeds of them.
+constexpr uint64_t kMaxSeeds = 10000;
+bool parse_seeds(const std::string& v, uint64_t& a, uint64_t& b) {
+  size_t dash = v.find('-');
+  uint64_t x = 0, y = 0;
+  if (!parse_unsigned(std::string_view(v).substr(0, dash), x)) return false;
+  y = x;
+  if (dash != std::string::npos && !parse_unsigned(std::string_view(v).substr(dash + 1), y)) return false;
+  if (y < x || y - x >= kMaxSeeds) return false;
+  a = x;
+  b = y;
+  return true;
 }
 
 // On a terminal, a bar redrawn in place; in a pipe or a file, one line for every tenth of the work.
@@ -905,49 +916,22 @@ const char* kUsage =
 
 int run_playtest(Args args) {
   PlaytestOptions o;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) return false;
-      out = args[++i];
-      return true;
-    };
-    std::string v;
-    unsigned long long x = 0, y = 0;
-    if (a == "--levels" && value(v)) {
-      if (!parse_span(v, x, y, 1) || y > 100000) {
-        std::fprintf(stderr, "pinfall playtest: --levels takes A-B or N (from 1), not '%s'\n", v.c_str());
-        return 2;
-      }
-      o.first = int(x);
-      o.last = int(y);
-    } else if (a == "--tries" && value(v)) {
-      if (!parse_span(v, x, y, 1) || x != y || x > 1000000) {
-        std::fprintf(stderr, "pinfall playtest: --tries takes a number of at least 1\n");
-        return 2;
-      }
-      o.tries = int(x);
-    } else if ((a == "--seeds" || a == "--seed") && value(v)) {
-      if (!parse_span(v, x, y, 0) || (a == "--seed" && x != y) || y - x >= 10000) {
-        std::fprintf(stderr, "pinfall playtest: %s takes %s, not '%s'\n", a.c_str(),
-                     a == "--seed" ? "a whole number" : "A-B or N (at most 10000 seeds)", v.c_str());
-        return 2;
-      }
-      o.seed_first = x;
-      o.seed_last = y;
-    } else if (a == "--jobs" && value(v)) {
-      if (!parse_span(v, x, y, 1) || x != y || x > 64) {
-        std::fprintf(stderr, "pinfall playtest: --jobs takes 1..64\n");
-        return 2;
-      }
-      o.jobs = int(x);
-    } else if (a == "--out" && value(v)) {
-      o.out = v;
-    } else {
-      std::fprintf(stderr, "%s", kUsage);
-      return 2;
-    }
+  Options p;
+  p.value("--levels", "A-B or N (levels 1 to 105, A not above B)",
+          [&o](const std::string& v, std::string&) { return parse_levels(v, o.first, o.last); });
+  p.value("--seeds", "A-B or N (whole numbers, A not above B, at most 10000 seeds)",
+          [&o](const std::string& v, std::string&) { return parse_seeds(v, o.seed_first, o.seed_last); });
+  uint64_t seed = 1;
+  bool seed_given = false;
+  p.seed("--seed", seed, &seed_given).exclusive("--seed", "--seeds");
+  p.whole("--tries", o.tries, 1, 1000000).whole("--jobs", o.jobs, 1, 64);
+  p.text("--out", o.out, "a folder path");
+  std::string error;
+  if (!p.parse(args, error)) {
+    std::fprintf(stderr, "pinfall playtest: %s\n%s", error.c_str(), kUsage);
+    return 2;
   }
+  if (seed_given) o.seed_first = o.seed_last = seed;
   return playtest(o) ? 0 : 1;
 }
 
@@ -1054,7 +1038,7 @@ bool playtest(const PlaytestOptions& o) {
           double x = 0, y = 0;
           in >> si >> t >> x >> y;
           char where[128];
-          std::snprintf(where, sizeof where, "seed %llu try %d: ball at (%.2f, %.2f)", o.seed_first + unsigned(si), t, x, y);
+          std::snprintf(where, sizeof where, "seed %llu try %d: ball at (%.2f, %.2f)", (unsigned long long)(o.seed_first + unsigned(si)), t, x, y);
           r.stuck_notes.push_back(where);
         } else if (tag == 'K') {
           std::string k;
@@ -1131,10 +1115,10 @@ bool playtest(const PlaytestOptions& o) {
     return n ? s / double(n) : 0.0;
   };
   if (o.seed_first == o.seed_last)
-    std::printf("playtest: levels %d-%d, seed %llu, %d tries each, %d jobs\n", o.first, o.last, o.seed_first, o.tries, jobs);
+    std::printf("playtest: levels %d-%d, seed %llu, %d tries each, %d jobs\n", o.first, o.last, (unsigned long long)o.seed_first, o.tries, jobs);
   else
-    std::printf("playtest: levels %d-%d, seeds %llu-%llu, %d tries at each seed, %d jobs\n", o.first, o.last, o.seed_first,
-                o.seed_last, o.tries, jobs);
+    std::printf("playtest: levels %d-%d, seeds %llu-%llu, %d tries at each seed, %d jobs\n", o.first, o.last,
+                (unsigned long long)o.seed_first, (unsigned long long)o.seed_last, o.tries, jobs);
   std::printf("  attempts: %d (%d won, %d stuck)\n", attempts, wins, stuck);
   std::printf("  levels winnable at every seed (at least %.0f%% won): %d/%zu\n", kMinSeedRate * 100, winnable, levels.size());
   std::printf("  levels with the pooled win rate in the band: %d/%zu\n", in_band_count, levels.size());

@@ -92,10 +92,10 @@ AttemptResult play_attempt(const PlaytestLevel& lv, const Person& p, uint64_t se
 // tap), then left alone until the level ends.
 AttemptResult drop_at(const PlaytestLevel& lv, double x, uint64_t seed);
 // The seed of attempt `attempt` at `level` in a run seeded `run_seed`.
-uint64_t attempt_seed(unsigned long long run_seed, int level, int attempt);
+uint64_t attempt_seed(uint64_t run_seed, int level, int attempt);
 
 struct SeedTally {
-  unsigned long long seed = 0;
+  uint64_t seed = 0;
   int tries = 0, wins = 0, stuck = 0;
   double rate() const { return tries ? double(wins) / tries : 0.0; }
 };
@@ -124,7 +124,7 @@ struct LevelReport {
 struct PlaytestOptions {
   int first = 1, last = 105;
   int tries = 20;  // per level and seed
-  unsigned long long seed_first = 1, seed_last = 1;
+  uint64_t seed_first = 1, seed_last = 1;
   int jobs = 1;
   std::string out = "playtest";
 };
