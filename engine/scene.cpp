@@ -13,6 +13,7 @@
 
 #include "engine/engine.h"
 #include "engine/numparse.h"
+#include "engine/paths.h"
 #include "engine/registry.h"
 #include "engine/value.h"
 
@@ -327,6 +328,9 @@ struct Builder {
         } else if (key == "ui") {
           if (!v.is_boolean()) throw std::invalid_argument("expected boolean");
           o->ui = v.get<bool>();
+        } else if (key == "modal") {
+          if (!v.is_boolean()) throw std::invalid_argument("expected boolean");
+          o->modal = v.get<bool>();
         } else if (key == "text") {
           build_text(*o, v);
         } else if (key == "button") {
@@ -556,6 +560,9 @@ struct Builder {
         } else if (k == "interactable") {
           if (!x.is_boolean()) fail(where, "'interactable': expected boolean");
           o->button->interactable = x.get<bool>();
+        } else if (k == "back" || k == "pause") {
+          if (!x.is_boolean()) fail(where, "'" + k + "': expected boolean");
+          (k == "back" ? o->button->back : o->button->pause) = x.get<bool>();
         } else {
           fail(where, "unknown button field '" + k + "'");
         }
@@ -694,21 +701,7 @@ void override_scene_dirs(std::vector<std::string> dirs) { g_dirs_override = std:
 
 std::vector<std::string> scene_dirs() {
   if (!g_dirs_override.empty()) return g_dirs_override;
-  std::vector<std::string> dirs;
-  if (const char* env = std::getenv("PINFALL_SCENES"); env && *env) dirs.push_back(env);
-  char exe[4096];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n > 0) {
-    exe[n] = 0;
-    std::string dir(exe);
-    dir = dir.substr(0, dir.rfind('/'));
-    dirs.push_back(dir + "/scenes");
-    dirs.push_back(dir + "/../scenes");
-  }
-#ifdef PINFALL_SOURCE_DIR
-  dirs.push_back(std::string(PINFALL_SOURCE_DIR) + "/scenes");
-#endif
-  return dirs;
+  return scene_search_dirs();
 }
 
 std::string find_scene_file(const std::string& name) {
