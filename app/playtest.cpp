@@ -940,6 +940,7 @@ bool playtest(const PlaytestOptions& o) {
   CNumbers c_numbers;
   auto t0 = std::chrono::steady_clock::now();
   set_log_quiet(true);
+  set_step_timing(false);  // nobody reads Box2D's profile of a step here
   const int seed_count = int(o.seed_last - o.seed_first + 1);
   std::vector<LevelReport> levels;
   for (int n = o.first; n <= o.last; ++n) {

@@ -13,6 +13,7 @@
 #include "app/playtest.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/physics.h"
 #include "engine/registry.h"
 #include "engine/scene.h"
 
@@ -59,6 +60,7 @@ class LevelDrops : public ::testing::TestWithParam<int> {};
 
 TEST_P(LevelDrops, EveryBallEndsTheLevelAndRestsNowhereButOnAPinTop) {
   set_log_quiet(true);
+  set_step_timing(false);  // as the playtest runs: nothing here reads Box2D's profile
   const int chapter = GetParam();
   for (int n = 1 + 35 * (chapter - 1); n <= 35 * chapter; ++n) {
     PlaytestLevel lv;

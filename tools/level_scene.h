@@ -636,7 +636,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
     cluster["children"] = kids;
     pins.push_back(cluster);
   }
-  objects.push_back(ojson{{"name", "Pins"}, {"body", {{"type", "static"}}}, {"children", pins}});
+  objects.push_back(ojson{{"name", "Pins"}, {"children", pins}});
   if (!pegs.empty()) {
     ojson list = ojson::array();
     int k = 0;
@@ -644,7 +644,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
       list.push_back(ojson{{"name", std::string(kind->tag) + std::to_string(++k)}, {"tag", kind->tag}, {"pos", xy(p.x, p.y)},
                            {"sprite", std::string("peg_") + kind->tag}, {"size", xy((2 * p.r + 0.1) / kPegBody, (2 * p.r + 0.1) / kPegBody)},
                            {"collider", {{"shape", "circle"}, {"radius", r3(p.r + 0.05)}, {"material", "pin"}}}});
-    objects.push_back(ojson{{"name", "Pegs"}, {"body", {{"type", "static"}}}, {"children", list}});
+    objects.push_back(ojson{{"name", "Pegs"}, {"children", list}});
   }
 
   // --- props: rotating bars and houses ---
