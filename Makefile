@@ -1,9 +1,10 @@
 # Pinfall: make run | make test | make test-long | make bench | make test-sanitize | make fuzz
+#          make web | make web-serve | make test-web
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build run test test-long bench test-sanitize fuzz clean
+.PHONY: deps build run test test-long bench test-sanitize fuzz clean web web-deps web-serve test-web
 
 deps:
 	@./scripts/install-deps.sh
@@ -42,5 +43,29 @@ fuzz: deps
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_all
 	./scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
+# The browser build. Its static libraries are built once from Debian's source packages into a
+# sysroot under WEB_CACHE, which make clean leaves alone (scripts/web-sysroot.sh).
+BUILD_WEB ?= build-web
+WEB_CACHE ?= $(HOME)/.cache/pinfall-web
+WEB_PORT ?= 8018
+web-deps: deps
+	@./scripts/web-deps.sh
+
+web: web-deps $(BUILD)/Makefile
+	cmake --build $(BUILD) -j $(JOBS) --target pinfall_assetgen
+	sysroot=$$(JOBS=$(JOBS) ./scripts/web-sysroot.sh "$(WEB_CACHE)" | tail -n 1) && \
+	cmake -S . -B $(BUILD_WEB) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/web/toolchain.cmake -DPINFALL_WEB_SYSROOT=$$sysroot \
+	  -DPINFALL_HOST_ASSETGEN=$(CURDIR)/$(BUILD)/pinfall_assetgen
+	cmake --build $(BUILD_WEB) -j $(JOBS)
+
+web-serve: web
+	python3 web/serve.py $(BUILD_WEB) $(WEB_PORT)
+
+# Plays the page in Debian's chromium through playwright-core (from npm, into web/test).
+test-web: web
+	cd web/test && npm ci --no-audit --no-fund --loglevel=error
+	node web/test/test-web.mjs $(BUILD_WEB)
+
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) build-asan build-fuzz $(BUILD_WEB)

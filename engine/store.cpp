@@ -177,6 +177,7 @@ bool Store::flush() {
       }
       return false;
     }
+    ++saves_;
     if (failing_) {
       failing_ = false;
       log_line("progress store: saving works again");
@@ -198,7 +199,9 @@ bool Store::flush() {
 }
 
 void Store::checkpoint() {
-  if (backend_) backend_->checkpoint();
+  if (!backend_) return;
+  backend_->checkpoint();
+  ++saves_;
 }
 
 std::vector<StoreEntry> Store::entries() const {

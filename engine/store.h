@@ -65,6 +65,9 @@ class Store {
   bool flush();
   void checkpoint();
   bool has_pending() const { return cleared_ || !dirty_.empty(); }
+  // How many times the back end's files changed (writes that went through, checkpoints). A
+  // platform that copies the files elsewhere (a web page's IndexedDB) copies when this grows.
+  uint64_t saves() const { return saves_; }
 
   // All keys, sorted.
   std::vector<StoreEntry> entries() const;
@@ -91,6 +94,7 @@ class Store {
   std::vector<std::string> removed_;
   bool cleared_ = false;
   bool failing_ = false;
+  uint64_t saves_ = 0;
 };
 
 // The SQLite back end: one file, WAL journal. A file that cannot be opened or read as a store is

@@ -1,10 +1,11 @@
 #!/bin/sh
-# Installs the Debian packages Pinfall needs, but only those that are missing.
+# Installs the Debian packages Pinfall needs, but only those that are missing. Packages named as
+# arguments are wanted too (make web adds the browser build's).
 set -eu
 PKGS="build-essential cmake pkg-config libbox2d-dev libsdl2-dev libsdl2-ttf-dev \
 libsdl2-image-dev libsdl2-mixer-dev nlohmann-json3-dev libsqlite3-dev libgtest-dev \
 libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xauth xdotool imagemagick libgl1-mesa-dri \
-clang libclang-rt-14-dev sqlite3 locales"
+clang libclang-rt-14-dev sqlite3 locales $*"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
