@@ -10,9 +10,9 @@
 //   or leaving the page flushes the store and copies at once (no frame runs while hidden).
 // - Links open in a new tab with no opener, behind the same checks as on the desktop; there is no
 //   package manager, so app launches fall back to their web address; adverts are placeholders.
-// - The page talks to us through Module.pinfall (web/shell.html): firstFrame(), frame(ms),
-//   scene(name), sync(), ended(). pinfall_console(line) runs one console command on the live game
-//   (tests and the browser's developer tools read the game's state with it).
+// - The page hears from us through Module.pinfall (web/shell.html): firstFrame(), frame(ms),
+//   scene(name), ended(); web/pre.js copies the store. pinfall_console(line) runs one console
+//   command on the running game (the browser test and the developer tools read its state so).
 //
 // Limits: audio starts with the first touch or key (browsers hold it until then); a page has no
 // quit, so quitting the game stops the frames and the page says so.
