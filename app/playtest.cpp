@@ -29,6 +29,7 @@
 #include "app/playtest.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/numparse.h"
 #include "engine/random.h"
 #include "engine/registry.h"
 
@@ -96,16 +97,7 @@ struct Plan {
   double noise_px = 20;
 };
 
-struct Level {
-  int number = 0;
-  std::string file;
-  std::string text;
-  LevelKind kind = LevelKind::Launcher;
-  bool launcher_ball = true;  // the ball is released by the launch button, else by a tap
-  double swim_period = 4;     // seconds for the carrier to swim there and back
-};
-
-AttemptResult play(const Level& lv, const Plan& plan, uint64_t seed) {
+AttemptResult play(const PlaytestLevel& lv, const Plan& plan, uint64_t seed) {
   AttemptResult res;
   Registry::get().reset_statics();
   random_seed(seed);
@@ -113,7 +105,7 @@ AttemptResult play(const Level& lv, const Plan& plan, uint64_t seed) {
   Engine e(store);
   e.set_real_dt(kDt);
   try {
-    e.open(load_scene_text(lv.text, lv.file, "level" + std::to_string(lv.number)));
+    e.open(build_scene(*lv.parsed, "level" + std::to_string(lv.number)));
   } catch (const SceneError& err) {
     res.error = err.what();
     return res;
@@ -176,7 +168,9 @@ AttemptResult play(const Level& lv, const Plan& plan, uint64_t seed) {
   return res;
 }
 
-bool read_level(int n, Level& lv, std::string& error) {
+}  // namespace
+
+bool open_level(int n, PlaytestLevel& lv, std::string& error) {
   lv.number = n;
   lv.file = find_scene_file("level" + std::to_string(n));
   if (lv.file.empty()) {
@@ -186,13 +180,13 @@ bool read_level(int n, Level& lv, std::string& error) {
   std::ifstream in(lv.file, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
-  lv.text = ss.str();
   // What kind of level it is, from what the scene holds.
   Registry::get().reset_statics();
   Store store;
   Engine e(store);
   try {
-    e.open(load_scene_text(lv.text, lv.file, "level" + std::to_string(n)));
+    lv.parsed = parse_scene_text(ss.str(), lv.file);
+    e.open(build_scene(*lv.parsed, "level" + std::to_string(n)));
   } catch (const SceneError& err) {
     error = err.what();
     return false;
@@ -213,8 +207,10 @@ bool read_level(int n, Level& lv, std::string& error) {
   return true;
 }
 
+namespace {
+
 // A person: acts at a random moment of the first swim there and back.
-Plan human_plan(const Level& lv, BotRng& r) {
+Plan human_plan(const PlaytestLevel& lv, BotRng& r) {
   Plan p;
   p.act_at = r.range(0.3, 0.3 + std::min(lv.swim_period, 5.0));
   p.hold = r.range(0.08, 0.45);
@@ -226,8 +222,21 @@ Plan human_plan(const Level& lv, BotRng& r) {
   return p;
 }
 
+}  // namespace
+
+AttemptResult play_attempt(const PlaytestLevel& lv, uint64_t seed) {
+  BotRng r(mix(seed, 1));
+  return play(lv, human_plan(lv, r), seed);
+}
+
+uint64_t attempt_seed(unsigned long long run_seed, int level, int attempt) {
+  return mix(mix(run_seed, uint64_t(level)), uint64_t(attempt));
+}
+
+namespace {
+
 void run_level(int n, const PlaytestOptions& o, int fd) {
-  Level lv;
+  PlaytestLevel lv;
   std::string error;
   auto send = [fd](const std::string& line) {
     const char* p = line.data();
@@ -239,7 +248,7 @@ void run_level(int n, const PlaytestOptions& o, int fd) {
       left -= size_t(w);
     }
   };
-  if (!read_level(n, lv, error)) {
+  if (!open_level(n, lv, error)) {
     for (char& c : error)
       if (c == '\n') c = ' ';
     send("E " + std::to_string(n) + " " + error + "\n");
@@ -247,9 +256,7 @@ void run_level(int n, const PlaytestOptions& o, int fd) {
   }
   send("K " + std::to_string(n) + " " + kind_name(lv.kind) + "\n");
   for (int t = 0; t < o.tries; ++t) {
-    uint64_t seed = mix(mix(o.seed, uint64_t(n)), uint64_t(t));
-    BotRng r(mix(seed, 1));
-    AttemptResult a = play(lv, human_plan(lv, r), seed);
+    AttemptResult a = play_attempt(lv, attempt_seed(o.seed, n, t));
     char buf[160];
     std::snprintf(buf, sizeof buf, "R %d %d %d %d %.1f\n", n, t, a.stuck ? 2 : a.won ? 1 : 0, a.frames, double(a.points));
     if (!a.error.empty()) {
@@ -459,19 +466,17 @@ std::string report_svg(const std::vector<LevelReport>& levels) {
 
 namespace {
 
+// "A-B" or "N", levels 1 to 105.
 bool parse_levels(const std::string& v, int& a, int& b) {
-  char* end = nullptr;
-  a = int(std::strtol(v.c_str(), &end, 10));
-  if (end == v.c_str()) return false;
-  if (*end == 0) {
-    b = a;
-  } else {
-    if (*end != '-') return false;
-    const char* s2 = end + 1;
-    b = int(std::strtol(s2, &end, 10));
-    if (end == s2 || *end) return false;
-  }
-  return a >= 1 && b >= a;
+  size_t dash = v.find('-');
+  long long x = 0, y = 0;
+  if (!parse_whole(std::string_view(v).substr(0, dash), 1, 105, x)) return false;
+  y = x;
+  if (dash != std::string::npos && !parse_whole(std::string_view(v).substr(dash + 1), 1, 105, y)) return false;
+  if (y < x) return false;
+  a = int(x);
+  b = int(y);
+  return true;
 }
 
 void progress(size_t done, size_t total, double secs) {
@@ -488,44 +493,16 @@ void progress(size_t done, size_t total, double secs) {
 
 int run_playtest(Args args) {
   PlaytestOptions o;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) return false;
-      out = args[++i];
-      return true;
-    };
-    std::string v;
-    char* end = nullptr;
-    if (a == "--levels" && value(v)) {
-      if (!parse_levels(v, o.first, o.last)) {
-        std::fprintf(stderr, "pinfall playtest: --levels takes A-B or N, not '%s'\n", v.c_str());
-        return 2;
-      }
-    } else if (a == "--tries" && value(v)) {
-      o.tries = int(std::strtol(v.c_str(), &end, 10));
-      if (*end || o.tries < 1) {
-        std::fprintf(stderr, "pinfall playtest: --tries takes a number of at least 1\n");
-        return 2;
-      }
-    } else if (a == "--seed" && value(v)) {
-      o.seed = std::strtoull(v.c_str(), &end, 10);
-      if (v.empty() || *end) {
-        std::fprintf(stderr, "pinfall playtest: --seed takes a whole number\n");
-        return 2;
-      }
-    } else if (a == "--jobs" && value(v)) {
-      o.jobs = int(std::strtol(v.c_str(), &end, 10));
-      if (*end || o.jobs < 1 || o.jobs > 64) {
-        std::fprintf(stderr, "pinfall playtest: --jobs takes 1..64\n");
-        return 2;
-      }
-    } else if (a == "--out" && value(v)) {
-      o.out = v;
-    } else {
-      std::fprintf(stderr, "usage: pinfall playtest [--levels A-B] [--tries N] [--seed S] [--jobs J] [--out DIR]\n");
-      return 2;
-    }
+  Options p;
+  p.value("--levels", "A-B or N (levels 1 to 105, A not above B)",
+          [&o](const std::string& v, std::string&) { return parse_levels(v, o.first, o.last); });
+  p.whole("--tries", o.tries, 1, 1000000).seed("--seed", o.seed).whole("--jobs", o.jobs, 1, 64);
+  p.text("--out", o.out, "a folder path");
+  std::string error;
+  if (!p.parse(args, error)) {
+    std::fprintf(stderr, "pinfall playtest: %s\nusage: pinfall playtest [--levels A-B] [--tries N] [--seed S] [--jobs J] [--out DIR]\n",
+                 error.c_str());
+    return 2;
   }
   return playtest(o) ? 0 : 1;
 }

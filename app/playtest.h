@@ -2,12 +2,15 @@
 // difficulty curve (the target falls from 70% at level 1 to 20% at level 105).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/math.h"
 
 namespace pf {
+
+struct ParsedScene;
 
 enum class LevelKind { Launcher, Drop, Paddle };
 const char* kind_name(LevelKind k);
@@ -42,10 +45,25 @@ struct LevelReport {
   double rate() const { return tries ? double(wins) / tries : 0.0; }
 };
 
+// A level made ready to be played many times.
+struct PlaytestLevel {
+  int number = 0;
+  std::string file;
+  std::shared_ptr<const ParsedScene> parsed;  // read and parsed once, built for every attempt
+  LevelKind kind = LevelKind::Launcher;
+  bool launcher_ball = true;  // the ball is released by the launch button, else by a tap
+  double swim_period = 4;     // seconds for the carrier to swim there and back
+};
+bool open_level(int level, PlaytestLevel& lv, std::string& error);
+// One attempt by a person drawn from `seed`, on a fresh engine and an empty memory store.
+AttemptResult play_attempt(const PlaytestLevel& lv, uint64_t seed);
+// The seed of attempt `attempt` at `level` in a run seeded `run_seed`.
+uint64_t attempt_seed(unsigned long long run_seed, int level, int attempt);
+
 struct PlaytestOptions {
   int first = 1, last = 105;
   int tries = 20;
-  unsigned long long seed = 1;
+  uint64_t seed = 1;
   int jobs = 1;
   std::string out = "playtest";
 };

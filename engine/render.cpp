@@ -17,6 +17,8 @@
 #include "engine/object.h"
 #include "engine/scene.h"
 #include "engine/services.h"
+#include "engine/paths.h"
+#include "engine/textfit.h"
 #include "engine/ui.h"
 
 namespace pf {
@@ -27,31 +29,16 @@ namespace {
 
 bool file_exists(const std::string& p) { return access(p.c_str(), R_OK) == 0; }
 
-std::string program_dir() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "";
-  buf[n] = 0;
-  std::string s(buf);
-  size_t slash = s.rfind('/');
-  return slash == std::string::npos ? "" : s.substr(0, slash);
-}
-
 }  // namespace
 
 const std::string& asset_dir() {
-  static const std::string dir = [] {
-    if (const char* e = std::getenv("PINFALL_ASSETS"); e && *e) return std::string(e);
-    std::string next = program_dir() + "/assets";
-    if (file_exists(next)) return next;
-    return std::string(PINFALL_BUILD_DIR) + "/assets";
-  }();
+  static const std::string dir = find_asset_dir();
   return dir;
 }
 
 std::string font_file(bool bold) {
   if (const char* e = std::getenv("PINFALL_FONT"); e && *e) return file_exists(e) ? std::string(e) : "";
-  std::string p = std::string("/usr/share/fonts/truetype/dejavu/") + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
+  std::string p = asset_dir() + "/fonts/" + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
   if (file_exists(p)) return p;
   if (bold) return font_file(false);
   return "";
@@ -259,7 +246,8 @@ struct Renderer::Impl {
     if (!file.empty()) f = TTF_OpenFont(file.c_str(), px);
     if (!f && !font_missing_reported) {
       font_missing_reported = true;
-      log_line(file.empty() ? "warning: no font found (install fonts-dejavu-core or set PINFALL_FONT); texts are not drawn"
+      log_line(file.empty() ? "warning: no font in " + (asset_dir().empty() ? std::string("(no asset folder found)") : asset_dir() + "/fonts") +
+                                    " (set PINFALL_FONT to a .ttf file); texts are not drawn"
                             : "warning: cannot open font " + file + ": " + TTF_GetError() + "; texts are not drawn");
     }
     fonts.emplace(key, f);
@@ -461,15 +449,10 @@ struct Renderer::Impl {
     Vec3 s = o.lossy_scale();
     int px = int(std::lround(tw.size * std::fabs(s.y) * lb.scale * press));
     if (px < 1) return;
-    int wrap = box.w >= 1 ? int(box.w) : 0;
-    TextEntry* e = text_texture(o, px, wrap);
+    TextEntry* e = text_texture(o, px, wrap_width(box.w, tw.one_line));
     if (!e->tex) return;
-    float w = float(e->w), h = float(e->h);
-    float fit = 1;
-    if (box.w >= 1 && w > box.w) fit = std::min(fit, box.w / w);
-    if (box.h >= 1 && h > box.h * 1.3f) fit = std::min(fit, box.h * 1.3f / h);
-    w *= fit;
-    h *= fit;
+    TextPlace fit = place_text({e->w, e->h, 1}, box.w, box.h);
+    float w = fit.w, h = fit.h;
     // Laid out in the box as if upright, then turned with the box about its centre.
     float left = tw.align < 0 ? -box.w * 0.5f : tw.align > 0 ? box.w * 0.5f - w : -w * 0.5f;
     if (box.w < 1) left = tw.align < 0 ? 0 : tw.align > 0 ? -w : -w * 0.5f;

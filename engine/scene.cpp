@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "engine/numparse.h"
+#include "engine/paths.h"
 #include "engine/registry.h"
 #include "engine/value.h"
 
@@ -322,10 +324,13 @@ struct Builder {
           o->size = {s.x, s.y};
         } else if (key == "layer" || key == "order") {
           if (!v.is_number_integer()) throw std::invalid_argument("expected integer");
-          (key == "layer" ? o->layer : o->order) = v.get<int>();
+          (key == "layer" ? o->layer : o->order) = json_int32(v);
         } else if (key == "ui") {
           if (!v.is_boolean()) throw std::invalid_argument("expected boolean");
           o->ui = v.get<bool>();
+        } else if (key == "modal") {
+          if (!v.is_boolean()) throw std::invalid_argument("expected boolean");
+          o->modal = v.get<bool>();
         } else if (key == "text") {
           build_text(*o, v);
         } else if (key == "button") {
@@ -391,6 +396,9 @@ struct Builder {
       } else if (k == "bold") {
         if (!x.is_boolean()) throw std::invalid_argument("'bold': expected boolean");
         o.text->bold = x.get<bool>();
+      } else if (k == "one_line") {
+        if (!x.is_boolean()) throw std::invalid_argument("'one_line': expected boolean");
+        o.text->one_line = x.get<bool>();
       } else if (k == "align") {
         std::string a = x.is_string() ? x.get<std::string>() : "";
         if (a == "left") o.text->align = -1;
@@ -552,6 +560,9 @@ struct Builder {
         } else if (k == "interactable") {
           if (!x.is_boolean()) fail(where, "'interactable': expected boolean");
           o->button->interactable = x.get<bool>();
+        } else if (k == "back" || k == "pause") {
+          if (!x.is_boolean()) fail(where, "'" + k + "': expected boolean");
+          (k == "back" ? o->button->back : o->button->pause) = x.get<bool>();
         } else {
           fail(where, "unknown button field '" + k + "'");
         }
@@ -566,7 +577,12 @@ struct Builder {
 }  // namespace
 
 
-std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::string& file, const std::string& scene_name) {
+struct ParsedScene {
+  json doc;
+  std::string file;
+};
+
+std::shared_ptr<const ParsedScene> parse_scene_text(const std::string& text, const std::string& file) {
   if (text.size() > kMaxFileBytes) throw SceneError(file + ": larger than 32 MiB");
   // Copying and freeing JSON values recurses; a file nested thousands deep would overflow the stack.
   if (size_t at = too_deep(text); at != std::string::npos)
@@ -587,6 +603,15 @@ std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::strin
     throw SceneError(file + ": not valid JSON (" + (p == std::string::npos ? what : what.substr(p + 2)) + ")");
   }
   if (!doc.is_object()) throw SceneError(file + ": a scene file is one JSON object");
+  auto parsed = std::make_shared<ParsedScene>();
+  parsed->doc = std::move(doc);
+  parsed->file = file;
+  return parsed;
+}
+
+std::unique_ptr<Scene> build_scene(const ParsedScene& parsed, const std::string& scene_name) {
+  const json& doc = parsed.doc;
+  const std::string& file = parsed.file;
   auto scene = std::make_unique<Scene>(scene_name);
   Builder b{*scene, file, {}, {}, {}, {}, {}, {}};
   for (auto& [k, v] : doc.items()) {
@@ -650,8 +675,13 @@ std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::strin
   return scene;
 }
 
+std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::string& file, const std::string& scene_name) {
+  return build_scene(*parse_scene_text(text, file), scene_name);
+}
+
 
 std::unique_ptr<Scene> load_scene_file(const std::string& file, const std::string& scene_name) {
+  if (has_control_chars(file)) throw SceneError(quote_input(file) + ": scene paths may not hold control characters");
   struct stat st {};
   if (stat(file.c_str(), &st) != 0) throw SceneError(file + ": no such scene file");
   if (!S_ISREG(st.st_mode)) throw SceneError(file + ": not a regular file");
@@ -671,24 +701,11 @@ void override_scene_dirs(std::vector<std::string> dirs) { g_dirs_override = std:
 
 std::vector<std::string> scene_dirs() {
   if (!g_dirs_override.empty()) return g_dirs_override;
-  std::vector<std::string> dirs;
-  if (const char* env = std::getenv("PINFALL_SCENES"); env && *env) dirs.push_back(env);
-  char exe[4096];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n > 0) {
-    exe[n] = 0;
-    std::string dir(exe);
-    dir = dir.substr(0, dir.rfind('/'));
-    dirs.push_back(dir + "/scenes");
-    dirs.push_back(dir + "/../scenes");
-  }
-#ifdef PINFALL_SOURCE_DIR
-  dirs.push_back(std::string(PINFALL_SOURCE_DIR) + "/scenes");
-#endif
-  return dirs;
+  return scene_search_dirs();
 }
 
 std::string find_scene_file(const std::string& name) {
+  if (has_control_chars(name)) return "";
   struct stat st {};
   bool plain = !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
   if (plain) {

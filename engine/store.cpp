@@ -1,11 +1,13 @@
 #include "engine/store.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "engine/log.h"
 #include "engine/numtext.h"
+#include "engine/value.h"
 
 namespace pf {
 
@@ -25,29 +27,6 @@ uint32_t float_bits(float f) {
   return u;
 }
 
-void append_json_string(std::string& out, const std::string& s) {
-  out += '"';
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
-          out += buf;
-        } else {
-          out += char(c);
-        }
-    }
-  }
-  out += '"';
-}
 }  // namespace
 
 // Floats compare by their bits: a NaN equals itself (so it is not written again every flush) and
@@ -65,29 +44,47 @@ bool operator==(const StoreValue& a, const StoreValue& b) {
 Store::Store(std::unique_ptr<StoreBackend> backend) : backend_(std::move(backend)) {
   if (!backend_) return;
   std::vector<StoreEntry> loaded;
-  std::string problem;
-  if (!backend_->load(loaded, problem)) {
-    log_line("warning: progress store: could not open " + backend_->where() + ": " + problem +
-             "; progress is kept in memory only this run");
-    backend_.reset();
+  if (!backend_->load(loaded, problem_)) {
+    opened_ = false;
+    log_line("warning: progress store: could not open " + backend_->where() + ": " + problem_ +
+             "; progress is kept in memory and saved once it opens");
     return;
   }
-  values_.reserve(loaded.size());
-  for (auto& e : loaded) {
-    Slot& s = values_[e.key];
-    s.value = e.value;
-    s.written = std::move(e.value);
-    s.on_disk = true;
-    s.dirty = false;
-  }
+  take_loaded(loaded);
 }
 
 Store::~Store() {
   // Whatever is still pending gets one more try; a failure has been (or now is) warned about.
   if (backend_) {
     flush();
-    backend_->checkpoint();
+    if (opened_) backend_->checkpoint();
   }
+}
+
+void Store::take_loaded(std::vector<StoreEntry>& loaded) {
+  // A clear made before the back end could be read clears what it held, too.
+  if (cleared_) return;
+  values_.reserve(values_.size() + loaded.size());
+  for (auto& e : loaded) {
+    auto [it, added] = values_.try_emplace(e.key);
+    Slot& s = it->second;
+    if (added) s.value = e.value;  // else the change made meanwhile is the newer value
+    s.written = std::move(e.value);
+    s.on_disk = true;
+  }
+}
+
+bool Store::reopen() {
+  std::vector<StoreEntry> loaded;
+  std::string problem;
+  if (!backend_->load(loaded, problem)) {
+    problem_ = problem;
+    return false;
+  }
+  opened_ = true;
+  take_loaded(loaded);
+  log_line("progress store: opened " + backend_->where() + " at last");
+  return true;
 }
 
 int32_t Store::get_int(const std::string& key) const {
@@ -127,14 +124,33 @@ void Store::mark(Slot& s, const std::string& key) {
   dirty_.push_back(&key);
 }
 
-void Store::set_int(const std::string& key, int32_t v) { slot(key, StoreType::Int).value.i = v; }
-
-void Store::set_float(const std::string& key, float v) {
-  slot(key, StoreType::Float).value.f = v;
+bool Store::fits(const std::string& key, const std::string* text) {
+  const bool key_fits = key.size() <= kMaxText;
+  if (key_fits && (!text || text->size() <= kMaxText)) return true;
+  std::string what = key_fits ? "a value of " + std::to_string(text->size()) + " bytes for key '" +
+                                    key.substr(0, 40) + (key.size() > 40 ? "...'" : "'")
+                              : "a key of " + std::to_string(key.size()) + " bytes";
+  log_line("warning: progress store: refused " + what + "; keys and values hold at most " +
+           std::to_string(kMaxText) + " bytes");
+  return false;
 }
 
-void Store::set_string(const std::string& key, const std::string& v) {
+bool Store::set_int(const std::string& key, int32_t v) {
+  if (!fits(key, nullptr)) return false;
+  slot(key, StoreType::Int).value.i = v;
+  return true;
+}
+
+bool Store::set_float(const std::string& key, float v) {
+  if (!fits(key, nullptr)) return false;
+  slot(key, StoreType::Float).value.f = v;
+  return true;
+}
+
+bool Store::set_string(const std::string& key, const std::string& v) {
+  if (!fits(key, &v)) return false;
   slot(key, StoreType::String).value.s = v;
+  return true;
 }
 
 void Store::clear() {
@@ -144,6 +160,7 @@ void Store::clear() {
 }
 
 bool Store::flush() {
+  if (backend_ && !opened_ && !reopen()) return !has_pending();
   if (!has_pending()) return true;
   if (!backend_) {
     for (const std::string* k : dirty_) values_.find(*k)->second.dirty = false;
@@ -170,6 +187,7 @@ bool Store::flush() {
     // Keys never go away one by one (clear() goes through clear_first), so removed_ stays empty.
     std::string problem;
     if (!backend_->write(cleared_, batch_ptrs_, removed_, problem)) {
+      problem_ = problem.empty() ? std::string("unknown error") : problem;
       if (!failing_) {
         failing_ = true;
         log_line("warning: progress store: could not save to " + backend_->where() + ": " +
@@ -198,8 +216,24 @@ bool Store::flush() {
   return true;
 }
 
+bool Store::flush_before_exit(int patience_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience_ms);
+  bool saved = flush();
+  while (!saved && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    saved = flush();
+  }
+  if (!saved) {
+    log_line("warning: progress store: gave up saving to " + backend_->where() + " (" + problem_ +
+             "); " + std::to_string(dirty_.size()) + " changed keys" +
+             (cleared_ ? " and a clear-all" : "") + " of this run are lost");
+  }
+  checkpoint();
+  return saved;
+}
+
 void Store::checkpoint() {
-  if (!backend_) return;
+  if (!backend_ || !opened_) return;
   backend_->checkpoint();
   ++saves_;
 }
@@ -219,14 +253,16 @@ std::string Store::dump_json() const {
   for (const StoreEntry& e : entries()) {
     if (!first) out += ", ";
     first = false;
-    append_json_string(out, e.key);
+    // Escaped as the console's `store get` does: bytes that are not UTF-8 become U+FFFD, so
+    // the dump is always JSON.
+    out += json_quote(e.key);
     out += ": {\"type\": \"";
     out += store_type_name(e.value.type);
     out += "\", \"value\": ";
     switch (e.value.type) {
       case StoreType::Int: out += std::to_string(e.value.i); break;
       case StoreType::Float: out += console_float(e.value.f); break;
-      case StoreType::String: append_json_string(out, e.value.s); break;
+      case StoreType::String: out += json_quote(e.value.s); break;
     }
     out += '}';
   }

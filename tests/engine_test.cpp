@@ -223,6 +223,30 @@ TEST_F(Frame, TemplateCopiesAppearWhereAskedAndStartNextFrame) {
   EXPECT_EQ(events[1], "pop:start");
 }
 
+// The playtest builds one parsed level thousands of times: what one build does in play (moves,
+// template copies, changed fields) never shows in the next build.
+TEST_F(Frame, OneParseBuildsFreshScenesEveryTime) {
+  auto parsed = parse_scene_text(R"({"templates": {"pop": {"name": "pop", "components": [{"type": "Probe", "fields": {"id": "pop"}}]}},
+    "objects": [{"name": "ball", "pos": [1, 2], "body": {"type": "dynamic"}, "collider": {"shape": "circle", "radius": 0.5},
+                 "components": [{"type": "Probe", "fields": {"id": "ball"}}]}]})",
+                                 "one.json");
+  engine->open(build_scene(*parsed, "first"));
+  Object* ball = engine->scene()->find("ball");
+  static_cast<Probe*>(ball->get("Probe"))->id = "changed";
+  instantiate(*engine->scene()->find_template("pop"), {0, 0, 0}, Quat{});
+  frames(30);
+  EXPECT_LT(ball->position().y, 2.0f);
+  engine->open(build_scene(*parsed, "second"));
+  Scene& s = *engine->scene();
+  EXPECT_EQ(s.name(), "second");
+  ASSERT_EQ(s.roots().size(), 1u);
+  EXPECT_EQ(s.find("ball")->position(), (Vec3{1, 2, 0}));
+  EXPECT_EQ(static_cast<Probe*>(s.find("ball")->get("Probe"))->id, "ball");
+  EXPECT_EQ(s.count("Probe"), 1);
+  // A text that is no scene fails at the parse, naming the file.
+  EXPECT_THROW(parse_scene_text("[1, 2]", "list.json"), SceneError);
+}
+
 TEST_F(Frame, LastSceneLoadOfAFrameWins) {
   std::string dir = test::source_dir() + "/tests/fixtures/";
   open(R"({"objects": []})");

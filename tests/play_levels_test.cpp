@@ -111,7 +111,7 @@ TEST(LevelPlay, LevelOneHasALaunchThatWinsThroughTheGoalAndOneThatLosesOnTheGrou
   EXPECT_EQ(p.obj("Ball").sprite.name, "ball_love");
   EXPECT_EQ(p.engine->scene()->find("women"), nullptr);
   EXPECT_TRUE(p.obj("Canvas/winner").active_self());
-  EXPECT_TRUE(p.obj("Canvas/winner/star1").active_self());
+  EXPECT_TRUE(p.obj("Canvas/winner/slot1/star1").active_self());
   EXPECT_EQ(p.store.get_string("level2"), "on");
 }
 

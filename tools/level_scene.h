@@ -2,11 +2,17 @@
 // family, the ball and its carrier, the goal, ground and walls, the scoreboard, the HUD and the
 // end-of-level panels, the sound cues and the pop-up templates.
 //
-// World: the camera shows 18 x 32 units (size 16). The field lies between the side walls at
-// x = -8 .. 8. The ball swims at kSwimY; the pins fill kTopY .. kBottomY; the floor is at kFloorY.
-// The goal is a mouth in the floor: the ground (a loss) covers the floor on both sides of it, and a
-// ball that falls through the mouth meets the goal's trigger below the floor, where nothing can
-// bring it back up to the ground.
+// World: the field lies between the side walls at x = -8 .. 8. The ball swims at kSwimY; the pins
+// fill kTopY .. kBottomY; the floor is at kFloorY. The goal is a mouth in the floor: the ground (a
+// loss) covers the floor on both sides of it, and a ball that falls through the mouth meets the
+// goal's trigger below the floor, where nothing can bring it back up to the ground.
+//
+// Screen (720 x 1280 reference pixels): the camera (kCameraSize, centred at kCameraY) shows the
+// field from the ball resting in the basin under the goal up to the swimming ball, between two
+// bands that hold the canvas and nothing of the field:
+//   1146..1280  the HUD: lives, score, best score, pause; the level's name
+//      0..86    the Launch button (launcher levels) or the start hint (drop and paddle levels)
+// The end panels and the pause panel open over the middle of the screen.
 #pragma once
 #include <algorithm>
 #include <cmath>
@@ -32,6 +38,8 @@ constexpr double kBottomY = -9.5;    // the last pin row
 constexpr double kFloorY = -13.0;    // top of the floor
 constexpr double kPaddleY = -11.4;   // paddle levels: the paddle's lane
 constexpr double kBallR = 0.45;
+constexpr double kCameraSize = 17.5;  // half the visible height, world units
+constexpr double kCameraY = -0.65;
 constexpr double kPassage = 2 * kBallR + 0.2;  // free room the ball needs between two obstacles
 constexpr double kBallScale = 19.0;  // the carrier sets the ball's scale to 19 at every wall
 // How much of each picture its round body fills (the rest is fins, glow and shadow), so that what
@@ -484,14 +492,14 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   ojson objects = ojson::array();
 
   // --- camera and background ---
-  // The whole field fits in the view, so the camera holds still: it follows a fixed mark in the
-  // lower half of the screen. Following the ball itself would centre the view on the swimming
+  // The whole field fits in the view, so the camera holds still: it follows a fixed mark at the
+  // middle of the view. Following the ball itself would centre the view on the swimming
   // ball, which sits in the upper half, and hide the goal from the player while aiming.
   objects.push_back(ojson{{"name", "Main Camera"},
-                          {"pos", xyz(0, 0, -10)},
-                          {"camera", {{"size", 16}, {"background", th.background}}},
+                          {"pos", xyz(0, kCameraY, -10)},
+                          {"camera", {{"size", kCameraSize}, {"background", th.background}}},
                           {"components", ojson::array({component("CameraMovement", {{"player", "CameraMark"}})})}});
-  objects.push_back(ojson{{"name", "CameraMark"}, {"pos", xy(0, -4)}});
+  objects.push_back(ojson{{"name", "CameraMark"}, {"pos", xy(0, kCameraY)}});
   objects.push_back(ojson{{"name", "Background"},
                           {"pos", xy(0, 6)},
                           {"sprite", row.bg},
@@ -582,7 +590,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
     cluster["children"] = kids;
     pins.push_back(cluster);
   }
-  objects.push_back(ojson{{"name", "Pins"}, {"children", pins}});
+  objects.push_back(ojson{{"name", "Pins"}, {"body", {{"type", "static"}}}, {"children", pins}});
   if (!pegs.empty()) {
     ojson list = ojson::array();
     int k = 0;
@@ -590,7 +598,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
       list.push_back(ojson{{"name", std::string(kind->tag) + std::to_string(++k)}, {"tag", kind->tag}, {"pos", xy(p.x, p.y)},
                            {"sprite", std::string("peg_") + kind->tag}, {"size", xy((2 * p.r + 0.1) / kPegBody, (2 * p.r + 0.1) / kPegBody)},
                            {"collider", {{"shape", "circle"}, {"radius", r3(p.r + 0.05)}, {"material", "pin"}}}});
-    objects.push_back(ojson{{"name", "Pegs"}, {"children", list}});
+    objects.push_back(ojson{{"name", "Pegs"}, {"body", {{"type", "static"}}}, {"children", list}});
   }
 
   // --- props: rotating bars and houses ---
@@ -689,56 +697,100 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
     return ojson{{"name", name}, {"pos", xy(x, y)}, {"size", xy(w, h)}, {"sprite", sprite}, {"color", color},
                  {"button", {{"ops", ojson::array({ojson::array({type, op})})}}}};
   };
+  // A number the scoreboard writes: one line, drawn smaller when a long value does not fit.
+  auto number = [](const char* name, double x, double y, double w, double h, double size, const char* align = nullptr) {
+    ojson t = text_obj(name, x, y, w, h, "0", size, align);
+    t["text"]["one_line"] = true;
+    return t;
+  };
+  auto caption = [](const char* name, double x, double y, double w, double h, const char* words, double size) {
+    ojson t = text_obj(name, x, y, w, h, words, size);
+    t["text"]["bold"] = false;
+    t["text"]["color"] = "#DDE6F5";
+    return t;
+  };
   ojson canvas = ojson::array();
-  canvas.push_back(text_obj("score", 360, 1220, 400, 60, "0", 48));
-  canvas.push_back(text_obj("heart", 60, 1220, 100, 60, "1", 40));
-  canvas.push_back(text_obj("best", 640, 1220, 160, 60, "0", 32));
-  canvas.push_back(text_obj("level", 360, 1165, 300, 40, "Level " + std::to_string(row.level), 28));
-  ojson pause = button("Pause", 660, 1120, 84, 84, "button_round", "#4F8BE0", "menu", "pause");
+  // The HUD band: lives | score | best | pause, the level's name under the score.
+  canvas.push_back(caption("LivesLabel", 75, 1258, 120, 28, "Lives", 20));
+  canvas.push_back(number("heart", 75, 1220, 120, 46, 36));
+  canvas.push_back(number("score", 300, 1226, 300, 62, 48));
+  canvas.push_back(caption("BestLabel", 533, 1258, 146, 28, "Best", 20));
+  canvas.push_back(number("best", 533, 1220, 146, 46, 30));
+  canvas.push_back(text_obj("level", 300, 1166, 300, 36, "Level " + std::to_string(row.level), 26));
+  // The pause button: Escape presses it, and so does the window when it loses focus.
+  ojson pause = button("Pause", 660, 1215, 84, 84, "button_round", "#4F8BE0", "menu", "pause");
+  pause["button"]["pause"] = true;
   pause["children"] = ojson::array({ojson{{"name", "Icon"}, {"pos", xy(0, 4)}, {"size", xy(60, 60)}, {"sprite", "icon_pause"}}});
   canvas.push_back(pause);
-  ojson resume = button("Resume", 0, 30, 320, 100, "button", "#5BC46A", "menu", "play");
+  ojson resume = button("Resume", 0, 70, 320, 100, "button", "#5BC46A", "menu", "play");
   resume["text"] = ojson{{"text", "Resume"}, {"size", 40}};
-  ojson music{{"name", "Music"}, {"pos", xy(0, -126)}, {"size", xy(68, 68)}, {"sprite", "icon_music_on"},
+  resume["button"]["back"] = true;  // Escape resumes
+  // Back to the hub, the way the end panels' hub button goes.
+  ojson levels = button("Levels", 0, -45, 320, 90, "button", "#4F8BE0", "mainorrestlevel", "mainnnlevel2");
+  levels["text"] = ojson{{"text", "Levels"}, {"size", 36}};
+  // The music button is the picture the switch swaps, on a round backing.
+  ojson music{{"name", "Music"}, {"pos", xy(0, 4)}, {"size", xy(68, 68)}, {"sprite", "icon_music_on"},
               {"button", {{"ops", ojson::array({ojson::array({"Uimanagertolvistar", "musicbtnon1"})})}}}};
-  canvas.push_back(ojson{{"name", "PausePanel"}, {"pos", xy(360, 640)}, {"size", xy(520, 520)}, {"sprite", "panel_dark"},
-                         {"children", ojson::array({text_obj("Title", 0, 170, 400, 80, "Paused", 48), resume,
-                                                    ojson{{"name", "MusicBack"}, {"pos", xy(0, -130)}, {"size", xy(96, 96)},
-                                                          {"sprite", "button_round"}, {"color", "#7A5BD6"}},
-                                                    music})}});
+  ojson music_back{{"name", "MusicBack"}, {"pos", xy(0, -170)}, {"size", xy(96, 96)}, {"sprite", "button_round"}, {"color", "#7A5BD6"},
+                   {"children", ojson::array({music})}};
+  // Hidden until paused (its mainorrestlevel would freeze the level if it started at load); while
+  // shown it takes every press, so nothing under it is pressed for when play resumes.
+  canvas.push_back(ojson{{"name", "PausePanel"}, {"active", false}, {"modal", true}, {"pos", xy(360, 640)},
+                         {"size", xy(520, 560)}, {"sprite", "panel_dark"},
+                         {"components", ojson::array({component("mainorrestlevel", {{"thislevel", here}})})},
+                         {"children", ojson::array({text_obj("Title", 0, 190, 400, 80, "Paused", 48), resume, levels, music_back})}});
   if (launcher) {
-    ojson launch = button("Launch", 360, 44, 300, 84, "button", "#F08A24", "bounciess22", "shooti");
-    launch["text"] = ojson{{"text", "Launch"}, {"size", 38}};
+    ojson launch = button("Launch", 360, 42, 300, 72, "button", "#F08A24", "bounciess22", "shooti");
+    launch["text"] = ojson{{"text", "Launch"}, {"size", 36}};
     canvas.push_back(launch);
   }
   // The end-of-level panels start hidden; shown, they freeze the level and offer the way out.
+  // The win panel holds the stars above the two numbers; the game-over panel only the numbers.
   auto panel = [&](const char* name, const char* title, bool won) {
+    double half = won ? 320 : 225;  // half the panel's height
+    double y = won ? -8 : 62;       // the score's line; the rest hangs from it
     ojson kids = ojson::array();
-    kids.push_back(text_obj("title", 0, 220, 500, 80, title, 48));
+    kids.push_back(text_obj("title", 0, half - 70, 480, 64, title, 46));
     if (won) {
-      // Empty slots under the stars, so that a one-star win shows what was missed.
-      kids.push_back(ojson{{"name", "slot1"}, {"pos", xy(-150, 100)}, {"size", xy(120, 120)}, {"sprite", "star_empty"}});
-      kids.push_back(ojson{{"name", "slot2"}, {"pos", xy(0, 120)}, {"size", xy(140, 140)}, {"sprite", "star_empty"}});
-      kids.push_back(ojson{{"name", "slot3"}, {"pos", xy(150, 100)}, {"size", xy(120, 120)}, {"sprite", "star_empty"}});
-      kids.push_back(ojson{{"name", "star1"}, {"active", false}, {"pos", xy(-150, 100)}, {"size", xy(120, 120)}, {"sprite", "star"}});
-      kids.push_back(ojson{{"name", "star2"}, {"active", false}, {"pos", xy(0, 120)}, {"size", xy(140, 140)}, {"sprite", "star"}});
-      kids.push_back(ojson{{"name", "star3"}, {"active", false}, {"pos", xy(150, 100)}, {"size", xy(120, 120)}, {"sprite", "star"}});
+      // Each star sits on an empty slot, so that a one-star win shows what was missed.
+      auto slot = [](int k, double x, double y, double size) {
+        std::string n = std::to_string(k);
+        return ojson{{"name", "slot" + n}, {"pos", xy(x, y)}, {"size", xy(size, size)}, {"sprite", "star_empty"},
+                     {"children", ojson::array({ojson{{"name", "star" + n}, {"active", false}, {"size", xy(size, size)}, {"sprite", "star"}}})}};
+      };
+      kids.push_back(slot(1, -150, 138, 100));
+      kids.push_back(slot(2, 0, 150, 120));
+      kids.push_back(slot(3, 150, 138, 100));
     }
-    kids.push_back(text_obj("score", 0, -20, 400, 60, "0", 44));
-    kids.push_back(text_obj("best", 0, -90, 400, 50, "0", 32));
-    ojson home = button("Home", -130, -220, 220, 90, "button", "#4F8BE0", "mainorrestlevel", "mainnnlevel2");
-    home["text"] = ojson{{"text", "Levels"}, {"size", 34}};
-    ojson again = button("Again", 130, -220, 220, 90, "button", "#5BC46A", "mainorrestlevel", "resetlevel_1_100000");
-    again["text"] = ojson{{"text", "Again"}, {"size", 34}};
+    kids.push_back(caption("scoreLabel", 0, y + 40, 300, 26, "Score", 22));
+    kids.push_back(number("score", 0, y, 400, 52, 44));
+    kids.push_back(caption("bestLabel", 0, y - 42, 300, 26, "Best", 22));
+    kids.push_back(number("best", 0, y - 78, 400, 44, 32));
+    double by = -half + 88;
+    // A won level also offers the level that the win opened (after the last level: the hub).
+    double bw = won ? 150 : 220, bx = won ? 170 : 130;
+    double label = won ? 30 : 34;
+    ojson home = button("Home", -bx, by, bw, 90, "button", "#4F8BE0", "mainorrestlevel", "mainnnlevel2");
+    home["text"] = ojson{{"text", "Levels"}, {"size", label}};
+    ojson again = button("Again", won ? 0 : bx, by, bw, 90, "button", "#5BC46A", "mainorrestlevel", "resetlevel_1_100000");
+    again["text"] = ojson{{"text", "Again"}, {"size", label}};
     kids.push_back(home);
     kids.push_back(again);
+    if (won) {
+      ojson next_button = button("Next", bx, by, bw, 90, "button", "#F08A24", "mainorrestlevel", "nextlevel2");
+      next_button["text"] = ojson{{"text", "Next"}, {"size", label}};
+      kids.push_back(next_button);
+    }
     if (!won) kids.push_back(ojson{{"name", "advert"}, {"components", ojson::array({component("AdS2")})}});
+    ojson way_out{{"thislevel", here}};
+    if (won) way_out["nextlevel"] = row.level < level_count ? level_key(row.level + 1) : "main_level";
     return ojson{{"name", name},
                  {"active", false},
+                 {"modal", true},
                  {"pos", xy(360, 640)},
-                 {"size", xy(560, 640)},
+                 {"size", xy(560, 2 * half)},
                  {"sprite", "panel_dark"},
-                 {"components", ojson::array({component("mainorrestlevel", {{"thislevel", here}})})},
+                 {"components", ojson::array({component("mainorrestlevel", way_out)})},
                  {"children", kids}};
   };
   canvas.push_back(panel("winner", "Level complete!", true));
@@ -758,15 +810,15 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
                                              {"Highscore_over", "Canvas/gameover/best"},
                                              {"gameover", "Canvas/gameover"},
                                              {"winner", "Canvas/winner"},
-                                             {"star1", "Canvas/winner/star1"},
-                                             {"star2", "Canvas/winner/star2"},
-                                             {"star3", "Canvas/winner/star3"},
+                                             {"star1", "Canvas/winner/slot1/star1"},
+                                             {"star2", "Canvas/winner/slot2/star2"},
+                                             {"star3", "Canvas/winner/slot3/star3"},
                                              {"nextlevel", level_key(next)},
                                              {"thislevel", here}}),
                      component("levels_controller", {{"nextlevel", level_key(next)}}),
                      component("menu", {{"pausebtn", "Canvas/Pause"}, {"Playbtn", "Canvas/PausePanel/Resume"}, {"panel", "Canvas/PausePanel"}}),
                      component("Uimanagertolvistar",
-                               {{"musicbtn1", "Canvas/PausePanel/Music"}, {"music1", "icon_music_on"}, {"music2", "icon_music_off"}})})}});
+                               {{"musicbtn1", "Canvas/PausePanel/MusicBack/Music"}, {"music1", "icon_music_on"}, {"music2", "icon_music_off"}})})}});
   scene["objects"] = objects;
   return scene;
 }

@@ -1,0 +1,44 @@
+// The playtest's own speed: attempts per CPU-second over a fixed mix of levels (each kind, early
+// and late), each attempt as the playtest plays it. "frames_per_cpu_s" says how much of a change
+// comes from making each frame cheaper and how much from shorter attempts.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "app/playtest.h"
+#include "engine/log.h"
+
+namespace {
+
+const int kMix[] = {1, 2, 3, 52, 53, 54, 103, 104, 105};
+
+void BM_PlaytestAttempts(benchmark::State& state) {
+  pf::set_log_quiet(true);
+  std::vector<pf::PlaytestLevel> levels;
+  for (int n : kMix) {
+    pf::PlaytestLevel lv;
+    std::string error;
+    if (!pf::open_level(n, lv, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    levels.push_back(std::move(lv));
+  }
+  long long attempts = 0, frames = 0;
+  for (auto _ : state) {
+    // The same attempts in the same order in every run.
+    for (size_t i = 0; i < levels.size(); ++i) {
+      pf::AttemptResult a = pf::play_attempt(levels[i], pf::attempt_seed(1, levels[i].number, int(attempts % 64)));
+      benchmark::DoNotOptimize(a.won);
+      frames += a.frames;
+    }
+    ++attempts;
+  }
+  state.counters["attempts_per_cpu_s"] =
+      benchmark::Counter(double(attempts) * double(levels.size()), benchmark::Counter::kIsRate);
+  state.counters["frames_per_cpu_s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlaytestAttempts)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+}  // namespace

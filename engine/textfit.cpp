@@ -1,0 +1,58 @@
+#include "engine/textfit.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "engine/render.h"
+
+namespace pf {
+
+namespace {
+
+TTF_Font* measuring_font(bool bold, int px) {
+  // Kept for the whole run, like the renderer's: opening a font is far dearer than measuring.
+  static std::map<std::pair<bool, int>, TTF_Font*> fonts;
+  static bool ready = TTF_WasInit() > 0 || TTF_Init() == 0;
+  if (!ready) return nullptr;
+  auto key = std::make_pair(bold, px);
+  auto it = fonts.find(key);
+  if (it != fonts.end()) return it->second;
+  std::string file = font_file(bold);
+  TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), px);
+  fonts.emplace(key, f);
+  return f;
+}
+
+}  // namespace
+
+TextBlock measure_text(const std::string& text, bool bold, int px, int wrap) {
+  TextBlock b;
+  if (text.empty() || px < 1) return b;
+  TTF_Font* f = measuring_font(bold, px);
+  if (!f) return b;
+  // Rendered, not summed from glyph sizes: the wrapped layout is SDL_ttf's own.
+  SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, Uint32(std::max(wrap, 0)));
+  if (!s) return b;
+  b.w = s->w;
+  b.h = s->h;
+  int first = TTF_FontHeight(f), skip = std::max(1, TTF_FontLineSkip(f));
+  b.lines = s->h <= first ? 1 : 1 + (s->h - first + skip / 2) / skip;
+  SDL_FreeSurface(s);
+  return b;
+}
+
+int wrap_width(float box_w, bool one_line) { return one_line || box_w < 1 ? 0 : int(box_w); }
+
+TextPlace place_text(const TextBlock& b, float box_w, float box_h) {
+  TextPlace p{float(b.w), float(b.h), 1};
+  if (box_w >= 1 && p.w > box_w) p.fit = std::min(p.fit, box_w / p.w);
+  if (box_h >= 1 && p.h > box_h) p.fit = std::min(p.fit, box_h / p.h);
+  p.w *= p.fit;
+  p.h *= p.fit;
+  return p;
+}
+
+}  // namespace pf

@@ -1,0 +1,33 @@
+// How a text widget's words are laid out in its box. The renderer draws by these rules, and the
+// layout checks measure by them, so that what a check passes is what the player sees.
+//
+// A text is broken at '\n' and, unless it keeps to one line, at the box's width. The block drawn
+// is then shrunk (never grown) until it fits the box's width and height. A one-line text (numbers,
+// the countdown) is never broken: a longer number is drawn smaller.
+#pragma once
+#include <string>
+
+namespace pf {
+
+// Pixels of a string as SDL_ttf renders it in the game's font.
+struct TextBlock {
+  int w = 0, h = 0;
+  int lines = 0;
+};
+
+// Measures `text` in the bold or regular font at `px` pixels, broken at '\n' and at `wrap`
+// pixels (0: at '\n' only). An empty block when there is no font or no text.
+TextBlock measure_text(const std::string& text, bool bold, int px, int wrap);
+
+// The width a text is broken at in a box `box_w` pixels wide (0: no breaking but at '\n').
+int wrap_width(float box_w, bool one_line);
+
+// The drawn size of a block in a box of box_w x box_h pixels, and the shrink that gives it
+// (1: drawn as rendered). A box side under 1 pixel does not limit.
+struct TextPlace {
+  float w = 0, h = 0;
+  float fit = 1;
+};
+TextPlace place_text(const TextBlock& b, float box_w, float box_h);
+
+}  // namespace pf
