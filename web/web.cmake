@@ -9,15 +9,15 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter -fexceptions)
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
 
-# Data in the page's file system mirror the desktop's: /scenes, /assets and the fonts at their
-# Debian path (see scripts/web-data.sh).
+# The page's file system is the game's data folder: /scenes and /assets (scripts/web-data.sh),
+# found through SDL's base path, which is / in a page.
 file(GLOB ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp)
 list(APPEND ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/engine/platform/window.cpp
      ${CMAKE_SOURCE_DIR}/engine/platform/web.cpp)
 add_library(pinfall_engine STATIC ${ENGINE_SOURCES})
 target_include_directories(pinfall_engine PUBLIC ${CMAKE_SOURCE_DIR})
 target_include_directories(pinfall_engine SYSTEM PUBLIC ${SYSROOT}/include ${SYSROOT}/include/SDL2)
-target_compile_definitions(pinfall_engine PUBLIC PINFALL_SOURCE_DIR="" PINFALL_BUILD_DIR="")
+target_compile_definitions(pinfall_engine PRIVATE PINFALL_DATA_DIR="/" PINFALL_DATA_FROM_PROGRAM=".")
 
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/*.cpp)
 add_library(pinfall_game OBJECT ${GAME_SOURCES})
@@ -34,12 +34,14 @@ file(GLOB SCENE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scenes/*.json)
 add_custom_command(OUTPUT ${WEB_DATA}/.stamp
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/web-data.sh ${WEB_DATA} ${PINFALL_HOST_ASSETGEN}
   DEPENDS ${SCENE_FILES} ${PINFALL_HOST_ASSETGEN} ${CMAKE_SOURCE_DIR}/scripts/web-data.sh
+          ${CMAKE_SOURCE_DIR}/assets/fonts/DejaVu-LICENSE.txt
   COMMENT "Preparing the page's data")
 add_custom_target(pinfall_web_data DEPENDS ${WEB_DATA}/.stamp)
 
 file(GLOB APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
 add_executable(pinfall ${APP_SOURCES})
 add_dependencies(pinfall pinfall_web_data)
+target_compile_definitions(pinfall PRIVATE PINFALL_VERSION="${PROJECT_VERSION}" PINFALL_APP_ID="${PINFALL_APP_ID}")
 set_target_properties(pinfall PROPERTIES SUFFIX ".js")
 target_link_libraries(pinfall PRIVATE pinfall_game pinfall_engine
   ${SYSROOT}/lib/libSDL2_mixer.a ${SYSROOT}/lib/libvorbisfile.a ${SYSROOT}/lib/libvorbis.a
