@@ -560,9 +560,9 @@ struct Builder {
         } else if (k == "interactable") {
           if (!x.is_boolean()) fail(where, "'interactable': expected boolean");
           o->button->interactable = x.get<bool>();
-        } else if (k == "back" || k == "pause") {
+        } else if (k == "back" || k == "pause" || k == "primary") {
           if (!x.is_boolean()) fail(where, "'" + k + "': expected boolean");
-          (k == "back" ? o->button->back : o->button->pause) = x.get<bool>();
+          (k == "back" ? o->button->back : k == "pause" ? o->button->pause : o->button->primary) = x.get<bool>();
         } else {
           fail(where, "unknown button field '" + k + "'");
         }
@@ -621,6 +621,9 @@ std::unique_ptr<Scene> build_scene(const ParsedScene& parsed, const std::string&
     } else if (k == "music") {
       if (!v.is_string()) b.fail("field 'music'", "expected sound name");
       scene->music = v.get<std::string>();
+    } else if (k == "walk_buttons") {
+      if (!v.is_boolean()) b.fail("field 'walk_buttons'", "expected boolean");
+      scene->walk_buttons = v.get<bool>();
     } else if (k == "gravity") {
       b.guard("field 'gravity'", [&v = v] { parse_vec3(v); });
     } else if (k == "materials") {

@@ -58,6 +58,9 @@ class Scene {
   const Template* find_template(const std::string& name) const;
   Object* main_camera() const;
   std::string music;  // looped while the scene runs, if set
+  // The arrow keys and the gamepad's d-pad walk this scene's buttons (a menu), instead of
+  // steering a finger on the field. Open panels are walked in every scene.
+  bool walk_buttons = false;
 
   // Building (the loader and instantiate use these).
   Object* create_object(Object* parent);
