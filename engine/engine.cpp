@@ -107,6 +107,7 @@ void Engine::replace_scene(std::unique_ptr<Scene> s) {
   synthetic_.clear();
   old_scene_.reset();
   log_line("scene " + scene_->name());
+  physics_->set_gravity(scene_->gravity);
   audio_->set_music(scene_->music);
   for (Object* r : std::vector<Object*>(scene_->roots()))
     if (r->active()) object_activated(*r);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/object.h"
 #include "engine/scene.h"
 
@@ -208,6 +209,26 @@ Object* body_owner(Object& o) {
   return nullptr;
 }
 
+// Box2D asserts that a body's rotational inertia about its centre of mass comes out above zero,
+// and computes it in floats as the inertia about the body's origin less mass x distance^2. For a
+// collider far from the origin for its size the two nearly cancel and rounding can leave nothing.
+// So a collider adds mass only while its distance^2 from the origin is at most kMassReach times its
+// own inertia per mass, on a body with at most kMassiveFixtures such colliders: then the rounding
+// stays below half the true inertia for every set of them (colliders can come and go). Other
+// colliders still collide; they weigh nothing.
+constexpr float kMassReach = 2e4f;
+constexpr int kMassiveFixtures = 200;
+// Bodies and colliders beyond this distance from the origin are left out of the world.
+constexpr float kWorldReach = 1e6f;
+
+bool within_reach(float x) { return std::fabs(x) <= kWorldReach; }  // false for NaN too
+
+int massive_fixtures(b2Body* body) {
+  int n = 0;
+  for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) n += f->GetDensity() > 0;
+  return n;
+}
+
 void add_fixtures(Physics::World& w, b2Body* body, Object& body_obj, Object& o, Scene& scene) {
   // The collider's place relative to the body, from the two objects' world transforms.
   Vec3 bp = body_obj.position();
@@ -218,12 +239,29 @@ void add_fixtures(Physics::World& w, b2Body* body, Object& body_obj, Object& o, 
   Vec3 d = op - bp;
   b2Vec2 rel(c * d.x - s * d.y, s * d.x + c * d.y);
   float rel_angle = oa - ba;
+  int massive = massive_fixtures(body);
   for (const ColliderDef& cd : o.colliders) {
     b2FixtureDef fd;
     b2CircleShape circle;
     b2PolygonShape box;
     float cr = std::cos(rel_angle), sr = std::sin(rel_angle);
     b2Vec2 off(rel.x + cr * cd.offset.x - sr * cd.offset.y, rel.y + sr * cd.offset.x + cr * cd.offset.y);
+    if (!within_reach(off.x) || !within_reach(off.y) || !std::isfinite(rel_angle)) {
+      log_line("warning: physics: a collider of '" + o.path() + "' lies too far from its body '" + body_obj.path() +
+               "' and is left out");
+      continue;
+    }
+    // Inertia per mass about the collider's own centre.
+    float own = cd.shape == ColliderDef::Shape::Circle ? 0.5f * cd.radius * cd.radius : (cd.w * cd.w + cd.h * cd.h) / 12;
+    float density = cd.density;
+    if (density > 0 && (b2Dot(off, off) > kMassReach * own || massive >= kMassiveFixtures)) {
+      density = 0;
+      if (body->GetType() != b2_staticBody)
+        log_line("warning: physics: a collider of '" + o.path() + "' is too far from the origin of its body '" +
+                 body_obj.path() + "' for its size (or the body has " + std::to_string(kMassiveFixtures) +
+                 " colliders with mass); it adds no mass");
+    }
+    massive += density > 0;
     if (cd.shape == ColliderDef::Shape::Circle) {
       circle.m_radius = cd.radius;
       circle.m_p = off;
@@ -234,7 +272,7 @@ void add_fixtures(Physics::World& w, b2Body* body, Object& body_obj, Object& o, 
     }
     Material* m = scene.material(cd.material);
     fd.isSensor = cd.trigger;
-    fd.density = cd.density;
+    fd.density = density;
     fd.restitution = m->bounciness;
     fd.friction = m->friction;
     auto* fi = new FixtureInfo{&o, &body_obj, cd.material};
@@ -269,6 +307,12 @@ void Physics::add(Object& o) {
   Vec3 p = o.position();
   bd.position.Set(p.x, p.y);
   bd.angle = o.rotation().z_degrees() * kDeg;
+  if (!within_reach(p.x) || !within_reach(p.y) || !std::isfinite(bd.angle)) {
+    // Box2D refuses a body at a place that is no number; far out, its floats lose the metre.
+    log_line("warning: physics: '" + o.path() + "' is beyond " + std::to_string(int(kWorldReach)) +
+             " units from the origin (or at no number); it has no body");
+    return;
+  }
   bd.gravityScale = def.gravity_scale;
   bd.linearDamping = def.linear_damping;
   bd.angularDamping = def.angular_damping;
