@@ -94,14 +94,11 @@ int run_shot(Args args) {
     std::fprintf(stderr, "pinfall shot: %s\n", error.c_str());
     return 1;
   }
-  ButtonPresser presser;
-  const Scene* scene = engine.scene();
   for (long long f = 1; f <= frames && !engine.quit_requested; ++f) {
     for (const Tap& t : taps) {
       if (t.frame != f && t.frame + 1 != f) continue;
       TouchPhase phase = t.frame == f ? TouchPhase::Began : TouchPhase::Ended;
-      engine.input().push_touch(0, phase, {t.x, t.y});
-      presser.touch(*engine.scene(), 0, phase, {t.x, t.y}, engine.input());
+      engine.router().touch(engine, 0, phase, {t.x, t.y});
     }
     // Only the last frame is drawn, at the point of the frame where the window draws.
     // Drawn twice, as the window draws frame after frame, so that what it keeps between frames
@@ -113,19 +110,14 @@ int run_shot(Args args) {
         renderer->draw_adverts(engine.services().ads().display());
       };
     engine.frame();
-    if (engine.scene() != scene) {
-      presser.reset();
-      scene = engine.scene();
-    }
   }
   if (renderer->stats().frames == 0) renderer->draw(*engine.scene());  // the game quit early
   if (!renderer->save_png(out, &error)) {
     std::fprintf(stderr, "pinfall shot: %s\n", error.c_str());
     return 1;
   }
-  store->flush();
-  store->checkpoint();
-  return 0;
+  // The warning says what could not be saved.
+  return store->flush_before_exit() ? 0 : 1;
 }
 
 }  // namespace pf

@@ -96,7 +96,9 @@ void Engine::replace_scene(std::unique_ptr<Scene> s) {
   injected_.clear();
   injecting_.clear();
   input_.clear();
+  router_.scene_changed();
   clicked_.clear();
+  previous_scene_ = scene_ ? scene_->name() : std::string();
   if (scene_)
     for (auto& o : scene_->objects()) audio_->stop(o.get());
   physics_->reset();

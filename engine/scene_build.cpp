@@ -229,6 +229,10 @@ struct Builder::Impl {
         if (!v.is_boolean()) throw std::invalid_argument("expected boolean");
         o.ui = v.get<bool>();
         break;
+      case Key::Modal:
+        if (!v.is_boolean()) throw std::invalid_argument("expected boolean");
+        o.modal = v.get<bool>();
+        break;
       case Key::Text: build_text(o, v); break;
       case Key::Button:
         if (!v.is_object()) throw std::invalid_argument("expected object");
@@ -409,6 +413,9 @@ struct Builder::Impl {
         } else if (it.key() == "interactable") {
           if (!x.is_boolean()) fail(where, "'interactable': expected boolean");
           o->button->interactable = x.get<bool>();
+        } else if (it.key() == "back" || it.key() == "pause") {
+          if (!x.is_boolean()) fail(where, "'" + it.key() + "': expected boolean");
+          (it.key() == "back" ? o->button->back : o->button->pause) = x.get<bool>();
         } else {
           fail(where, "unknown button field '" + it.key() + "'");
         }

@@ -141,7 +141,9 @@ json refill_panel(int level) {
   json p = sprite("Refill" + num(level), x, y + 34, 100, 32, "white");
   p["color"] = "#1B2A4ACC";
   std::string type = "refillsd" + num(level);
-  p = button(p, {{type.c_str(), "open"}});
+  // One press opens the refill and asks for the level as soon as the time is up: the refill
+  // dialog takes every press while it shows, so the unlock strip cannot be pressed meanwhile.
+  p = button(p, {{type.c_str(), "open"}, {type.c_str(), "backrefil"}});
   json waiting = obj("Waiting", 0, 0);
   waiting["children"] = {sprite("Icon", -32, 0, 28, 28, "icon_clock"), text("Label", 14, 0, 76, 30, "20 min", 16)};
   json ready = obj("Ready", 0, 0);
@@ -198,7 +200,9 @@ json chapter_button(int chapter) {
 // The bar shown with an open page: the back button to the chapter buttons.
 json page_bar() {
   json bar = inactive(obj("PageBar", 0, 0));
-  bar["children"] = json::array({round_button("Back", 70, 970, "#4F8BE0", "icon_back", {{"menu_mainlevel", "bazgashts"}})});
+  json back = round_button("Back", 70, 970, "#4F8BE0", "icon_back", {{"menu_mainlevel", "bazgashts"}});
+  back["button"]["back"] = true;  // Escape goes back to the chapter buttons
+  bar["children"] = json::array({back});
   return bar;
 }
 
@@ -226,32 +230,43 @@ json nav_bar() {
 json more_view() {
   json v = inactive(obj("More", 0, 0));
   json panel = sprite("Panel", 360, 590, 660, 780, "panel_dark");
-  v["children"] = {panel, text("Title", 360, 920, 500, 70, "More", 48), obj("Links", 360, 600),
-                   pill("Back", 360, 260, 300, 80, "#4F8BE0", "Back", 36, {{"main_menu_asli", "chapter1s"}})};
+  json back = pill("Back", 360, 260, 300, 80, "#4F8BE0", "Back", 36, {{"main_menu_asli", "chapter1s"}});
+  back["button"]["back"] = true;  // Escape goes back to the main view
+  v["children"] = {panel, text("Title", 360, 920, 500, 70, "More", 48), obj("Links", 360, 600), back};
   return v;
 }
 
+// The gift's help card. While it shows it takes every press; a press on it (or Escape) closes it.
 json gift_info() {
   json card = inactive(sprite("GiftInfo", 360, 1111, 700, 44, "white"));
+  card["modal"] = true;
   card["color"] = "#1B2A4ADD";
   card["text"] = {{"text", "Gift: 400000 banked points open the season 3 bonus, once."}, {"size", 22}};
+  card = button(card, {{"closepanel", "close"}});
+  card["button"]["back"] = true;
+  card["components"] = json::array({{{"type", "closepanel"}}});
   return card;
 }
 
 // The refill dialog: the live countdown and its close button (a close stops the countdown).
 json refill_dialog() {
+  // While it shows it takes every press: the countdown runs with the dialog open, and the close
+  // button (or Escape) ends the refill.
   json d = inactive(sprite("Refill", 360, 1040, 700, 80, "panel_dark"));
+  d["modal"] = true;
   json close = round_button("Close", 305, 0, "#E0584F", "icon_close", {{"openclosesd", "close"}});
+  close["button"]["back"] = true;
   close["size"] = {64, 64};
   close["children"][0]["size"] = {44, 44};
   d["children"] = {sprite("Clock", -300, 0, 56, 56, "icon_clock"), text("Countdown", -185, 0, 170, 70, " 20:00", 44),
-                   text("Hint", 80, 0, 340, 70, "Refill: when the time is up, tap unlock on the level", 20), close};
+                   text("Hint", 80, 0, 340, 70, "The level opens when the time is up", 20), close};
   return d;
 }
 
 // Asks before the erase tool empties the store; erasing reloads the hub fresh.
 json erase_dialog() {
   json d = inactive(obj("EraseDialog", 360, 640));
+  d["modal"] = true;  // takes every press while it asks
   d["components"] = {{{"type", "mainorrestlevel"}, {"fields", {{"thislevel", "main_level"}}}}};
   d["children"] = {sprite("Panel", 0, 0, 580, 420, "panel"),
                    text("Title", 0, 120, 500, 60, "Erase all progress?", 40),
@@ -259,6 +274,7 @@ json erase_dialog() {
                    pill("Confirm", -130, -120, 220, 90, "#E0584F", "Erase", 34,
                         {{"menutools", "menu2"}, {"mainorrestlevel", "mainnnlevel2"}}),
                    pill("Cancel", 130, -120, 220, 90, "#5BC46A", "Keep", 34, {{"menu", "play"}})};
+  d["children"][4]["button"]["back"] = true;  // Escape keeps the progress
   d["children"][1]["text"]["color"] = "#1B2A4A";
   d["children"][2]["text"]["color"] = "#1B2A4A";
   return d;
@@ -294,6 +310,7 @@ json hub_components() {
   hub["components"] = {
       comp("levels_menu", board),
       comp("menu_mainlevel", pages),
+      comp("chapterreturn", {{"per_page", kPerPage}, {"pages", 3}}),
       comp("main_menu_asli", {{"chapter1", "Canvas/Main"}, {"chapter2", "Canvas/More"}, {"panel", "Canvas/NavBar"},
                               {"main_chapter", "Canvas/Main"}}),
       comp("menutools", json::object()),
