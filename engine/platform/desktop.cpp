@@ -89,7 +89,7 @@ class XdgLinkOpener : public LinkOpener {
 
   void open(const std::string& link) override {
     reap();
-    log_line("open " + link);
+    log_line("open " + link_for_log(link));
     if (!safe_link(link)) {
       log_line("warning: not opening a link that is empty, starts with '-' or holds control characters");
       return;
