@@ -9,6 +9,7 @@
 #include "engine/scene.h"
 #include "engine/services.h"
 #include "engine/platform/window.h"
+#include "engine/window_settings.h"
 
 namespace pf {
 
@@ -28,6 +29,9 @@ int run_game(Args args) {
   }
   WindowOptions wo;
   wo.fullscreen = fullscreen;
+  wo.app_id = PINFALL_APP_ID;
+  wo.icon = "appicon_128";
+  wo.settings_file = user_config_file("pinfall", "window.ini");
   // What the frames use lives on the heap: in a web page the loop outlives this function.
   struct Game {
     std::unique_ptr<Window> window;
@@ -60,8 +64,7 @@ int run_game(Args args) {
   }
   Game* g = game.release();
   g->window->run(engine, [g] {
-    g->store->flush();
-    g->store->checkpoint();
+    g->store->flush_before_exit();  // its warning says what could not be saved
     delete g;  // the engine first, the window last
   });
   return 0;

@@ -13,6 +13,7 @@
 
 #include "engine/engine.h"
 #include "engine/numparse.h"
+#include "engine/paths.h"
 #include "engine/registry.h"
 #include "engine/value.h"
 
@@ -704,21 +705,7 @@ void override_scene_dirs(std::vector<std::string> dirs) { g_dirs_override = std:
 
 std::vector<std::string> scene_dirs() {
   if (!g_dirs_override.empty()) return g_dirs_override;
-  std::vector<std::string> dirs;
-  if (const char* env = std::getenv("PINFALL_SCENES"); env && *env) dirs.push_back(env);
-  char exe[4096];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n > 0) {
-    exe[n] = 0;
-    std::string dir(exe);
-    dir = dir.substr(0, dir.rfind('/'));
-    dirs.push_back(dir + "/scenes");
-    dirs.push_back(dir + "/../scenes");
-  }
-#ifdef PINFALL_SOURCE_DIR
-  dirs.push_back(std::string(PINFALL_SOURCE_DIR) + "/scenes");
-#endif
-  return dirs;
+  return scene_search_dirs();
 }
 
 std::string find_scene_file(const std::string& name) {

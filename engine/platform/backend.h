@@ -20,6 +20,8 @@ struct Window::Impl {
   EventTranslator events;
   bool paused = false;
   bool fullscreen = false;
+  std::string settings_file;           // window_settings.h; "" keeps nothing
+  int windowed_w = 0, windowed_h = 0;  // the size to come back to from fullscreen
   double last = -1;              // when the last frame started (seconds); < 0: none yet
   double frame_start = 0;        // when the frame of the last step() started
 
@@ -28,6 +30,9 @@ struct Window::Impl {
   void stop_frames(Engine& e);
   void resume_frames(Engine& e);
   void handle(Engine& e, const PlatformEvent& p);
+  void toggle_fullscreen();
+  // Keeps the windowed size and the fullscreen choice for the next start.
+  void save_settings();
 };
 
 // Seconds on a steady clock.
