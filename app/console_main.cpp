@@ -38,8 +38,9 @@ int run_console(Args args) {
     }
     rc = console.run_all(in, std::cout);
   }
-  store->flush();
-  store->checkpoint();
+  // Pending changes wait up to 2 s for a lock another process holds; the warning says what
+  // could not be saved, and the exit code says it too.
+  if (!store->flush_before_exit() && rc == 0) rc = 1;
   return rc;
 }
 

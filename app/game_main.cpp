@@ -64,8 +64,7 @@ int run_game(Args args) {
   }
   Game* g = game.release();
   g->window->run(engine, [g] {
-    g->store->flush();
-    g->store->checkpoint();
+    g->store->flush_before_exit();  // its warning says what could not be saved
     delete g;  // the engine first, the window last
   });
   return 0;

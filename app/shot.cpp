@@ -145,9 +145,8 @@ int run_shot(Args args) {
     std::fprintf(stderr, "pinfall shot: %s\n", error.c_str());
     return 1;
   }
-  store->flush();
-  store->checkpoint();
-  return 0;
+  // The warning says what could not be saved.
+  return store->flush_before_exit() ? 0 : 1;
 }
 
 }  // namespace pf

@@ -393,16 +393,18 @@ std::string Console::command(const std::string& line) {
     if (w[1] == "set") {
       if (w.size() < 5) fail("usage: store set int|float|string KEY VALUE");
       std::string text = rest_after(line, 4);
+      bool stored = false;
       if (w[2] == "int") {
-        st.set_int(w[3], int32_t(integer(text, "VALUE", INT32_MIN, INT32_MAX, "VALUE is outside the 32-bit range")));
+        stored = st.set_int(w[3], int32_t(integer(text, "VALUE", INT32_MIN, INT32_MAX, "VALUE is outside the 32-bit range")));
       } else if (w[2] == "float") {
-        st.set_float(w[3], number(text, "VALUE"));
+        stored = st.set_float(w[3], number(text, "VALUE"));
       } else if (w[2] == "string") {
         json v = parse_value(text);
-        st.set_string(w[3], v.is_string() ? v.get<std::string>() : text);
+        stored = st.set_string(w[3], v.is_string() ? v.get<std::string>() : text);
       } else {
         fail("store types are int, float and string, not '" + w[2] + "'");
       }
+      if (!stored) fail("KEY and VALUE hold at most " + std::to_string(Store::kMaxText) + " bytes each; nothing was stored");
       return "ok";
     }
     if (w[1] == "clear") {
