@@ -61,6 +61,7 @@ class Scene {
   const Template* find_template(const std::string& name) const;
   Object* main_camera() const;
   std::string music;  // looped while the scene runs, if set
+  Vec2 gravity{0, -9.81f};  // of the physics world while the scene runs
 
   // Building (the loader and instantiate use these).
   Object* create_object(Object* parent);
