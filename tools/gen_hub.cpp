@@ -129,6 +129,8 @@ json level_tile(int level) {
   t["color"] = kChapterColor[page_of(level) - 1];
   t["text"] = {{"text", num(level)}, {"size", 40}};
   t["button"] = {{"ops", json::array()}};
+  // A page's first level is where the keyboard's and the gamepad's focus starts (when it is open).
+  if ((level - 1) % kPerPage == 0) t["button"]["primary"] = true;
   t["children"] = json::array({sprite("Lock", 0, 0, 100, 100, "lock")});
   return t;
 }
@@ -194,7 +196,9 @@ json chapter_button(int chapter) {
   json b = sprite("Chapter" + num(chapter), 360, 820 - (chapter - 1) * 180, 560, 150, "button");
   b["color"] = kChapterColor[chapter - 1];
   b["text"] = {{"text", "Chapter " + num(chapter) + "   " + num(first) + "-" + num(last)}, {"size", 40}};
-  return button(b, {{"menu_mainlevel", op.c_str()}});
+  json made = button(b, {{"menu_mainlevel", op.c_str()}});
+  if (chapter == 1) made["button"]["primary"] = true;  // the keyboard's and the gamepad's focus starts here
+  return made;
 }
 
 // The bar shown with an open page: the back button to the chapter buttons.
@@ -479,6 +483,7 @@ json hub_scene() {
   json s;
   s["scene"] = "main_level";
   s["music"] = "music";
+  s["walk_buttons"] = true;  // a menu: the arrows and the d-pad walk its buttons
   json cam;
   cam["name"] = "Main Camera";
   cam["pos"] = {0, 0, -10};
