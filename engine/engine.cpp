@@ -108,7 +108,11 @@ void Engine::replace_scene(std::unique_ptr<Scene> s) {
   scene_ = std::move(s);
   synthetic_.clear();
   old_scene_.reset();
+  scene_->mark_placed();
   log_line("scene " + scene_->name());
+  physics_->set_gravity(scene_->gravity);
+  // The banner goes with the scene that showed it; a scene that wants one shows it again.
+  if (services_->ads().banner_up()) services_->ads().hide_banner();
   audio_->set_music(scene_->music);
   for (Object* r : std::vector<Object*>(scene_->roots()))
     if (r->active()) object_activated(*r);
@@ -290,7 +294,8 @@ void Engine::frame() {
   time_.clock += double(time_.dt);
   ++time_.frame;
 
-  // 1. input
+  // 1. input (the keyboard's and the gamepad's held finger moves first)
+  router_.frame(*this, time_.real_dt);
   input_.step(clicked_);
   for (Object* b : clicked_) run_click(b);
   clicked_.clear();

@@ -129,6 +129,8 @@ json level_tile(int level) {
   t["color"] = kChapterColor[page_of(level) - 1];
   t["text"] = {{"text", num(level)}, {"size", 40}};
   t["button"] = {{"ops", json::array()}};
+  // A page's first level is where the keyboard's and the gamepad's focus starts (when it is open).
+  if ((level - 1) % kPerPage == 0) t["button"]["primary"] = true;
   t["children"] = json::array({sprite("Lock", 0, 0, 100, 100, "lock")});
   return t;
 }
@@ -194,7 +196,9 @@ json chapter_button(int chapter) {
   json b = sprite("Chapter" + num(chapter), 360, 820 - (chapter - 1) * 180, 560, 150, "button");
   b["color"] = kChapterColor[chapter - 1];
   b["text"] = {{"text", "Chapter " + num(chapter) + "   " + num(first) + "-" + num(last)}, {"size", 40}};
-  return button(b, {{"menu_mainlevel", op.c_str()}});
+  json made = button(b, {{"menu_mainlevel", op.c_str()}});
+  if (chapter == 1) made["button"]["primary"] = true;  // the keyboard's and the gamepad's focus starts here
+  return made;
 }
 
 // The bar shown with an open page: the back button to the chapter buttons.
@@ -389,10 +393,9 @@ json links_menu() {
   return m;
 }
 
-// The level guide at the top of the More view: seven cards of fifteen levels on a strip that
-// slides left one card per page (slide's bounds are 400 apart), and seven dots, the current one lit
-// (slide's indicators menusss1..7). Dot k + 1 asks for page k. The strip starts at x 231 so that
-// card 1 is centred; page k stops it about 17 units past its bound, with card k + 1 centred.
+// The level guide at the top of the More view: seven cards of fifteen levels on a strip, and
+// seven dots under it, the current one lit. Dot k asks for card k; the strip slides to it, back
+// or forth (pagestrip). The strip starts at x 231 so that card 1 is centred; cards are 400 apart.
 constexpr int kGuideCards = 7;
 json level_guide() {
   json strip = obj("PageStrip", 231, 790);
@@ -411,9 +414,9 @@ json level_guide() {
     cards.push_back(card);
   }
   strip["children"] = cards;
-  json fields;
-  for (int k = 1; k <= kGuideCards; ++k) fields["menusss" + num(k)] = "Canvas/More/PageDots/Dot" + num(k) + "/On";
-  strip["components"] = json::array({comp("slide", fields)});
+  json dots_on = json::array();
+  for (int k = 1; k <= kGuideCards; ++k) dots_on.push_back("Canvas/More/PageDots/Dot" + num(k) + "/On");
+  strip["components"] = json::array({comp("pagestrip", {{"width", 400}, {"speed", 1000}, {"dots", dots_on}})});
 
   json dots = obj("PageDots", 0, 700);
   dots["parent"] = "Canvas/More";
@@ -424,7 +427,7 @@ json level_guide() {
     json on = sprite("On", 0, 0, 28, 28, "dot");
     if (k > 1) on["active"] = false;
     d["children"] = json::array({on});
-    if (k > 1) d = button(d, {{"slide", ("page" + num(k - 1)).c_str()}});
+    d = button(d, {{"pagestrip", ("page" + num(k)).c_str()}});
     list.push_back(d);
   }
   dots["children"] = list;
@@ -480,6 +483,7 @@ json hub_scene() {
   json s;
   s["scene"] = "main_level";
   s["music"] = "music";
+  s["walk_buttons"] = true;  // a menu: the arrows and the d-pad walk its buttons
   json cam;
   cam["name"] = "Main Camera";
   cam["pos"] = {0, 0, -10};

@@ -529,6 +529,19 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
                  {"size", xy(2 * kHalfField + 1, 0.5)}, {"collider", box(2 * kHalfField + 1, 0.5, false, "wall")}},
        })}});
 
+  // --- sound cues ---
+  // Before the ball, so that the cues' frame step comes first: a waiting ball clears the pin cue
+  // in its own step, and a pin hit in the last physics step (or a wind press) is heard only if
+  // the cues read it before that. Each copy of the waiting cue goes when its sound is over; the
+  // placed one stays for the next copies.
+  objects.push_back(ojson{{"name", "Sound"},
+                          {"components", ojson::array({component("audiobutton", {{"au", "snd_pin"},
+                                                                                 {"emtiaz", "snd_points"},
+                                                                                 {"singing", "Sound/singing"},
+                                                                                 {"women", 1.5}})})},
+                          {"children", ojson::array({ojson{{"name", "singing"}, {"sound", "singing"},
+                                                           {"components", ojson::array({component("soundclip", {{"length", 1.2}, {"copies", true}})})}}})}});
+
   // --- the ball ---
   double start_x = rng.range(-3, 3);
   ojson ball_fields{{"ss", "Ball"}, {"women", "women"}, {"sec", r3(row.sec)}, {"pins", "ball_hit"}, {"lover", "ball_love"}};
@@ -551,6 +564,9 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
              {"body", {{"type", "kinematic"}, {"bullet", true}, {"sleep", false}}},
              {"collider", {{"shape", "circle"}, {"radius", r3(kBallR)}, {"material", "ball"}}},
              {"components", ball_components}};
+  // Where houses stand, the ball carries the love that changes a house's picture when it bumps
+  // into one (a house answers collisions, and the goal is a trigger).
+  if (!f.houses.empty()) ball["tag"] = "love";
   if (paddle)
     // The paddle's target: a small trigger under the ball, so that only a paddle below it catches.
     ball["children"] = ojson::array({ojson{{"name", "Catch"}, {"tag", "sa7"},
@@ -681,14 +697,6 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
         {"components", ojson::array({component("DragFingerMove", {{"moveSpeed", r3(row.gain)}, {"z", r3(row.wobble)}})})}});
   }
 
-  // --- sound cues ---
-  objects.push_back(ojson{{"name", "Sound"},
-                          {"components", ojson::array({component("audiobutton", {{"au", "snd_pin"},
-                                                                                 {"emtiaz", "snd_points"},
-                                                                                 {"singing", "Sound/singing"},
-                                                                                 {"women", 1.5}})})},
-                          {"children", ojson::array({ojson{{"name", "singing"}, {"sound", "singing"}}})}});
-
   // --- the canvas: HUD, pause button and panel, launch button, end-of-level panels ---
   const std::string here = level_key(row.level);
   int next = row.level < level_count ? row.level + 1 : row.level;
@@ -724,7 +732,8 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   canvas.push_back(pause);
   ojson resume = button("Resume", 0, 70, 320, 100, "button", "#5BC46A", "menu", "play");
   resume["text"] = ojson{{"text", "Resume"}, {"size", 40}};
-  resume["button"]["back"] = true;  // Escape resumes
+  resume["button"]["back"] = true;     // Escape resumes
+  resume["button"]["primary"] = true;  // the focus ring starts on it
   // Back to the hub, the way the end panels' hub button goes.
   ojson levels = button("Levels", 0, -45, 320, 90, "button", "#4F8BE0", "mainorrestlevel", "mainnnlevel2");
   levels["text"] = ojson{{"text", "Levels"}, {"size", 36}};
@@ -742,6 +751,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   if (launcher) {
     ojson launch = button("Launch", 360, 42, 300, 72, "button", "#F08A24", "bounciess22", "shooti");
     launch["text"] = ojson{{"text", "Launch"}, {"size", 36}};
+    launch["button"]["primary"] = true;  // Space, Enter and the gamepad's A launch
     canvas.push_back(launch);
   }
   // The end-of-level panels start hidden; shown, they freeze the level and offer the way out.
@@ -774,11 +784,13 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
     home["text"] = ojson{{"text", "Levels"}, {"size", label}};
     ojson again = button("Again", won ? 0 : bx, by, bw, 90, "button", "#5BC46A", "mainorrestlevel", "resetlevel_1_100000");
     again["text"] = ojson{{"text", "Again"}, {"size", label}};
+    if (!won) again["button"]["primary"] = true;  // the focus ring starts on the way on
     kids.push_back(home);
     kids.push_back(again);
     if (won) {
       ojson next_button = button("Next", bx, by, bw, 90, "button", "#F08A24", "mainorrestlevel", "nextlevel2");
       next_button["text"] = ojson{{"text", "Next"}, {"size", label}};
+      next_button["button"]["primary"] = true;
       kids.push_back(next_button);
     }
     if (!won) kids.push_back(ojson{{"name", "advert"}, {"components", ojson::array({component("AdS2")})}});
