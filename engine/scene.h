@@ -58,6 +58,7 @@ class Scene {
   const Template* find_template(const std::string& name) const;
   Object* main_camera() const;
   std::string music;  // looped while the scene runs, if set
+  std::string click_sound;  // played on every button click, if set
 
   // Building (the loader and instantiate use these).
   Object* create_object(Object* parent);

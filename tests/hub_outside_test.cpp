@@ -40,7 +40,7 @@ TEST_F(HubOutside, LinksMenuButtonsOpenTheirLinksFromTheMoreView) {
   take_log();
   click("Canvas/NavBar/More");
   ASSERT_TRUE(obj("Canvas/More").active());
-  const std::string b = "Canvas/More/Links/LinkButtons/";
+  const std::string b = "Canvas/More/Panel/Links/LinkButtons/";
   struct Case {
     const char* button;
     const char* opened;
@@ -61,7 +61,7 @@ TEST_F(HubOutside, LinksMenuButtonsOpenTheirLinksFromTheMoreView) {
     ASSERT_EQ(l.size(), 1u) << c.button;
     EXPECT_EQ(l[0].rfind(c.opened, 0), 0u) << c.button << ": " << l[0];
   }
-  click("Canvas/More/PageStrip/Card7/Sibling");
+  click("Canvas/More/Panel/PageStrip/Card7/Sibling");
   frames(1);
   EXPECT_EQ(lines_with("open "), Lines{"open market://details?id=com.Brantoq.murrafen"});
   click(b + "Quit");
@@ -83,19 +83,19 @@ TEST_F(HubOutside, WebAndTheBannerLiveOnAnObjectActiveFromTheStart) {
 
 TEST_F(HubOutside, LevelGuideDotsSlideTheStripAndLightTheirDot) {
   click("Canvas/NavBar/More");
-  auto& strip = obj("Canvas/More/PageStrip");
-  EXPECT_FLOAT_EQ(strip.position().x, 231);
-  EXPECT_TRUE(obj("Canvas/More/PageDots/Dot1/On").active_self());
-  click("Canvas/More/PageDots/Dot3");  // page 2
+  auto& strip = obj("Canvas/More/Panel/PageStrip");
+  EXPECT_FLOAT_EQ(strip.position().x, 240);
+  EXPECT_TRUE(obj("Canvas/More/Panel/PageDots/Dot1/On").active_self());
+  click("Canvas/More/Panel/PageDots/Dot3");  // page 2
   frames(60);
   // Stopped within one frame's move past -552, with card 3 about centred.
   EXPECT_LT(strip.position().x, -552);
   EXPECT_GT(strip.position().x, -552 - 1000.0f / 60 - 0.01f);
-  float card3 = obj("Canvas/More/PageStrip/Card3").position().x;
+  float card3 = obj("Canvas/More/Panel/PageStrip/Card3").position().x;
   EXPECT_NEAR(card3, 360, 17);
-  EXPECT_FALSE(obj("Canvas/More/PageDots/Dot1/On").active_self());
-  EXPECT_FALSE(obj("Canvas/More/PageDots/Dot2/On").active_self());
-  EXPECT_TRUE(obj("Canvas/More/PageDots/Dot3/On").active_self());
+  EXPECT_FALSE(obj("Canvas/More/Panel/PageDots/Dot1/On").active_self());
+  EXPECT_FALSE(obj("Canvas/More/Panel/PageDots/Dot2/On").active_self());
+  EXPECT_TRUE(obj("Canvas/More/Panel/PageDots/Dot3/On").active_self());
 }
 
 TEST_F(HubOutside, WelcomeToastGoesAfterFiveSecondsAndTheLogoCycles) {

@@ -157,14 +157,14 @@ get menu.panel.active => false
 click Canvas/Header/Erase
 frames 2
 get menu.panel.active => true
-click Canvas/EraseDialog/Cancel
+click Canvas/EraseDialog/Panel/Cancel
 frames 1
 get menu.panel.active => false
 timescale => 1
 store get string level5 => "on"
 click Canvas/Header/Erase
 frames 2
-click Canvas/EraseDialog/Confirm
+click Canvas/EraseDialog/Panel/Confirm
 frames 1
 scene => "main_level"
 frames 1
@@ -181,6 +181,10 @@ get Timer15.mins3 => 1200
 get Timer15.timerText.text => "19:59"
 call menu_mainlevel level1
 frames 1
+get refillsd12.self.active => false
+call openclosesd open
+frames 1
+get refillsd12.self.active => true
 call refillsd12 open
 call refillsd12 backrefil
 frames 1
