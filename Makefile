@@ -1,46 +1,70 @@
 # Pinfall: make run | make test | make test-long | make bench | make test-sanitize | make fuzz
+#          make package | make test-package
 BUILD ?= build
+PACKAGE_BUILD ?= build-package
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build run test test-long bench test-sanitize fuzz clean
+.PHONY: deps build build-all run test test-long bench test-sanitize fuzz package test-package clean
 
+# What building and playing needs; each target below asks for what it needs on top.
 deps:
-	@./scripts/install-deps.sh
+	@./scripts/install-deps.sh run
 
-$(BUILD)/Makefile: CMakeLists.txt | deps
+# Configure (again) each time: cheap, and it picks up what install-deps just installed.
+build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
-
-build: deps $(BUILD)/Makefile
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target pinfall
 
 run: build
 	./$(BUILD)/pinfall $(ARGS)
 
+# Everything, tests and benchmarks included.
+build-all:
+	@./scripts/install-deps.sh run test
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DPINFALL_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
 # Tests labelled "long" (about a minute each) run only in test-long.
-test: build
+test: build-all
 	cd $(BUILD) && ctest -j $(JOBS) -LE long --output-on-failure
 
-test-long: build
+test-long: build-all
 	cd $(BUILD) && PINFALL_LONG=1 ctest -j $(JOBS) -L long --output-on-failure
 
-bench: build
+bench: build-all
 	./$(BUILD)/pinfall_bench $(BENCH_ARGS)
 
 # Leaks inside third-party libraries (SDL, Mesa, fonts) are listed in tests/lsan.supp; ours are not.
 SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-test-sanitize: deps
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DPINFALL_SANITIZE=ON
+test-sanitize:
+	@./scripts/install-deps.sh test sanitize
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DPINFALL_SANITIZE=ON -DPINFALL_TESTS=ON
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && $(SANITIZE_ENV) ctest -j $(JOBS) -LE long --output-on-failure
 
 FUZZ_SECONDS ?= 30
-fuzz: deps
+fuzz:
+	@./scripts/install-deps.sh sanitize
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DPINFALL_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_all
 	./scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
+# The Debian package, built on its own tree for the /usr prefix, without the tests.
+package:
+	@./scripts/install-deps.sh package
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DPINFALL_TESTS=OFF
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+	@ls $(PACKAGE_BUILD)/*.deb
+
+# Installs the package into a fresh root, plays it from there (a screenshot, and the window under
+# Xvfb), and removes it again.
+test-package: package
+	@./scripts/install-deps.sh desktop
+	./scripts/test-package.sh $(PACKAGE_BUILD)/pinfall_*.deb
+
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) $(PACKAGE_BUILD) build-asan build-fuzz

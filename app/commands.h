@@ -1,28 +1,32 @@
 // The program's commands: the game in a window, the console, screenshots, the playtest bot.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/options.h"
+#include "engine/console.h"
 #include "engine/store.h"
 
 namespace pf {
 
-using Args = std::vector<std::string>;
-
-// Options every command understands.
+// Options several commands share; each command says which of them it takes.
 struct CommonOptions {
   std::string store_path;  // "" with memory = false: the default file
   bool memory = false;
-  unsigned long long seed = 1;
+  uint64_t seed = 1;
   bool seed_given = false;
   double dt = 1.0 / 60.0;
   std::string scene;
 };
-
-// Takes --store PATH, --memory, --seed N, --dt S, --scene NAME out of args. Returns false (with
-// `error`) on a malformed option.
-bool take_common_options(Args& args, CommonOptions& o, std::string& error);
+enum CommonOption : unsigned {
+  kStoreOptions = 1,  // --store PATH, --memory (not both)
+  kSeedOption = 2,    // --seed N
+  kDtOption = 4,      // --dt SECONDS
+  kSceneOption = 8,   // --scene NAME
+};
+void add_common_options(Options& p, CommonOptions& o, unsigned which);
 std::unique_ptr<Store> make_store(const CommonOptions& o);
 
 int run_game(Args args);      // pinfall [--scene NAME] ...

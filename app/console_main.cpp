@@ -12,13 +12,13 @@ namespace pf {
 
 int run_console(Args args) {
   CommonOptions o;
-  std::string error;
-  if (!take_common_options(args, o, error)) {
-    std::fprintf(stderr, "pinfall console: %s\n", error.c_str());
-    return 2;
-  }
-  if (args.size() > 1 || (!args.empty() && args[0].rfind("--", 0) == 0)) {
-    std::fprintf(stderr, "usage: pinfall console [--store PATH | --memory] [--seed N] [--dt SECONDS] [SCRIPT]\n");
+  std::string script, error;
+  Options p;
+  add_common_options(p, o, kStoreOptions | kSeedOption | kDtOption);
+  p.positional("script", script);
+  if (!p.parse(args, error)) {
+    std::fprintf(stderr, "pinfall console: %s\nusage: pinfall console [--store PATH | --memory] [--seed N] [--dt SECONDS] [SCRIPT]\n",
+                 error.c_str());
     return 2;
   }
   set_log_quiet(true);
@@ -28,18 +28,19 @@ int run_console(Args args) {
   random_seed(o.seed);
   Console console(engine);
   int rc;
-  if (args.empty()) {
+  if (script.empty()) {
     rc = console.run_all(std::cin, std::cout);
   } else {
-    std::ifstream in(args[0]);
+    std::ifstream in(script);
     if (!in) {
-      std::fprintf(stderr, "pinfall console: cannot read script %s\n", args[0].c_str());
+      std::fprintf(stderr, "pinfall console: cannot read script %s\n", script.c_str());
       return 2;
     }
     rc = console.run_all(in, std::cout);
   }
-  store->flush();
-  store->checkpoint();
+  // Pending changes wait up to 2 s for a lock another process holds; the warning says what
+  // could not be saved, and the exit code says it too.
+  if (!store->flush_before_exit() && rc == 0) rc = 1;
   return rc;
 }
 

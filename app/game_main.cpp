@@ -9,6 +9,7 @@
 #include "engine/scene.h"
 #include "engine/services.h"
 #include "engine/platform/window.h"
+#include "engine/window_settings.h"
 
 namespace pf {
 
@@ -19,18 +20,18 @@ int run_game(Args args) {
   CommonOptions o;
   std::string error;
   bool fullscreen = false;
-  Args rest;
-  for (auto& a : args) {
-    if (a == "--fullscreen") fullscreen = true;
-    else rest.push_back(a);
-  }
-  args = rest;
-  if (!take_common_options(args, o, error) || !args.empty()) {
-    std::fprintf(stderr, "pinfall: %s\n", error.empty() ? ("unknown option " + args[0]).c_str() : error.c_str());
+  Options p;
+  add_common_options(p, o, kStoreOptions | kSeedOption | kSceneOption);
+  p.flag("--fullscreen", fullscreen);
+  if (!p.parse(args, error)) {
+    std::fprintf(stderr, "pinfall: %s (pinfall --help lists the options)\n", error.c_str());
     return 2;
   }
   WindowOptions wo;
   wo.fullscreen = fullscreen;
+  wo.app_id = PINFALL_APP_ID;
+  wo.icon = "appicon_128";
+  wo.settings_file = user_config_file("pinfall", "window.ini");
   // What the frames use lives on the heap: in a web page the loop outlives this function.
   struct Game {
     std::unique_ptr<Window> window;
@@ -63,8 +64,7 @@ int run_game(Args args) {
   }
   Game* g = game.release();
   g->window->run(engine, [g] {
-    g->store->flush();
-    g->store->checkpoint();
+    g->store->flush_before_exit();  // its warning says what could not be saved
     delete g;  // the engine first, the window last
   });
   return 0;

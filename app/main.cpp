@@ -12,12 +12,17 @@ int main(int argc, char** argv) {
   if (cmd == "console") return pf::run_console(pf::Args(args.begin() + 1, args.end()));
   if (cmd == "shot") return pf::run_shot(pf::Args(args.begin() + 1, args.end()));
   if (cmd == "playtest") return pf::run_playtest(pf::Args(args.begin() + 1, args.end()));
+  if (cmd == "--version") {
+    std::printf("pinfall %s\n", PINFALL_VERSION);
+    return 0;
+  }
   if (cmd == "--help" || cmd == "-h" || cmd == "help") {
     std::printf(
         "usage: pinfall [--scene NAME] [--store PATH | --memory] [--seed N] [--fullscreen]   play in a window\n"
         "       pinfall console [--store PATH | --memory] [--seed N] [--dt S] [SCRIPT]\n"
         "       pinfall shot --scene NAME [--frames N] [--seed S] [--touch X,Y@FRAME ...] [--size WxH] [--store PATH | --memory] --out FILE.png\n"
-        "       pinfall playtest [--levels A-B] [--tries N] [--seed S] [--jobs J] [--out DIR]\n");
+        "       pinfall playtest [--levels A-B] [--tries N] [--seed S] [--jobs J] [--out DIR]\n"
+        "       pinfall --version\n");
     return 0;
   }
   return pf::run_game(args);

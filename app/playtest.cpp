@@ -29,6 +29,7 @@
 #include "app/playtest.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/numparse.h"
 #include "engine/random.h"
 #include "engine/registry.h"
 
@@ -465,19 +466,17 @@ std::string report_svg(const std::vector<LevelReport>& levels) {
 
 namespace {
 
+// "A-B" or "N", levels 1 to 105.
 bool parse_levels(const std::string& v, int& a, int& b) {
-  char* end = nullptr;
-  a = int(std::strtol(v.c_str(), &end, 10));
-  if (end == v.c_str()) return false;
-  if (*end == 0) {
-    b = a;
-  } else {
-    if (*end != '-') return false;
-    const char* s2 = end + 1;
-    b = int(std::strtol(s2, &end, 10));
-    if (end == s2 || *end) return false;
-  }
-  return a >= 1 && b >= a;
+  size_t dash = v.find('-');
+  long long x = 0, y = 0;
+  if (!parse_whole(std::string_view(v).substr(0, dash), 1, 105, x)) return false;
+  y = x;
+  if (dash != std::string::npos && !parse_whole(std::string_view(v).substr(dash + 1), 1, 105, y)) return false;
+  if (y < x) return false;
+  a = int(x);
+  b = int(y);
+  return true;
 }
 
 void progress(size_t done, size_t total, double secs) {
@@ -494,44 +493,16 @@ void progress(size_t done, size_t total, double secs) {
 
 int run_playtest(Args args) {
   PlaytestOptions o;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) return false;
-      out = args[++i];
-      return true;
-    };
-    std::string v;
-    char* end = nullptr;
-    if (a == "--levels" && value(v)) {
-      if (!parse_levels(v, o.first, o.last)) {
-        std::fprintf(stderr, "pinfall playtest: --levels takes A-B or N, not '%s'\n", v.c_str());
-        return 2;
-      }
-    } else if (a == "--tries" && value(v)) {
-      o.tries = int(std::strtol(v.c_str(), &end, 10));
-      if (*end || o.tries < 1) {
-        std::fprintf(stderr, "pinfall playtest: --tries takes a number of at least 1\n");
-        return 2;
-      }
-    } else if (a == "--seed" && value(v)) {
-      o.seed = std::strtoull(v.c_str(), &end, 10);
-      if (v.empty() || *end) {
-        std::fprintf(stderr, "pinfall playtest: --seed takes a whole number\n");
-        return 2;
-      }
-    } else if (a == "--jobs" && value(v)) {
-      o.jobs = int(std::strtol(v.c_str(), &end, 10));
-      if (*end || o.jobs < 1 || o.jobs > 64) {
-        std::fprintf(stderr, "pinfall playtest: --jobs takes 1..64\n");
-        return 2;
-      }
-    } else if (a == "--out" && value(v)) {
-      o.out = v;
-    } else {
-      std::fprintf(stderr, "usage: pinfall playtest [--levels A-B] [--tries N] [--seed S] [--jobs J] [--out DIR]\n");
-      return 2;
-    }
+  Options p;
+  p.value("--levels", "A-B or N (levels 1 to 105, A not above B)",
+          [&o](const std::string& v, std::string&) { return parse_levels(v, o.first, o.last); });
+  p.whole("--tries", o.tries, 1, 1000000).seed("--seed", o.seed).whole("--jobs", o.jobs, 1, 64);
+  p.text("--out", o.out, "a folder path");
+  std::string error;
+  if (!p.parse(args, error)) {
+    std::fprintf(stderr, "pinfall playtest: %s\nusage: pinfall playtest [--levels A-B] [--tries N] [--seed S] [--jobs J] [--out DIR]\n",
+                 error.c_str());
+    return 2;
   }
   return playtest(o) ? 0 : 1;
 }

@@ -63,7 +63,7 @@ uint64_t attempt_seed(unsigned long long run_seed, int level, int attempt);
 struct PlaytestOptions {
   int first = 1, last = 105;
   int tries = 20;
-  unsigned long long seed = 1;
+  uint64_t seed = 1;
   int jobs = 1;
   std::string out = "playtest";
 };

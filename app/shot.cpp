@@ -1,11 +1,11 @@
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/commands.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/numparse.h"
 #include "engine/random.h"
 #include "engine/render.h"
 #include "engine/services.h"
@@ -17,28 +17,28 @@ namespace {
 
 struct Tap {
   float x, y;
-  long frame;
+  long long frame;
 };
 
+// X,Y@FRAME: reference pixels as decimal numbers, FRAME a whole number from 1.
 bool parse_tap(const std::string& s, Tap& t) {
-  char* end = nullptr;
-  t.x = std::strtof(s.c_str(), &end);
-  if (end == s.c_str() || *end != ',') return false;
-  const char* p = end + 1;
-  t.y = std::strtof(p, &end);
-  if (end == p || *end != '@') return false;
-  p = end + 1;
-  t.frame = std::strtol(p, &end, 10);
-  return end != p && *end == 0 && t.frame >= 1;
+  size_t comma = s.find(','), at = s.find('@');
+  if (comma == std::string::npos || at == std::string::npos || at < comma) return false;
+  return parse_float32(std::string_view(s).substr(0, comma), t.x) &&
+         parse_float32(std::string_view(s).substr(comma + 1, at - comma - 1), t.y) &&
+         parse_whole(std::string_view(s).substr(at + 1), 1, kMaxFrames, t.frame);
 }
 
+// WIDTHxHEIGHT, each from 1 to 8192.
 bool parse_size(const std::string& s, int& w, int& h) {
-  char* end = nullptr;
-  w = int(std::strtol(s.c_str(), &end, 10));
-  if (end == s.c_str() || (*end != 'x' && *end != 'X')) return false;
-  const char* p = end + 1;
-  h = int(std::strtol(p, &end, 10));
-  return end != p && *end == 0 && w > 0 && h > 0 && w <= 8192 && h <= 8192;
+  size_t x = s.find_first_of("xX");
+  long long a = 0, b = 0;
+  if (x == std::string::npos || !parse_whole(std::string_view(s).substr(0, x), 1, 8192, a) ||
+      !parse_whole(std::string_view(s).substr(x + 1), 1, 8192, b))
+    return false;
+  w = int(a);
+  h = int(b);
+  return true;
 }
 
 const char* kUsage =
@@ -53,46 +53,27 @@ const char* kUsage =
 int run_shot(Args args) {
   CommonOptions o;
   std::string error;
-  if (!take_common_options(args, o, error)) {
-    std::fprintf(stderr, "pinfall shot: %s\n", error.c_str());
-    return 2;
-  }
-  long frames = 1;
+  long long frames = 1;
   std::string out;
   std::vector<Tap> taps;
   int w = kRefW, h = kRefH;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (i + 1 >= args.size()) {
-      std::fprintf(stderr, "pinfall shot: %s needs a value\n%s", a.c_str(), kUsage);
-      return 2;
-    }
-    const std::string& v = args[++i];
-    if (a == "--frames") {
-      char* end = nullptr;
-      frames = std::strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end || frames < 1) {
-        std::fprintf(stderr, "pinfall shot: --frames takes a whole number from 1, not '%s'\n", v.c_str());
-        return 2;
-      }
-    } else if (a == "--out") {
-      out = v;
-    } else if (a == "--touch") {
-      Tap t;
-      if (!parse_tap(v, t)) {
-        std::fprintf(stderr, "pinfall shot: --touch takes X,Y@FRAME (FRAME from 1), not '%s'\n", v.c_str());
-        return 2;
-      }
-      taps.push_back(t);
-    } else if (a == "--size") {
-      if (!parse_size(v, w, h)) {
-        std::fprintf(stderr, "pinfall shot: --size takes WIDTHxHEIGHT, not '%s'\n", v.c_str());
-        return 2;
-      }
-    } else {
-      std::fprintf(stderr, "pinfall shot: unknown option %s\n%s", a.c_str(), kUsage);
-      return 2;
-    }
+  Options p;
+  add_common_options(p, o, kStoreOptions | kSeedOption | kSceneOption);
+  p.whole("--frames", frames, 1, kMaxFrames).text("--out", out, "a PNG file path");
+  p.value(
+      "--touch", "X,Y@FRAME (reference pixels, FRAME from 1 to " + std::to_string(kMaxFrames) + ")",
+      [&](const std::string& v, std::string&) {
+        Tap t;
+        if (!parse_tap(v, t)) return false;
+        taps.push_back(t);
+        return true;
+      },
+      true);
+  p.value("--size", "WIDTHxHEIGHT (each from 1 to 8192)",
+          [&](const std::string& v, std::string&) { return parse_size(v, w, h); });
+  if (!p.parse(args, error)) {
+    std::fprintf(stderr, "pinfall shot: %s\n%s", error.c_str(), kUsage);
+    return 2;
   }
   if (o.scene.empty() || out.empty()) {
     std::fprintf(stderr, "pinfall shot: --scene and --out are needed\n%s", kUsage);
@@ -113,14 +94,11 @@ int run_shot(Args args) {
     std::fprintf(stderr, "pinfall shot: %s\n", error.c_str());
     return 1;
   }
-  ButtonPresser presser;
-  const Scene* scene = engine.scene();
-  for (long f = 1; f <= frames && !engine.quit_requested; ++f) {
+  for (long long f = 1; f <= frames && !engine.quit_requested; ++f) {
     for (const Tap& t : taps) {
       if (t.frame != f && t.frame + 1 != f) continue;
       TouchPhase phase = t.frame == f ? TouchPhase::Began : TouchPhase::Ended;
-      engine.input().push_touch(0, phase, {t.x, t.y});
-      presser.touch(*engine.scene(), 0, phase, {t.x, t.y}, engine.input());
+      engine.router().touch(engine, 0, phase, {t.x, t.y});
     }
     // Only the last frame is drawn, at the point of the frame where the window draws.
     // Drawn twice, as the window draws frame after frame, so that what it keeps between frames
@@ -132,19 +110,14 @@ int run_shot(Args args) {
         renderer->draw_adverts(engine.services().ads().display());
       };
     engine.frame();
-    if (engine.scene() != scene) {
-      presser.reset();
-      scene = engine.scene();
-    }
   }
   if (renderer->stats().frames == 0) renderer->draw(*engine.scene());  // the game quit early
   if (!renderer->save_png(out, &error)) {
     std::fprintf(stderr, "pinfall shot: %s\n", error.c_str());
     return 1;
   }
-  store->flush();
-  store->checkpoint();
-  return 0;
+  // The warning says what could not be saved.
+  return store->flush_before_exit() ? 0 : 1;
 }
 
 }  // namespace pf

@@ -11,6 +11,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/numparse.h"
 #include "engine/numtext.h"
 #include "engine/random.h"
 #include "engine/registry.h"
@@ -47,20 +48,24 @@ std::string rest_after(const std::string& line, int n) {
   return line.substr(i, j - i);
 }
 
-double number(const std::string& s, const char* what) {
-  char* end = nullptr;
-  errno = 0;
-  double v = std::strtod(s.c_str(), &end);
-  if (s.empty() || *end || errno == ERANGE || !std::isfinite(v)) fail(std::string(what) + " must be a number, not '" + s + "'");
-  return v;
+// Numbers as typed: strict, and read the same in every locale.
+float number(const std::string& s, const char* what) {
+  float v = 0;
+  double d = 0;
+  if (parse_float32(s, v)) return v;
+  if (parse_decimal(s, d)) fail(std::string(what) + " is outside the 32-bit float range");
+  fail(std::string(what) + " must be a number, not " + quote_input(s));
 }
 
-long long integer(const std::string& s, const char* what) {
-  char* end = nullptr;
-  errno = 0;
-  long long v = std::strtoll(s.c_str(), &end, 10);
-  if (s.empty() || *end || errno == ERANGE) fail(std::string(what) + " must be a whole number, not '" + s + "'");
-  return v;
+// A whole number in [lo, hi]; `out_of_range` is the answer for one outside (huge ones included:
+// nothing wraps).
+long long integer(const std::string& s, const char* what, long long lo, long long hi, const std::string& out_of_range) {
+  long long v = 0;
+  if (parse_whole(s, lo, hi, v)) return v;
+  size_t digits = s.find_first_not_of("+-") == 1 ? 1 : 0;
+  bool whole = s.size() > digits && s.find_first_not_of("0123456789", digits) == std::string::npos;
+  if (whole) fail(out_of_range);
+  fail(std::string(what) + " must be a whole number, not " + quote_input(s));
 }
 
 // A typed place the console can read and write.
@@ -78,9 +83,7 @@ Component* component_of(Scene& s, const std::string& which) {
   size_t hash = which.find('#');
   if (hash != std::string::npos) {
     type = which.substr(0, hash);
-    long long k = integer(which.substr(hash + 1), "the index after #");
-    if (k < 0 || k > 1000000) fail("index out of range in '" + which + "'");
-    index = int(k);
+    index = int(integer(which.substr(hash + 1), "the index after #", 0, 1000000, "index out of range in '" + which + "'"));
   }
   if (!Registry::get().find(type)) fail("unknown component type '" + type + "'");
   return s.first_component(type, index);
@@ -253,40 +256,42 @@ std::string Console::command(const std::string& line) {
   }
   if (cmd == "frames") {
     need(2, "frames N");
-    long long n = integer(w[1], "N");
-    if (n < 0) fail("N must not be negative");
+    long long n = integer(w[1], "N", 0, kMaxFrames, "N must be from 0 to " + std::to_string(kMaxFrames));
     need_scene();
+    if (e_.quit_requested) fail("the game has quit");
     for (long long k = 0; k < n && !e_.quit_requested; ++k) e_.frame();
     return "ok";
   }
   if (cmd == "dt") {
     need(2, "dt SECONDS");
-    double d = number(w[1], "SECONDS");
+    float d = number(w[1], "SECONDS");
     if (d < 0) fail("the frame time must not be negative");
-    e_.set_real_dt(float(d));
+    e_.set_real_dt(d);
     return "ok";
   }
   if (cmd == "seed") {
     need(2, "seed N");
-    random_seed(uint64_t(integer(w[1], "N")));
+    uint64_t seed = 0;
+    if (!parse_unsigned(w[1], seed)) fail("N must be a whole number from 0 to 18446744073709551615, not " + quote_input(w[1]));
+    random_seed(seed);
     return "ok";
   }
   if (cmd == "touch") {
     need(5, "touch ID begin|move|end|cancel X Y");
-    long long id = integer(w[1], "ID");
-    if (id < 0 || id > 9) fail("touch ids are 0 to 9");
+    long long id = integer(w[1], "ID", 0, 9, "touch ids are 0 to 9");
     TouchPhase ph;
     if (w[2] == "begin") ph = TouchPhase::Began;
     else if (w[2] == "move") ph = TouchPhase::Moved;
     else if (w[2] == "end") ph = TouchPhase::Ended;
     else if (w[2] == "cancel") ph = TouchPhase::Canceled;
     else fail("the phase is begin, move, end or cancel, not '" + w[2] + "'");
-    e_.input().push_touch(int(id), ph, {float(number(w[3], "X")), float(number(w[4], "Y"))});
+    // As a finger on the screen: a touch at a button's place presses the button.
+    e_.router().touch(e_, int(id), ph, {number(w[3], "X"), number(w[4], "Y")});
     return "ok";
   }
   if (cmd == "key") {
     need(2, "key NAME");
-    e_.input().push_key(w[1]);
+    e_.router().key(e_, w[1]);
     return "ok";
   }
   if (cmd == "click") {
@@ -355,18 +360,18 @@ std::string Console::command(const std::string& line) {
     if (w[1] == "set") {
       if (w.size() < 5) fail("usage: store set int|float|string KEY VALUE");
       std::string text = rest_after(line, 4);
+      bool stored = false;
       if (w[2] == "int") {
-        long long v = integer(text, "VALUE");
-        if (v < INT32_MIN || v > INT32_MAX) fail("VALUE is outside the 32-bit range");
-        st.set_int(w[3], int32_t(v));
+        stored = st.set_int(w[3], int32_t(integer(text, "VALUE", INT32_MIN, INT32_MAX, "VALUE is outside the 32-bit range")));
       } else if (w[2] == "float") {
-        st.set_float(w[3], float(number(text, "VALUE")));
+        stored = st.set_float(w[3], number(text, "VALUE"));
       } else if (w[2] == "string") {
         json v = parse_value(text);
-        st.set_string(w[3], v.is_string() ? v.get<std::string>() : text);
+        stored = st.set_string(w[3], v.is_string() ? v.get<std::string>() : text);
       } else {
         fail("store types are int, float and string, not '" + w[2] + "'");
       }
+      if (!stored) fail("KEY and VALUE hold at most " + std::to_string(Store::kMaxText) + " bytes each; nothing was stored");
       return "ok";
     }
     if (w[1] == "clear") {
@@ -394,12 +399,17 @@ std::string Console::command(const std::string& line) {
   }
   if (cmd == "timescale") {
     if (w.size() > 2) fail("usage: timescale [S]");
-    if (w.size() == 2) e_.time().scale = float(number(w[1], "S"));
+    if (w.size() == 2) {
+      // 0 pauses and 1 runs; a scale past kMaxTimeScale would make one frame hours of game time.
+      float v = number(w[1], "S");
+      if (!(v >= 0 && v <= kMaxTimeScale)) fail("the time scale is from 0 to " + console_float(kMaxTimeScale) + ", not " + quote_input(w[1]));
+      e_.time().scale = v;
+    }
     return console_float(e_.time().scale);
   }
   if (cmd == "volume") {
     if (w.size() > 2) fail("usage: volume [V]");
-    if (w.size() == 2) e_.set_volume(float(number(w[1], "V")));
+    if (w.size() == 2) e_.set_volume(number(w[1], "V"));
     return console_float(e_.volume());
   }
   if (cmd == "count") {

@@ -9,6 +9,12 @@ namespace pf {
 
 class Engine;
 
+// The most frames one `frames N` may run (about 19 days of play at 60 frames a second); the
+// command line's frame counts share it.
+constexpr long long kMaxFrames = 100000000;
+// The largest global time scale `timescale S` sets (0 pauses, 1 runs).
+constexpr float kMaxTimeScale = 100;
+
 class Console {
  public:
   explicit Console(Engine& e) : e_(e) {}

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/log.h"
+#include "engine/numparse.h"
 #include "engine/registry.h"
 #include "engine/services.h"
 
@@ -65,7 +66,10 @@ void Engine::set_real_dt(float dt) {
 bool Engine::load(const std::string& name, std::string* error) {
   std::string file = find_scene_file(name);
   if (file.empty()) {
-    std::string msg = "no scene '" + name + "' (looked for " + name + ".json in the scene folders)";
+    // A name with a NUL in it would name another file to the system than it does to us.
+    std::string msg = has_control_chars(name)
+                          ? "scene names and paths may not hold control characters: " + quote_input(name)
+                          : "no scene '" + name + "' (looked for " + name + ".json in the scene folders)";
     if (error) *error = msg;
     else log_line("error: " + msg);
     return false;
@@ -97,7 +101,9 @@ void Engine::replace_scene(std::unique_ptr<Scene> s) {
   injected_.clear();
   injecting_.clear();
   input_.clear();
+  router_.scene_changed();
   clicked_.clear();
+  previous_scene_ = scene_ ? scene_->name() : std::string();
   if (scene_)
     for (auto& o : scene_->objects()) audio_->stop(o.get());
   physics_->reset();

@@ -8,6 +8,7 @@
 
 #include "engine/audio.h"
 #include "engine/input.h"
+#include "engine/input_router.h"
 #include "engine/physics.h"
 #include "engine/scene.h"
 #include "engine/store.h"
@@ -44,8 +45,13 @@ class Engine {
   void set_real_dt(float dt);
 
   Scene* scene() const { return scene_.get(); }
+  // The name of the scene that the current one replaced ("" for the first).
+  const std::string& previous_scene() const { return previous_scene_; }
   Time& time() { return time_; }
   Input& input() { return input_; }
+  // Presses from the player (window, screenshot, console) go through here to buttons, panels,
+  // the advert or the field; Input holds what the field sees.
+  InputRouter& router() { return router_; }
   Store& store() { return store_; }
   Physics& physics() { return *physics_; }
   Audio& audio() { return *audio_; }
@@ -98,6 +104,7 @@ class Engine {
   Store& store_;
   Time time_;
   Input input_;
+  InputRouter router_;
   std::unique_ptr<Physics> physics_;
   std::unique_ptr<Audio> audio_;
   std::unique_ptr<Services> services_;
@@ -121,6 +128,7 @@ class Engine {
   std::vector<Injected> injected_, injecting_;
   std::vector<std::unique_ptr<Object>> synthetic_;
   std::string pending_load_;
+  std::string previous_scene_;
   float volume_ = 1;
   float effects_volume_ = 1;
 };
@@ -133,6 +141,7 @@ inline void set_time_scale(float s) { engine().time().scale = s; }
 inline float game_clock() { return float(engine().time().clock); }
 inline Store& store() { return engine().store(); }
 inline void load_scene(const std::string& name) { engine().request_load(name); }
+inline const std::string& previous_scene() { return engine().previous_scene(); }
 inline void destroy(Object* o, float delay = 0) { engine().destroy(o, delay); }
 inline Input& input() { return engine().input(); }
 inline int touch_count() { return engine().input().touch_count(); }

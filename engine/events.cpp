@@ -63,7 +63,8 @@ PlatformEvent EventTranslator::translate(const SDL_Event& e, const Letterbox& lb
     case SDL_KEYDOWN: {
       if (e.key.repeat) return none;
       SDL_Keycode k = e.key.keysym.sym;
-      if (k == SDLK_F11) {
+      bool alt_enter = (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT);
+      if (k == SDLK_F11 || alt_enter) {
         none.kind = PlatformEvent::Kind::Fullscreen;
         return none;
       }

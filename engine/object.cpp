@@ -149,6 +149,7 @@ void Object::copy_state_from(const Object& f) {
   layer = f.layer;
   order = f.order;
   ui = f.ui;
+  modal = f.modal;
   if (f.text) {
     uint32_t v = text ? std::max(text->version, f.text->version) + 1 : f.text->version;
     if (!text) text = std::make_unique<TextWidget>();
@@ -161,6 +162,8 @@ void Object::copy_state_from(const Object& f) {
     button->handlers.clear();
     button->pressed = false;
     button->interactable = f.button->interactable;
+    button->back = f.button->back;
+    button->pause = f.button->pause;
   }
   if (f.camera) {
     if (!camera) camera = std::make_unique<CameraData>();

@@ -55,6 +55,8 @@ struct ButtonWidget {
   std::vector<std::function<void()>> handlers;
   bool pressed = false;      // drawn with the pressed look
   bool interactable = true;
+  bool back = false;   // Escape and the Android back key press it (when a press could reach it)
+  bool pause = false;  // the scene's pause button: pressed when the window loses focus; a back too
 };
 
 struct CameraData {
@@ -137,6 +139,7 @@ class Object {
   int layer = 0;    // draw order: layer, then order, then scene order
   int order = 0;
   bool ui = false;  // lives on the screen canvas
+  bool modal = false;  // a canvas panel that, while shown, takes every press on the screen
   std::unique_ptr<TextWidget> text;
   std::unique_ptr<ButtonWidget> button;
   std::unique_ptr<CameraData> camera;

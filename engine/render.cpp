@@ -17,6 +17,7 @@
 #include "engine/object.h"
 #include "engine/scene.h"
 #include "engine/services.h"
+#include "engine/paths.h"
 #include "engine/textfit.h"
 #include "engine/ui.h"
 
@@ -28,31 +29,16 @@ namespace {
 
 bool file_exists(const std::string& p) { return access(p.c_str(), R_OK) == 0; }
 
-std::string program_dir() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "";
-  buf[n] = 0;
-  std::string s(buf);
-  size_t slash = s.rfind('/');
-  return slash == std::string::npos ? "" : s.substr(0, slash);
-}
-
 }  // namespace
 
 const std::string& asset_dir() {
-  static const std::string dir = [] {
-    if (const char* e = std::getenv("PINFALL_ASSETS"); e && *e) return std::string(e);
-    std::string next = program_dir() + "/assets";
-    if (file_exists(next)) return next;
-    return std::string(PINFALL_BUILD_DIR) + "/assets";
-  }();
+  static const std::string dir = find_asset_dir();
   return dir;
 }
 
 std::string font_file(bool bold) {
   if (const char* e = std::getenv("PINFALL_FONT"); e && *e) return file_exists(e) ? std::string(e) : "";
-  std::string p = std::string("/usr/share/fonts/truetype/dejavu/") + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
+  std::string p = asset_dir() + "/fonts/" + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
   if (file_exists(p)) return p;
   if (bold) return font_file(false);
   return "";
@@ -260,7 +246,8 @@ struct Renderer::Impl {
     if (!file.empty()) f = TTF_OpenFont(file.c_str(), px);
     if (!f && !font_missing_reported) {
       font_missing_reported = true;
-      log_line(file.empty() ? "warning: no font found (install fonts-dejavu-core or set PINFALL_FONT); texts are not drawn"
+      log_line(file.empty() ? "warning: no font in " + (asset_dir().empty() ? std::string("(no asset folder found)") : asset_dir() + "/fonts") +
+                                    " (set PINFALL_FONT to a .ttf file); texts are not drawn"
                             : "warning: cannot open font " + file + ": " + TTF_GetError() + "; texts are not drawn");
     }
     fonts.emplace(key, f);

@@ -14,7 +14,7 @@
 // style changes (the texture is cached per object). A pressed button draws darker and a little
 // smaller, with its children; a button that is not interactable draws greyed.
 //
-// A sprite NAME is build/assets/NAME.png (or $PINFALL_ASSETS/NAME.png); a missing one draws as a
+// A sprite NAME is NAME.png in the asset folder (asset_dir() below); a missing one draws as a
 // tinted box and is reported once. "white" is built in: a plain box in the object's colour.
 #pragma once
 #include <cstdint>
@@ -73,11 +73,11 @@ class Renderer {
 // World draw order: layer, then order, then scene order. Sorts `objs` back to front.
 void sort_world(std::vector<Object*>& objs);
 
-// Where sprites and sounds are: $PINFALL_ASSETS, else "assets" next to the program, else the
-// build tree's assets.
+// Where sprites, sounds and the font are: $PINFALL_ASSETS, else the data folders' assets/
+// (engine/paths.h). Found once.
 const std::string& asset_dir();
-// The font files: $PINFALL_FONT (used for both) or DejaVu Sans and Sans Bold under
-// /usr/share/fonts/truetype/dejavu. "" when none is found.
+// The font files: $PINFALL_FONT (used for both) or DejaVu Sans and Sans Bold in the assets' fonts/.
+// "" when none is found.
 std::string font_file(bool bold);
 
 }  // namespace pf

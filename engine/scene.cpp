@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "engine/numparse.h"
+#include "engine/paths.h"
 #include "engine/registry.h"
 #include "engine/value.h"
 
@@ -322,10 +324,13 @@ struct Builder {
           o->size = {s.x, s.y};
         } else if (key == "layer" || key == "order") {
           if (!v.is_number_integer()) throw std::invalid_argument("expected integer");
-          (key == "layer" ? o->layer : o->order) = v.get<int>();
+          (key == "layer" ? o->layer : o->order) = json_int32(v);
         } else if (key == "ui") {
           if (!v.is_boolean()) throw std::invalid_argument("expected boolean");
           o->ui = v.get<bool>();
+        } else if (key == "modal") {
+          if (!v.is_boolean()) throw std::invalid_argument("expected boolean");
+          o->modal = v.get<bool>();
         } else if (key == "text") {
           build_text(*o, v);
         } else if (key == "button") {
@@ -555,6 +560,9 @@ struct Builder {
         } else if (k == "interactable") {
           if (!x.is_boolean()) fail(where, "'interactable': expected boolean");
           o->button->interactable = x.get<bool>();
+        } else if (k == "back" || k == "pause") {
+          if (!x.is_boolean()) fail(where, "'" + k + "': expected boolean");
+          (k == "back" ? o->button->back : o->button->pause) = x.get<bool>();
         } else {
           fail(where, "unknown button field '" + k + "'");
         }
@@ -676,6 +684,7 @@ std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::strin
 
 
 std::unique_ptr<Scene> load_scene_file(const std::string& file, const std::string& scene_name) {
+  if (has_control_chars(file)) throw SceneError(quote_input(file) + ": scene paths may not hold control characters");
   struct stat st {};
   if (stat(file.c_str(), &st) != 0) throw SceneError(file + ": no such scene file");
   if (!S_ISREG(st.st_mode)) throw SceneError(file + ": not a regular file");
@@ -695,24 +704,11 @@ void override_scene_dirs(std::vector<std::string> dirs) { g_dirs_override = std:
 
 std::vector<std::string> scene_dirs() {
   if (!g_dirs_override.empty()) return g_dirs_override;
-  std::vector<std::string> dirs;
-  if (const char* env = std::getenv("PINFALL_SCENES"); env && *env) dirs.push_back(env);
-  char exe[4096];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n > 0) {
-    exe[n] = 0;
-    std::string dir(exe);
-    dir = dir.substr(0, dir.rfind('/'));
-    dirs.push_back(dir + "/scenes");
-    dirs.push_back(dir + "/../scenes");
-  }
-#ifdef PINFALL_SOURCE_DIR
-  dirs.push_back(std::string(PINFALL_SOURCE_DIR) + "/scenes");
-#endif
-  return dirs;
+  return scene_search_dirs();
 }
 
 std::string find_scene_file(const std::string& name) {
+  if (has_control_chars(name)) return "";
   struct stat st {};
   bool plain = !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
   if (plain) {

@@ -195,8 +195,8 @@ std::unique_ptr<Services> recording_services();
 // Placeholder adverts, offline: the banner and a closable full-screen interstitial, both drawn by
 // the renderer from display(). The desktop and the page use them.
 std::unique_ptr<AdService> placeholder_ads();
-// The set for the game in a desktop window: xdg-open for links, a package manager that knows no apps, and
-// placeholder adverts drawn by the renderer.
+// The set for the game in a desktop window: SDL_OpenURL for links (after safe_link), a package
+// manager that knows no apps, and placeholder adverts drawn by the renderer.
 std::unique_ptr<Services> desktop_services();
 // The set for screenshots: adverts drawn as the window draws them, links and apps only recorded.
 std::unique_ptr<Services> screenshot_services();

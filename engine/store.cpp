@@ -1,8 +1,9 @@
 #include "engine/store.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "engine/log.h"
 #include "engine/numtext.h"
@@ -43,29 +44,47 @@ bool operator==(const StoreValue& a, const StoreValue& b) {
 Store::Store(std::unique_ptr<StoreBackend> backend) : backend_(std::move(backend)) {
   if (!backend_) return;
   std::vector<StoreEntry> loaded;
-  std::string problem;
-  if (!backend_->load(loaded, problem)) {
-    log_line("warning: progress store: could not open " + backend_->where() + ": " + problem +
-             "; progress is kept in memory only this run");
-    backend_.reset();
+  if (!backend_->load(loaded, problem_)) {
+    opened_ = false;
+    log_line("warning: progress store: could not open " + backend_->where() + ": " + problem_ +
+             "; progress is kept in memory and saved once it opens");
     return;
   }
-  values_.reserve(loaded.size());
-  for (auto& e : loaded) {
-    Slot& s = values_[e.key];
-    s.value = e.value;
-    s.written = std::move(e.value);
-    s.on_disk = true;
-    s.dirty = false;
-  }
+  take_loaded(loaded);
 }
 
 Store::~Store() {
   // Whatever is still pending gets one more try; a failure has been (or now is) warned about.
   if (backend_) {
     flush();
-    backend_->checkpoint();
+    if (opened_) backend_->checkpoint();
   }
+}
+
+void Store::take_loaded(std::vector<StoreEntry>& loaded) {
+  // A clear made before the back end could be read clears what it held, too.
+  if (cleared_) return;
+  values_.reserve(values_.size() + loaded.size());
+  for (auto& e : loaded) {
+    auto [it, added] = values_.try_emplace(e.key);
+    Slot& s = it->second;
+    if (added) s.value = e.value;  // else the change made meanwhile is the newer value
+    s.written = std::move(e.value);
+    s.on_disk = true;
+  }
+}
+
+bool Store::reopen() {
+  std::vector<StoreEntry> loaded;
+  std::string problem;
+  if (!backend_->load(loaded, problem)) {
+    problem_ = problem;
+    return false;
+  }
+  opened_ = true;
+  take_loaded(loaded);
+  log_line("progress store: opened " + backend_->where() + " at last");
+  return true;
 }
 
 int32_t Store::get_int(const std::string& key) const {
@@ -105,14 +124,33 @@ void Store::mark(Slot& s, const std::string& key) {
   dirty_.push_back(&key);
 }
 
-void Store::set_int(const std::string& key, int32_t v) { slot(key, StoreType::Int).value.i = v; }
-
-void Store::set_float(const std::string& key, float v) {
-  slot(key, StoreType::Float).value.f = v;
+bool Store::fits(const std::string& key, const std::string* text) {
+  const bool key_fits = key.size() <= kMaxText;
+  if (key_fits && (!text || text->size() <= kMaxText)) return true;
+  std::string what = key_fits ? "a value of " + std::to_string(text->size()) + " bytes for key '" +
+                                    key.substr(0, 40) + (key.size() > 40 ? "...'" : "'")
+                              : "a key of " + std::to_string(key.size()) + " bytes";
+  log_line("warning: progress store: refused " + what + "; keys and values hold at most " +
+           std::to_string(kMaxText) + " bytes");
+  return false;
 }
 
-void Store::set_string(const std::string& key, const std::string& v) {
+bool Store::set_int(const std::string& key, int32_t v) {
+  if (!fits(key, nullptr)) return false;
+  slot(key, StoreType::Int).value.i = v;
+  return true;
+}
+
+bool Store::set_float(const std::string& key, float v) {
+  if (!fits(key, nullptr)) return false;
+  slot(key, StoreType::Float).value.f = v;
+  return true;
+}
+
+bool Store::set_string(const std::string& key, const std::string& v) {
+  if (!fits(key, &v)) return false;
   slot(key, StoreType::String).value.s = v;
+  return true;
 }
 
 void Store::clear() {
@@ -122,6 +160,7 @@ void Store::clear() {
 }
 
 bool Store::flush() {
+  if (backend_ && !opened_ && !reopen()) return !has_pending();
   if (!has_pending()) return true;
   if (!backend_) {
     for (const std::string* k : dirty_) values_.find(*k)->second.dirty = false;
@@ -148,6 +187,7 @@ bool Store::flush() {
     // Keys never go away one by one (clear() goes through clear_first), so removed_ stays empty.
     std::string problem;
     if (!backend_->write(cleared_, batch_ptrs_, removed_, problem)) {
+      problem_ = problem.empty() ? std::string("unknown error") : problem;
       if (!failing_) {
         failing_ = true;
         log_line("warning: progress store: could not save to " + backend_->where() + ": " +
@@ -175,8 +215,24 @@ bool Store::flush() {
   return true;
 }
 
+bool Store::flush_before_exit(int patience_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience_ms);
+  bool saved = flush();
+  while (!saved && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    saved = flush();
+  }
+  if (!saved) {
+    log_line("warning: progress store: gave up saving to " + backend_->where() + " (" + problem_ +
+             "); " + std::to_string(dirty_.size()) + " changed keys" +
+             (cleared_ ? " and a clear-all" : "") + " of this run are lost");
+  }
+  checkpoint();
+  return saved;
+}
+
 void Store::checkpoint() {
-  if (backend_) backend_->checkpoint();
+  if (backend_ && opened_) backend_->checkpoint();
 }
 
 std::vector<StoreEntry> Store::entries() const {

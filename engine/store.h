@@ -36,7 +36,9 @@ struct StoreEntry {
 class StoreBackend {
  public:
   virtual ~StoreBackend() = default;
-  // Returns false when the stored data cannot be read; `problem` says why.
+  // Reads every stored value. Returns false when they cannot be read now (the file is locked,
+  // out of reach, or the disk fails); `problem` says why, and the store calls load() again later.
+  // Stored data found damaged is dealt with here (kept aside) and loads as empty.
   virtual bool load(std::vector<StoreEntry>& out, std::string& problem) = 0;
   // clear_first: remove every key before writing `changes`; removed: keys to delete.
   virtual bool write(bool clear_first, const std::vector<const StoreEntry*>& changes,
@@ -47,24 +49,38 @@ class StoreBackend {
   virtual std::string where() const { return "the progress back end"; }
 };
 
+// Until its back end could be read, a store keeps every change in memory and tries the back end
+// again at each flush; once it opens, its values join the store's, the changes made meanwhile
+// winning (a clear made meanwhile clears what it held).
 class Store {
  public:
+  // Keys and string values are at most this many bytes (1 MiB). A set that would pass it is
+  // refused: it returns false, logs a warning, and the key keeps the value it had.
+  static constexpr size_t kMaxText = size_t(1) << 20;
+
   explicit Store(std::unique_ptr<StoreBackend> backend = nullptr);
   ~Store();
 
   int32_t get_int(const std::string& key) const;
   float get_float(const std::string& key) const;
   const std::string& get_string(const std::string& key) const;
-  void set_int(const std::string& key, int32_t v);
-  void set_float(const std::string& key, float v);
-  void set_string(const std::string& key, const std::string& v);
+  bool set_int(const std::string& key, int32_t v);
+  bool set_float(const std::string& key, float v);
+  bool set_string(const std::string& key, const std::string& v);
   void clear();
 
-  // Writes what changed since the last successful flush. Returns false if the back end failed;
-  // the changes stay pending and are tried again at the next flush. Warns once per failure spell.
+  // Writes what changed since the last successful flush. Returns false if the back end failed
+  // (or is still out of reach); the changes stay pending and are tried again at the next flush.
+  // Warns once per failure spell.
   bool flush();
+  // The last flush of a run: tries again for up to `patience` while the back end refuses (another
+  // process holding the file), then checkpoints. Returns false, with a warning naming what is
+  // lost, when the changes could not be saved.
+  bool flush_before_exit(int patience_ms = 2000);
   void checkpoint();
   bool has_pending() const { return cleared_ || !dirty_.empty(); }
+  // False while a back end could not be read yet (values live in memory meanwhile).
+  bool opened() const { return opened_; }
 
   // All keys, sorted.
   std::vector<StoreEntry> entries() const;
@@ -82,6 +98,11 @@ class Store {
   Slot& slot(const std::string& key, StoreType t);
   // `key` must be the map's own key: dirty_ keeps its address.
   void mark(Slot& s, const std::string& key);
+  // Refuses (with a warning) a key or string value longer than kMaxText.
+  static bool fits(const std::string& key, const std::string* text);
+  // Reads the back end that could not be read before; true once it has been.
+  bool reopen();
+  void take_loaded(std::vector<StoreEntry>& loaded);
 
   std::unique_ptr<StoreBackend> backend_;
   std::unordered_map<std::string, Slot> values_;
@@ -91,10 +112,14 @@ class Store {
   std::vector<std::string> removed_;
   bool cleared_ = false;
   bool failing_ = false;
+  bool opened_ = true;
+  std::string problem_;  // why the back end last failed
 };
 
-// The SQLite back end: one file, WAL journal. A file that cannot be opened or read as a store is
-// moved aside to PATH.damaged-N (kept), one warning line is logged, and the store starts empty.
+// The SQLite back end: one file, WAL journal. A file that SQLite reads and finds corrupt, not a
+// database, or of another schema is moved aside to PATH.damaged-N (kept), one warning line is
+// logged, and the store starts empty. A file that cannot be opened (locked, no permission, a
+// folder, no file handles left) is left as it is and tried again.
 // `vfs` names a registered SQLite VFS to go through (tests inject disk faults that way); empty
 // means SQLite's default.
 std::unique_ptr<StoreBackend> sqlite_backend(const std::string& path, const std::string& vfs = "");

@@ -55,19 +55,45 @@ void canvas_order(const Scene& s, std::vector<Object*>& out) {
   out.erase(out.begin(), out.begin() + long(n));
 }
 
-Object* button_at(const Scene& s, Vec2 p) {
+namespace {
+
+bool inside(const Object* o, const Object* panel) {
+  for (; o; o = o->parent())
+    if (o == panel) return true;
+  return false;
+}
+
+Object* front_panel(const std::vector<Object*>& order) {
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if ((*it)->modal) return *it;
+  return nullptr;
+}
+
+}  // namespace
+
+Object* open_panel(const Scene& s) {
   std::vector<Object*> order;
   canvas_order(s, order);
+  return front_panel(order);
+}
+
+PressTarget press_target(const Scene& s, Vec2 p) {
+  std::vector<Object*> order;
+  canvas_order(s, order);
+  Object* panel = front_panel(order);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     Object* o = *it;
+    if (panel && !inside(o, panel)) continue;
     if (o->sprite.name.empty() && !o->button) continue;
     if (!ui_rect(*o).contains(p)) continue;
     for (Object* b = o; b; b = b->parent())
-      if (b->button) return b->button->interactable ? b : nullptr;
-    return nullptr;  // something without a button is in front
+      if (b->button) return {b->button->interactable ? b : nullptr, true};
+    break;  // something without a button is in front
   }
-  return nullptr;
+  return {nullptr, panel != nullptr};
 }
+
+Object* button_at(const Scene& s, Vec2 p) { return press_target(s, p).button; }
 
 void ButtonPresser::touch(const Scene& s, int id, TouchPhase phase, Vec2 p, Input& input) {
   auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.id == id; });
@@ -95,12 +121,34 @@ void ButtonPresser::touch(const Scene& s, int id, TouchPhase phase, Vec2 p, Inpu
 
 void ButtonPresser::reset() { held_.clear(); }
 
-Object* back_button(const Scene& s) {
-  for (const char* path : {"Canvas/Pause", "Canvas/Back"}) {
-    Object* o = s.find(path);
-    if (o && o->exists() && o->active() && o->button) return o;
+namespace {
+
+// The front-most shown button with the flag that a press could reach now.
+Object* marked_button(const Scene& s, bool ButtonWidget::*flag) {
+  std::vector<Object*> order;
+  canvas_order(s, order);
+  Object* panel = front_panel(order);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    Object* o = *it;
+    if (panel && !inside(o, panel)) continue;
+    if (o->button && o->button->interactable && (*o->button).*flag) return o;
   }
   return nullptr;
 }
+
+}  // namespace
+
+Object* back_button(const Scene& s) {
+  if (Object* b = marked_button(s, &ButtonWidget::back)) return b;
+  if (Object* b = marked_button(s, &ButtonWidget::pause)) return b;
+  Object* panel = open_panel(s);
+  for (const char* path : {"Canvas/Pause", "Canvas/Back"}) {
+    Object* o = s.find(path);
+    if (o && o->exists() && o->active() && o->button && (!panel || inside(o, panel))) return o;
+  }
+  return nullptr;
+}
+
+Object* pause_button(const Scene& s) { return marked_button(s, &ButtonWidget::pause); }
 
 }  // namespace pf

@@ -31,9 +31,24 @@ UiRect ui_rect(const Object& o);
 // children. `out` is cleared first (kept as a buffer between frames).
 void canvas_order(const Scene& s, std::vector<Object*>& out);
 
+// The open panel in front: the front-most shown canvas object marked modal (a pause or end
+// panel, a dialog). While one is open it takes every press on the screen, and only the buttons
+// inside it answer. nullptr when none is open.
+Object* open_panel(const Scene& s);
+
+// What a press at p lands on. `ui` is true when the press belongs to the canvas: it began on a
+// button (interactable or not) or an open panel takes it; such a press never reaches the field.
+// `button` is the interactable button it presses, if any.
+struct PressTarget {
+  Object* button = nullptr;
+  bool ui = false;
+};
+PressTarget press_target(const Scene& s, Vec2 p);
+
 // The button under point p: the front-most canvas object with a sprite or a button whose
 // rectangle holds p, or the nearest button above it (an icon or label on a button counts as the
-// button). nullptr if that object is not on a button, or the button is not interactable.
+// button). nullptr if that object is not on a button, or the button is not interactable, or an
+// open panel lies over it.
 Object* button_at(const Scene& s, Vec2 p);
 
 // Buttons under fingers: a press marks the button pressed (drawn with the pressed look); a
@@ -54,7 +69,13 @@ class ButtonPresser {
   std::vector<Object*> scratch_;
 };
 
-// The scene's back / pause button: an active "Canvas/Pause" or else "Canvas/Back" with a button.
+// The button that Escape (or the Android back key) presses: the front-most shown button marked
+// back (or pause) that a press could reach, so inside the open panel when there is one; else an
+// active "Canvas/Pause" or "Canvas/Back". nullptr when the back key has nothing to do here.
 Object* back_button(const Scene& s);
+
+// The scene's pause button (a shown button marked pause) if a press could reach it now: none
+// while a panel is open.
+Object* pause_button(const Scene& s);
 
 }  // namespace pf

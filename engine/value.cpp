@@ -1,9 +1,9 @@
 #include "engine/value.h"
 
 #include <cmath>
-#include <limits>
 #include <stdexcept>
 
+#include "engine/numparse.h"
 #include "engine/numtext.h"
 #include "engine/scene.h"
 
@@ -30,10 +30,9 @@ const char* json_kind(const json& v) {
 float as_float(const json& v) {
   if (!v.is_number()) bad("number", v);
   // Converting a double beyond the float range is undefined behaviour, not infinity.
-  double d = v.get<double>();
-  if (!(std::fabs(d) <= double(std::numeric_limits<float>::max())))
-    throw std::invalid_argument("number out of range for a 32-bit float");
-  return float(d);
+  float f = 0;
+  if (!to_float32(v.get<double>(), f)) throw std::invalid_argument("number out of range for a 32-bit float");
+  return f;
 }
 int hexval(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -44,6 +43,25 @@ int hexval(char c) {
 }  // namespace
 
 float json_float(const json& v) { return as_float(v); }
+
+int32_t json_int32(const json& v) {
+  // Read as the type JSON holds it: an unsigned value above INT64_MAX read as signed would wrap.
+  if (v.is_number_unsigned()) {
+    if (v.get<uint64_t>() > uint64_t(INT32_MAX)) throw std::invalid_argument("integer out of 32-bit range");
+    return int32_t(v.get<uint64_t>());
+  }
+  if (v.is_number_integer()) {
+    long long x = v.get<long long>();
+    if (x < INT32_MIN || x > INT32_MAX) throw std::invalid_argument("integer out of 32-bit range");
+    return int32_t(x);
+  }
+  if (v.is_number_float()) {
+    double d = v.get<double>();
+    if (!(d >= INT32_MIN && d <= INT32_MAX) || d != double(int32_t(d))) bad("integer", v);
+    return int32_t(d);
+  }
+  bad("integer", v);
+}
 
 Color parse_color(const json& v) {
   if (v.is_string()) {
@@ -91,21 +109,9 @@ void assign_slot(void* addr, Kind k, const json& v, Scene* scene, Object* base) 
       if (!v.is_boolean()) bad("boolean", v);
       *static_cast<bool*>(addr) = v.get<bool>();
       return;
-    case Kind::Int: {
-      if (v.is_number_integer()) {
-        long long x = v.get<long long>();
-        if (x < INT32_MIN || x > INT32_MAX) throw std::invalid_argument("integer out of 32-bit range");
-        *static_cast<int32_t*>(addr) = int32_t(x);
-        return;
-      }
-      if (v.is_number_float()) {
-        double d = v.get<double>();
-        if (!(d >= INT32_MIN && d <= INT32_MAX) || d != double(int32_t(d))) bad("integer", v);
-        *static_cast<int32_t*>(addr) = int32_t(d);
-        return;
-      }
-      bad("integer", v);
-    }
+    case Kind::Int:
+      *static_cast<int32_t*>(addr) = json_int32(v);
+      return;
     case Kind::Float:
       *static_cast<float*>(addr) = as_float(v);
       return;

@@ -1,6 +1,7 @@
 // Reading and writing typed slots (component fields, class-wide variables, object properties)
 // from JSON values and to the console's text form.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -25,6 +26,9 @@ Color parse_color(const nlohmann::json& v);
 // A JSON number as a 32-bit float; throws std::invalid_argument for anything else, a number
 // beyond the float range included.
 float json_float(const nlohmann::json& v);
+// A JSON whole number (or a float with no fraction) as a 32-bit integer; throws
+// std::invalid_argument for anything else, values outside the 32-bit range included.
+int32_t json_int32(const nlohmann::json& v);
 Vec3 parse_vec3(const nlohmann::json& v, float z_default = 0);
 std::string vec3_text(Vec3 v);
 

@@ -1,24 +1,67 @@
 #!/bin/sh
-# Installs the Debian packages Pinfall needs, but only those that are missing.
+# Installs the Debian packages Pinfall needs, only those that are missing.
+#
+#   scripts/install-deps.sh run        building and playing the game (make run)
+#   scripts/install-deps.sh test       that, and what the tests need (make test)
+#   scripts/install-deps.sh sanitize   clang and its sanitizer runtimes (make test-sanitize, make fuzz)
+#   scripts/install-deps.sh package    what building the .deb needs (make package)
+#   scripts/install-deps.sh desktop    what the package test needs to look at the window
+#
+# Several groups may be named at once. When it cannot install (not Debian, no apt-get, not root
+# and no sudo, no network), it says what it would install and why, and lets the build go on: a
+# machine that already has the libraries some other way builds without it, and CMake names
+# whatever is really missing.
 set -eu
-PKGS="build-essential cmake pkg-config libbox2d-dev libsdl2-dev libsdl2-ttf-dev \
-libsdl2-image-dev libsdl2-mixer-dev nlohmann-json3-dev libsqlite3-dev libgtest-dev \
-libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xauth xdotool imagemagick libgl1-mesa-dri \
-clang libclang-rt-14-dev sqlite3 locales"
+
+group() {
+  case "$1" in
+    run) echo "build-essential cmake pkg-config libbox2d-dev libsdl2-dev libsdl2-ttf-dev \
+libsdl2-image-dev libsdl2-mixer-dev nlohmann-json3-dev libsqlite3-dev fonts-dejavu-core xdg-utils" ;;
+    test) echo "$(group run) libgtest-dev libgmock-dev libbenchmark-dev locales desktop-file-utils appstream" ;;
+    sanitize) echo "$(group run) clang libclang-rt-14-dev" ;;
+    package) echo "$(group run) dpkg-dev file" ;;
+    desktop) echo "$(group package) appstream desktop-file-utils xvfb xauth xdotool x11-utils imagemagick libgl1-mesa-dri" ;;
+    *) echo "install-deps: unknown group '$1' (run, test, sanitize, package, desktop)" >&2; exit 2 ;;
+  esac
+}
+
+[ $# -gt 0 ] || set -- run
+why="$*"
+wanted=""
+for g in "$@"; do
+  pkgs=$(group "$g")
+  for p in $pkgs; do
+    case " $wanted " in *" $p "*) ;; *) wanted="$wanted $p" ;; esac
+  done
+done
+
+say_cannot() {
+  echo "install-deps: would install (for: $why):$missing" >&2
+  echo "install-deps: cannot, because $1." >&2
+  echo "install-deps: going on; the build says what is really missing. As root: apt-get install -y$missing" >&2
+  exit 0
+}
+
+if ! command -v dpkg-query >/dev/null 2>&1; then
+  missing="$wanted"
+  say_cannot "this is not a Debian system (no dpkg-query)"
+fi
 missing=""
-for p in $PKGS; do
+for p in $wanted; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
-echo "install-deps: missing packages:$missing"
+
+command -v apt-get >/dev/null 2>&1 || say_cannot "there is no apt-get"
+SUDO=""
 if [ "$(id -u)" != 0 ]; then
-  if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then SUDO=sudo; else
-    echo "install-deps: not root and no sudo; install them with: apt-get install -y$missing" >&2
-    exit 1
-  fi
-else SUDO=""; fi
+  command -v sudo >/dev/null 2>&1 || say_cannot "this is not root and there is no sudo"
+  sudo -n true 2>/dev/null || say_cannot "this is not root and sudo would ask for a password"
+  SUDO=sudo
+fi
+echo "install-deps: installing (for: $why):$missing"
 export DEBIAN_FRONTEND=noninteractive
 if ! $SUDO apt-get install -y --no-install-recommends $missing; then
-  $SUDO apt-get update || { echo "install-deps: apt-get update failed (no network?)" >&2; exit 1; }
-  $SUDO apt-get install -y --no-install-recommends $missing || { echo "install-deps: apt-get install failed:$missing" >&2; exit 1; }
+  $SUDO apt-get update || say_cannot "apt-get update failed (no network?)"
+  $SUDO apt-get install -y --no-install-recommends $missing || say_cannot "apt-get install failed"
 fi

@@ -73,6 +73,29 @@ TEST_F(ConsoleTest, AnswersAndErrorsAreOneLineEach) {
       {"frame", "0"},
       {"  # a comment", ""},
       {"\v\v \f", ""},  // white space of every kind is a blank line (found by fuzzing: it crashed)
+      // Numbers are read strictly and never wrap.
+      {"set UIManager.sa 18446744073709551615", "error: integer out of 32-bit range"},
+      {"set UIManager.sa 4294967296", "error: integer out of 32-bit range"},
+      {"set UIManager.sa -2147483648", "ok"},
+      {"get UIManager.sa", "-2147483648"},
+      {"frames 9223372036854775807", "error: N must be from 0 to 100000000"},
+      {"frames 99999999999999999999", "error: N must be from 0 to 100000000"},
+      {"frames 1e3", "error: N must be a whole number, not '1e3'"},
+      {"timescale -1", "error: the time scale is from 0 to 100, not '-1'"},
+      {"timescale 1e39", "error: S is outside the 32-bit float range"},
+      {"timescale 1e30", "error: the time scale is from 0 to 100, not '1e30'"},
+      {"timescale inf", "error: S must be a number, not 'inf'"},
+      {"timescale 100", "100"},
+      {"timescale", "100"},
+      {"seed -1", "error: N must be a whole number from 0 to 18446744073709551615, not '-1'"},
+      {"seed 18446744073709551615", "ok"},
+      {"dt 0,5", "error: SECONDS must be a number, not '0,5'"},
+      {"touch 0 begin nan 5", "error: X must be a number, not 'nan'"},
+      {"touch 0 begin 1e39 5", "error: X is outside the 32-bit float range"},
+      {"touch 99999999999999999999 begin 1 2", "error: touch ids are 0 to 9"},
+      {"store set float k 3.5e38", "error: VALUE is outside the 32-bit float range"},
+      {"store set int k 99999999999999999999", "error: VALUE is outside the 32-bit range"},
+      {"store get float k", "0"},
   };
   for (auto& c : cases) {
     Console con(*engine);
@@ -101,6 +124,35 @@ TEST_F(ConsoleTest, ReferencesReachFieldsObjectsAndFlags) {
   EXPECT_EQ(c.run("scene"), "\"level1\"");
   EXPECT_EQ(c.run("frame"), "1");
   EXPECT_EQ(c.run("contact UIManager touch red"), "error: the kind is trigger or collision, not 'touch'");
+}
+
+TEST_F(ConsoleTest, AfterTheGameQuitsFramesSaySo) {
+  open(R"({"objects": [{"name": "links", "components": [{"type": "web"}]}]})");
+  take_log();
+  Console c(*engine);
+  EXPECT_EQ(c.run("frames 2"), "ok");
+  EXPECT_EQ(c.run("call web Exits"), "ok");
+  EXPECT_EQ(c.run("frames 5"), "ok");  // the quit comes in its first frame; the rest do not run
+  EXPECT_EQ(c.run("frame"), "3");
+  EXPECT_EQ(c.run("frames 1"), "error: the game has quit");
+  EXPECT_EQ(c.run("frames 0"), "error: the game has quit");
+  EXPECT_EQ(c.run("frame"), "3");
+  EXPECT_EQ(c.run("log"), "[\"quit\"]");
+}
+
+TEST_F(ConsoleTest, ScenePathsWithControlCharactersAreRefusedWhole) {
+  // The system would stop reading the path at the NUL and open /etc/passwd.
+  const char line[] = "load /etc/passwd\0.json";
+  const std::string nul(line, sizeof line - 1);
+  EXPECT_EQ(Console(*engine).run(nul),
+            "error: scene names and paths may not hold control characters: '/etc/passwd\\x00.json'");
+  EXPECT_EQ(Console(*engine).run("load level1\x1b[2J"),
+            "error: scene names and paths may not hold control characters: 'level1\\x1b[2J'");
+  EXPECT_EQ(engine->scene(), nullptr);
+  std::string err;
+  EXPECT_FALSE(engine->load(std::string("level1\0", 7), &err));
+  EXPECT_NE(err.find("'level1\\x00'"), std::string::npos) << err;
+  EXPECT_THROW(load_scene_file(nul.substr(5), "x"), SceneError);
 }
 
 TEST_F(ConsoleTest, LogCollectsSceneLoadsAndFailedCommandsSetTheExitCode) {

@@ -161,9 +161,13 @@ TEST_F(LevelScene, EveryLevelLoadsWithItsPartsBoundAndNamed) {
     EXPECT_EQ(str(ui, "thislevel"), key);
     ASSERT_NE(s.first_component("levels_controller"), nullptr);
     EXPECT_EQ(str(s.first_component("levels_controller"), "nextlevel"), next);
-    ASSERT_EQ(s.count("mainorrestlevel"), 2);
-    EXPECT_EQ(str(s.first_component("mainorrestlevel", 0), "thislevel"), key);
-    EXPECT_EQ(str(s.first_component("mainorrestlevel", 1), "thislevel"), key);
+    // The ways out: the pause panel's, the win panel's (with the level a win opens) and the
+    // game-over panel's.
+    ASSERT_EQ(s.count("mainorrestlevel"), 3);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(str(s.first_component("mainorrestlevel", k), "thislevel"), key);
+    auto* win_way = s.find("Canvas/winner")->get("mainorrestlevel");
+    ASSERT_NE(win_way, nullptr);
+    EXPECT_EQ(str(win_way, "nextlevel"), row.level < 105 ? next : "main_level");
     ASSERT_NE(s.first_component("menu"), nullptr);
 
     // The ball: kinematic until released, its carrier, the kind's component.

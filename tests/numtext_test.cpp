@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "engine/numparse.h"
 #include "engine/numtext.h"
 #include "engine/random.h"
 
@@ -43,6 +44,11 @@ TEST(NumberText, UsesTheLocaleDecimalSeparator) {
     GTEST_SKIP() << "no locale with a decimal comma on this machine";
   EXPECT_EQ(number_text(1.05f), "1,05");
   EXPECT_EQ(console_float(1.05f), "1.04999995");  // the console keeps its point in any locale
+  // and reads numbers with it.
+  double d = 0;
+  EXPECT_TRUE(parse_decimal("1.05", d));
+  EXPECT_EQ(d, 1.05);
+  EXPECT_FALSE(parse_decimal("1,05", d));
   std::setlocale(LC_NUMERIC, saved.c_str());
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/console.h"
+#include "engine/store.h"
 #include "tests/support.h"
 
 namespace pf {
@@ -22,45 +24,87 @@ struct Ran {
   std::string out, err;
 };
 
-// `pinfall console ARGS` in folder `cwd` with HOME and XDG_DATA_HOME there too (so the default
-// store file lands inside the test's folder), `script` on standard input.
-Ran console(const std::vector<std::string>& args, const std::string& script, const std::string& cwd) {
-  int in[2], out[2], err[2];
-  if (pipe(in) || pipe(out) || pipe(err)) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    setenv("HOME", cwd.c_str(), 1);
-    setenv("XDG_DATA_HOME", (cwd + "/data").c_str(), 1);
-    std::vector<char*> argv{const_cast<char*>(PINFALL_BIN), const_cast<char*>("console")};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(PINFALL_BIN, argv.data());
-    _exit(127);
+// A running `pinfall console ARGS` in folder `cwd`, with HOME and XDG_DATA_HOME there too (so
+// the default store file lands inside the test's folder); `script` went to its standard input.
+struct Child {
+  pid_t pid = -1;
+  int out = -1, err = -1;
+  std::string err_seen;  // standard error read so far
+
+  Child(const std::vector<std::string>& args, const std::string& script, const std::string& cwd) {
+    int in[2], o[2], e[2];
+    if (pipe(in) || pipe(o) || pipe(e)) return;
+    pid = fork();
+    if (pid == 0) {
+      dup2(in[0], 0);
+      dup2(o[1], 1);
+      dup2(e[1], 2);
+      for (int fd : {in[0], in[1], o[0], o[1], e[0], e[1]}) close(fd);
+      if (chdir(cwd.c_str()) != 0) _exit(126);
+      setenv("HOME", cwd.c_str(), 1);
+      setenv("XDG_DATA_HOME", (cwd + "/data").c_str(), 1);
+      std::vector<char*> argv{const_cast<char*>(PINFALL_BIN), const_cast<char*>("console")};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(PINFALL_BIN, argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(o[1]);
+    close(e[1]);
+    if (write(in[1], script.data(), script.size()) != ssize_t(script.size())) {}
+    close(in[1]);
+    out = o[0];
+    err = e[0];
   }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  if (write(in[1], script.data(), script.size()) != ssize_t(script.size())) {}
-  close(in[1]);
-  Ran r;
-  auto drain = [](int fd, std::string& to) {
+  // Reads standard error until it holds `text` (true) or ends (false).
+  bool err_shows(const std::string& text) {
     char buf[4096];
     ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) to.append(buf, size_t(n));
-    close(fd);
-  };
-  drain(out[0], r.out);
-  drain(err[0], r.err);
-  int st = 0;
-  waitpid(pid, &st, 0);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-  return r;
+    while (err_seen.find(text) == std::string::npos) {
+      if ((n = read(err, buf, sizeof buf)) <= 0) return false;
+      err_seen.append(buf, size_t(n));
+    }
+    return true;
+  }
+  Ran finish() {
+    Ran r;
+    auto drain = [](int fd, std::string& to) {
+      char buf[4096];
+      ssize_t n;
+      while ((n = read(fd, buf, sizeof buf)) > 0) to.append(buf, size_t(n));
+      close(fd);
+    };
+    drain(out, r.out);
+    r.err = err_seen;
+    drain(err, r.err);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return r;
+  }
+};
+
+Ran console(const std::vector<std::string>& args, const std::string& script, const std::string& cwd) {
+  return Child(args, script, cwd).finish();
 }
+
+// Another process's connection in a write transaction on the file.
+struct WriteLock {
+  sqlite3* db = nullptr;
+  explicit WriteLock(const std::string& path) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  void release() {
+    if (db) {
+      EXPECT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(db);
+    }
+    db = nullptr;
+  }
+  ~WriteLock() { release(); }
+};
 
 // Every file below `dir`, as paths relative to it.
 std::vector<std::string> files_under(const fs::path& dir) {
@@ -90,6 +134,62 @@ TEST(StoreConsoleTest, StoreOptionThatNamesNoFileIsAUsageError) {
     // Neither the default file nor a file named after the option was made.
     EXPECT_EQ(files_under(dir.path), std::vector<std::string>{});
   }
+}
+
+TEST(StoreConsoleTest, ChangesPendingAtTheEndWaitForALockAndSayWhenTheyAreLost) {
+  test::TempDir dir("pinfall_store_exit");
+  const std::string cwd = dir.path.string(), file = dir.file("progress.db");
+  ASSERT_EQ(console({"--store", file}, "store set int before 1\n", cwd).status, 0);
+  const std::vector<std::string> args = {"--store", file};
+  const std::string script = "store set int a 7\nstore set string level2 on\n";
+  const std::string dump_after =
+      "{\"a\": {\"type\": \"int\", \"value\": 7}, \"before\": {\"type\": \"int\", \"value\": 1}, "
+      "\"level2\": {\"type\": \"string\", \"value\": \"on\"}}\n";
+  {
+    SCOPED_TRACE("the lock goes away while the console waits");
+    WriteLock other(file);
+    Child c(args, script, cwd);
+    // The first try at the end has failed: now let go.
+    ASSERT_TRUE(c.err_shows("will retry")) << c.err_seen;
+    other.release();
+    Ran r = c.finish();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "ok\nok\n");
+    EXPECT_EQ(r.err.find("gave up"), std::string::npos) << r.err;
+    EXPECT_EQ(console(args, "store dump\n", cwd).out, dump_after);
+  }
+  {
+    SCOPED_TRACE("the lock stays");
+    ASSERT_EQ(console(args, "store clear\nstore set int before 1\n", cwd).status, 0);
+    WriteLock other(file);
+    Ran r = console(args, script, cwd);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "ok\nok\n");
+    EXPECT_NE(r.err.find("warning: progress store: gave up saving to " + file +
+                         " (database is locked); 2 changed keys of this run are lost"),
+              std::string::npos)
+        << r.err;
+    other.release();
+    EXPECT_EQ(console(args, "store dump\n", cwd).out,
+              "{\"before\": {\"type\": \"int\", \"value\": 1}}\n");
+  }
+}
+
+class StoreConsoleValueTest : public test::EngineTest {};
+
+TEST_F(StoreConsoleValueTest, TextsPastTheLimitAreRefusedWithAClearErrorAndNothingStored) {
+  Console c(*engine);
+  const std::string limit = std::to_string(Store::kMaxText);
+  const std::string refused = "error: KEY and VALUE hold at most " + limit + " bytes each; nothing was stored";
+  EXPECT_EQ(c.run("store set string s before"), "ok");
+  EXPECT_EQ(c.run("store set string s " + std::string(Store::kMaxText + 1, 'x')), refused);
+  EXPECT_EQ(c.run("store get string s"), "\"before\"");
+  // As JSON text the limit is on the string it stands for.
+  EXPECT_EQ(c.run("store set string s \"" + std::string(Store::kMaxText, 'x') + "\""), "ok");
+  EXPECT_EQ(store.get_string("s").size(), Store::kMaxText);
+  EXPECT_EQ(c.run("store set int " + std::string(Store::kMaxText + 1, 'k') + " 1"), refused);
+  EXPECT_EQ(store.entries().size(), 1u);
+  EXPECT_TRUE(c.failed());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cmath>
@@ -29,6 +31,7 @@ struct FakeDisk {
   int loads = 0;
   int writes = 0;  // calls, failed ones included
   bool fail = false;
+  int fail_next = 0;  // the next this many writes fail
   std::vector<std::vector<std::string>> batches;  // keys of each successful write
   std::vector<bool> clears;
 };
@@ -44,7 +47,8 @@ class FakeBackend : public StoreBackend {
   bool write(bool clear_first, const std::vector<const StoreEntry*>& changes,
              const std::vector<std::string>& removed, std::string& problem) override {
     ++d_->writes;
-    if (d_->fail) {
+    if (d_->fail || d_->fail_next > 0) {
+      --d_->fail_next;
       problem = "disk full";
       return false;
     }
@@ -384,6 +388,47 @@ TEST_F(StoreTest, FailingBackEndKeepsValuesWarnsOncePerSpellAndCatchesUp) {
   EXPECT_EQ(d.batches.back().size(), 2u);
 }
 
+TEST_F(StoreTest, LastFlushOfARunTriesAgainWithinItsPatience) {
+  struct Case {
+    const char* name;
+    int failures;  // -1: the back end never takes the changes
+    bool saved;
+  } cases[] = {{"first try", 0, true}, {"after three refusals", 3, true}, {"never", -1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeDisk d;
+    {
+      auto st = fake_store(d);
+      st->set_int("a", 1);
+      st->set_string("level2", "on");
+      d.fail = c.failures < 0;
+      d.fail_next = c.failures;
+      // Room for the retries that succeed; a short wait where nothing ever will.
+      EXPECT_EQ(st->flush_before_exit(c.saved ? 60000 : 50), c.saved);
+      auto log = take_log();
+      if (c.saved) {
+        EXPECT_EQ(d.writes, c.failures + 1);
+        EXPECT_EQ(d.data, (std::map<std::string, StoreValue>{{"a", iv(1)}, {"level2", sv("on")}}));
+        EXPECT_EQ(count_containing(log, "gave up"), 0u);
+      } else {
+        EXPECT_GT(d.writes, 1) << "it tried again";
+        EXPECT_TRUE(d.data.empty());
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(),
+                  "warning: progress store: gave up saving to fake disk (disk full); 2 changed keys "
+                  "of this run are lost");
+      }
+    }
+  }
+  // Nothing pending, or nowhere to save it: nothing to wait for.
+  FakeDisk d;
+  d.fail = true;
+  EXPECT_TRUE(fake_store(d)->flush_before_exit(60000));
+  Store memory;
+  memory.set_int("a", 1);
+  EXPECT_TRUE(memory.flush_before_exit(60000));
+}
+
 TEST_F(StoreTest, MemoryStoreNeedsNoBackEnd) {
   auto st = open_store("");
   st->set_int("x", 1);
@@ -391,6 +436,54 @@ TEST_F(StoreTest, MemoryStoreNeedsNoBackEnd) {
   EXPECT_FALSE(st->has_pending());
   EXPECT_EQ(st->get_int("x"), 1);
   EXPECT_TRUE(take_log().empty());
+}
+
+TEST_F(StoreTest, KeysAndStringsPastTheLimitAreRefusedWhole) {
+  const std::string at_limit(Store::kMaxText, 'v'), past(Store::kMaxText + 1, 'v');
+  const std::string long_key(Store::kMaxText + 1, 'k');
+  struct Case {
+    const char* name;
+    bool (*set)(Store& st, const std::string& at_limit, const std::string& past, const std::string& long_key);
+    bool stored;
+  } cases[] = {
+      {"a string at the limit", [](Store& st, const std::string& a, const std::string&, const std::string&) {
+         return st.set_string("s", a);
+       }, true},
+      {"a string one byte past it", [](Store& st, const std::string&, const std::string& p, const std::string&) {
+         return st.set_string("s", p);
+       }, false},
+      {"a string under a long key", [](Store& st, const std::string&, const std::string&, const std::string& k) {
+         return st.set_string(k, "on");
+       }, false},
+      {"an int under a long key", [](Store& st, const std::string&, const std::string&, const std::string& k) {
+         return st.set_int(k, 1);
+       }, false},
+      {"a float under a long key", [](Store& st, const std::string&, const std::string&, const std::string& k) {
+         return st.set_float(k, 1.0f);
+       }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("progress.db");
+    {
+      auto st = open_store(path);
+      st->set_string("s", "before");
+      ASSERT_TRUE(st->flush());
+      take_log();
+      EXPECT_EQ(c.set(*st, at_limit, past, long_key), c.stored);
+      auto log = take_log();
+      EXPECT_EQ(count_containing(log, "warning: progress store: refused "), c.stored ? 0u : 1u);
+      EXPECT_EQ(count_containing(log, "at most 1048576 bytes"), c.stored ? 0u : 1u);
+      EXPECT_EQ(st->get_string("s"), c.stored ? at_limit : "before");
+      EXPECT_EQ(st->entries().size(), 1u) << "nothing stored half";
+      EXPECT_TRUE(st->flush());
+    }
+    auto st = open_store(path);
+    EXPECT_EQ(st->get_string("s"), c.stored ? at_limit : "before");
+    EXPECT_EQ(st->entries().size(), 1u);
+    EXPECT_TRUE(take_log().empty());
+  }
 }
 
 // ---- the SQLite file ----
@@ -491,6 +584,10 @@ struct DamageCase {
   void (*make)(const std::string& path);
 };
 
+// Our table exactly as the game makes it.
+#define OUR_TABLE \
+  "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER, fval REAL, sval TEXT);"
+
 const DamageCase kDamageCases[] = {
     {"random bytes", [](const std::string& p) { write_bytes(p, random_bytes(8192, 7)); }},
     {"text file", [](const std::string& p) { write_bytes(p, "lives=3\nscore=10\n"); }},
@@ -504,6 +601,80 @@ const DamageCase kDamageCases[] = {
                "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER, "
                "fval REAL, sval TEXT); INSERT INTO kv VALUES('x', 9, 1, NULL, NULL);");
      }},
+    // The right column names, but not our table: saves would fail for ever, or lose values.
+    {"other column types",
+     [](const std::string& p) {
+       run_sql(p, "CREATE TABLE kv(key TEXT PRIMARY KEY, type TEXT NOT NULL, ival TEXT, fval TEXT, sval BLOB);");
+     }},
+    {"a NOT NULL that int values break",
+     [](const std::string& p) {
+       run_sql(p,
+               "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER, fval REAL, "
+               "sval TEXT NOT NULL); INSERT INTO kv VALUES('level1', 2, NULL, NULL, 'on');");
+     }},
+    {"a CHECK constraint",
+     [](const std::string& p) {
+       run_sql(p,
+               "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL CHECK(type = 2), ival "
+               "INTEGER, fval REAL, sval TEXT);");
+     }},
+    {"STRICT",
+     [](const std::string& p) {
+       run_sql(p,
+               "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER, fval REAL, "
+               "sval TEXT) STRICT;");
+     }},
+    {"WITHOUT ROWID",
+     [](const std::string& p) {
+       run_sql(p,
+               "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER, fval REAL, "
+               "sval TEXT) WITHOUT ROWID;");
+     }},
+    {"keys that ignore case",
+     [](const std::string& p) {
+       run_sql(p,
+               "CREATE TABLE kv(key TEXT PRIMARY KEY COLLATE NOCASE, type INTEGER NOT NULL, ival "
+               "INTEGER, fval REAL, sval TEXT);");
+     }},
+    {"a column more",
+     [](const std::string& p) {
+       run_sql(p,
+               "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER, fval REAL, "
+               "sval TEXT, extra INTEGER);");
+     }},
+    {"a trigger that deletes progress",
+     [](const std::string& p) {
+       run_sql(p, OUR_TABLE "CREATE TRIGGER t AFTER INSERT ON kv BEGIN DELETE FROM kv; END;"
+                            "INSERT INTO kv VALUES('x', 0, 1, NULL, NULL);");
+     }},
+    {"a unique index on values",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "CREATE UNIQUE INDEX one_each ON kv(ival);"); }},
+    {"a view", [](const std::string& p) { run_sql(p, OUR_TABLE "CREATE VIEW v AS SELECT key FROM kv;"); }},
+    // Rows whose columns hold other kinds of value than their type writes: nothing is coerced.
+    {"text where an int belongs",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('n', 0, 'abc', NULL, NULL);"); }},
+    {"a real where an int belongs",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('n', 0, 2.5, NULL, NULL);"); }},
+    {"an int past 32 bits",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('n', 0, 4294967296, NULL, NULL);"); }},
+    {"an int that is NULL",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('n', 0, NULL, NULL, NULL);"); }},
+    {"an int with a string beside it",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('n', 0, 1, NULL, 'x');"); }},
+    {"float bits out of range",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('f', 1, -1, 1.0, NULL);"); }},
+    {"float bits that are text",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('f', 1, 'x', 1.0, NULL);"); }},
+    {"a string that is NULL",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('s', 2, NULL, NULL, NULL);"); }},
+    {"a string that is a blob",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('s', 2, NULL, NULL, x'6f6e');"); }},
+    {"a NULL key",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES(NULL, 0, 1, NULL, NULL);"); }},
+    {"a key that is a blob",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES(x'6b', 0, 1, NULL, NULL);"); }},
+    {"a type that is text",
+     [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('n', 'int', 1, NULL, NULL);"); }},
     // Found by fuzzing: reads fine and passes the quick check, but every write fails as malformed.
     {"index that disagrees with its table",
      [](const std::string& p) {
@@ -537,7 +708,8 @@ TEST_F(StoreTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
     {
       auto st = open_store(path);
       auto log = take_log();
-      ASSERT_EQ(log.size(), 1u);
+      EXPECT_EQ(log.size(), 1u);
+      if (log.size() != 1) continue;  // the next case may still tell something
       const std::string head = "warning: progress store " + path + " is damaged (";
       EXPECT_EQ(log[0].compare(0, head.size(), head), 0) << log[0];
       const std::string tail = "); kept it as " + path + ".damaged-1 and started empty";
@@ -581,9 +753,176 @@ TEST_F(StoreTest, UnusablePlaceWarnsAndKeepsProgressInMemory) {
   EXPECT_NE(log[0].find(path), std::string::npos) << log[0];
   EXPECT_EQ(read_bytes(dir.file("plain")), "not a folder");
   st->set_int("a", 1);
-  EXPECT_TRUE(st->flush());
+  EXPECT_FALSE(st->flush()) << "nothing was saved; the change is still pending";
   EXPECT_EQ(st->get_int("a"), 1);
-  EXPECT_TRUE(take_log().empty());
+  EXPECT_TRUE(take_log().empty()) << "warned once, at the start";
+  // The place becomes usable: the next flush makes the file and saves what was pending.
+  fs::remove(dir.file("plain"));
+  EXPECT_TRUE(st->flush());
+  EXPECT_EQ(take_log(), std::vector<std::string>{"progress store: opened " + path + " at last"});
+  st.reset();
+  EXPECT_EQ(open_store(path)->get_int("a"), 1);
+}
+
+// A file that only cannot be opened for now is no damage: it stays as it is, the run goes on in
+// memory, and once the file opens, its values and the changes made meanwhile come together.
+struct ExclusiveHold;
+// What an obstacle holds while it is in place.
+struct Held {
+  std::unique_ptr<ExclusiveHold> hold;
+  rlimit saved{};
+};
+struct Obstacle {
+  const char* name;
+  bool root_ignores;  // the superuser reads a file whatever its mode
+  void (*put)(const std::string& path, Held& held);
+  void (*lift)(const std::string& path, Held& held);
+};
+
+// The lowest file descriptor not in use.
+int next_free_fd() {
+  int fd = dup(0);
+  close(fd);
+  return fd;
+}
+
+// File handles run out after `spare` more.
+void limit_handles(Held& o, int spare) {
+  getrlimit(RLIMIT_NOFILE, &o.saved);
+  rlimit low = o.saved;
+  low.rlim_cur = rlim_t(next_free_fd() + spare);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+}
+
+// Another connection holding the file exclusively, as a process in a long write would.
+struct ExclusiveHold {
+  sqlite3* db = nullptr;
+  explicit ExclusiveHold(const std::string& path) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+  }
+  void release() {
+    if (db) {
+      EXPECT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(db);
+    }
+    db = nullptr;
+  }
+  ~ExclusiveHold() { release(); }
+};
+
+const Obstacle kObstacles[] = {
+    {"a folder in its place", false,
+     [](const std::string& p, Held&) {
+       fs::rename(p, p + ".moved");
+       fs::create_directory(p);
+       write_bytes(p + "/inside", "mine");
+     },
+     [](const std::string& p, Held&) {
+       fs::remove_all(p);
+       fs::rename(p + ".moved", p);
+     }},
+    {"no permission", true, [](const std::string& p, Held&) { fs::permissions(p, fs::perms::none); },
+     [](const std::string& p, Held&) {
+       fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
+     }},
+    {"no file handle for the file", false, [](const std::string&, Held& o) { limit_handles(o, 0); },
+     [](const std::string&, Held& o) { setrlimit(RLIMIT_NOFILE, &o.saved); }},
+    {"no file handle for the journal", false,
+     [](const std::string&, Held& o) { limit_handles(o, 1); },
+     [](const std::string&, Held& o) { setrlimit(RLIMIT_NOFILE, &o.saved); }},
+    {"another process holds it exclusively", false,
+     [](const std::string& p, Held& o) { o.hold = std::make_unique<ExclusiveHold>(p); },
+     [](const std::string&, Held& o) { o.hold.reset(); }},
+};
+
+TEST_F(StoreTest, FileThatCannotBeOpenedIsKeptRetriedAndJoinedWithTheChangesMadeMeanwhile) {
+  for (const Obstacle& c : kObstacles) {
+    SCOPED_TRACE(c.name);
+    if (c.root_ignores && geteuid() == 0) {
+      std::printf("note: '%s' is not tried: running as root\n", c.name);
+      continue;
+    }
+    TempDir dir;
+    const std::string path = dir.file("progress.db");
+    {
+      auto st = open_store(path);
+      st->set_string("level1", "on");
+      st->set_string("level2", "on");
+      st->set_float("score", 10.0f);
+      st->set_int("music1on", 1);
+    }
+    const std::string before = read_bytes(path);
+    take_log();
+
+    // Lifted at the latest when the case ends, so that a failing case leaves no handle limit
+    // or lock behind for the next.
+    struct Lift {
+      const Obstacle& c;
+      const std::string& path;
+      Held held;
+      bool done = false;
+      void operator()() {
+        if (!done) c.lift(path, held);
+        done = true;
+      }
+      ~Lift() { (*this)(); }
+    } lift{c, path, {}};
+    c.put(path, lift.held);
+    auto st = open_store(path);
+    auto log = take_log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("warning: progress store: could not open " + path + ": ", 0), 0u) << log[0];
+    EXPECT_EQ(st->get_string("level1"), "") << "nothing was read";
+    // Play goes on in memory: the board marks level 1, a level banks a score, a level opens.
+    st->set_string("level1", "on");
+    st->set_float("score", 25.0f);
+    st->set_string("level3", "on");
+    EXPECT_FALSE(st->flush());
+    EXPECT_FALSE(st->flush());
+    EXPECT_EQ(st->get_float("score"), 25.0f);
+    EXPECT_TRUE(take_log().empty()) << "one warning for the whole spell";
+    lift();
+    EXPECT_FALSE(fs::exists(path + ".damaged-1")) << "a sound file was taken for damaged";
+    EXPECT_TRUE(read_bytes(path) == before) << "the file was changed";
+
+    EXPECT_TRUE(st->flush());
+    EXPECT_EQ(take_log(), std::vector<std::string>{"progress store: opened " + path + " at last"});
+    // What the file held that this run did not change reads now, too.
+    EXPECT_EQ(st->get_string("level2"), "on");
+    EXPECT_EQ(st->get_int("music1on"), 1);
+    EXPECT_EQ(st->get_float("score"), 25.0f);
+    st.reset();
+    auto again = open_store(path);
+    EXPECT_EQ(again->dump_json(),
+              "{\"level1\": {\"type\": \"string\", \"value\": \"on\"}, "
+              "\"level2\": {\"type\": \"string\", \"value\": \"on\"}, "
+              "\"level3\": {\"type\": \"string\", \"value\": \"on\"}, "
+              "\"music1on\": {\"type\": \"int\", \"value\": 1}, "
+              "\"score\": {\"type\": \"float\", \"value\": 25}}");
+    EXPECT_TRUE(take_log().empty());
+  }
+}
+
+TEST_F(StoreTest, ClearAllMadeBeforeTheFileOpensClearsTheFileToo) {
+  TempDir dir;
+  const std::string path = dir.file("progress.db");
+  {
+    auto st = open_store(path);
+    st->set_string("level5", "on");
+  }
+  ExclusiveHold other(path);
+  auto st = open_store(path);
+  st->set_int("before", 1);
+  st->clear();
+  st->set_string("level1", "on");
+  EXPECT_FALSE(st->flush());
+  other.release();
+  EXPECT_TRUE(st->flush());
+  EXPECT_EQ(st->get_string("level5"), "");
+  st.reset();
+  EXPECT_EQ(open_store(path)->dump_json(), "{\"level1\": {\"type\": \"string\", \"value\": \"on\"}}");
 }
 
 TEST_F(StoreTest, LockedFileWarnsKeepsValuesAndCatchesUp) {

@@ -98,10 +98,11 @@ SDL_Event finger(Uint32 type, SDL_TouchID dev, SDL_FingerID id, float x, float y
   e.tfinger.y = y;
   return e;
 }
-SDL_Event key(SDL_Keycode k, Uint8 repeat = 0) {
+SDL_Event key(SDL_Keycode k, Uint8 repeat = 0, Uint16 mod = KMOD_NONE) {
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
   e.key.keysym.sym = k;
+  e.key.keysym.mod = mod;
   e.key.repeat = repeat;
   return e;
 }
@@ -194,6 +195,13 @@ TEST(Events, KeysGoDownOncePerPress) {
   auto out = run_events({key(SDLK_d), key(SDLK_d, 1), key(SDLK_d, 1), key(SDLK_SPACE), key(SDLK_ESCAPE),
                          key(SDLK_AC_BACK), key(SDLK_F11)});
   std::vector<std::string> want{"key D", "key Space", "key Escape back", "key AC Back back", "fullscreen"};
+  EXPECT_EQ(out, want);
+}
+
+TEST(Events, AltEnterTogglesFullscreenAndIsNoEnter) {
+  auto out = run_events({key(SDLK_RETURN, 0, KMOD_LALT), key(SDLK_RETURN, 0, KMOD_RALT), key(SDLK_KP_ENTER, 0, KMOD_LALT),
+                         key(SDLK_RETURN), key(SDLK_RETURN, 0, KMOD_LCTRL)});
+  std::vector<std::string> want{"fullscreen", "fullscreen", "fullscreen", "key Return", "key Return"};
   EXPECT_EQ(out, want);
 }
 

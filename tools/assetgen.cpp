@@ -1060,6 +1060,29 @@ void spriteLogo() {
   savePng(im, "logo");
 }
 
+// The game's icon (menus, the window), designed on 256x256 and drawn at each size the desktop
+// asks for: the fish ball falling between pins and pegs on a rounded sky tile.
+void appIcon(int px) {
+  Img im(px, px);
+  const float k = px / 256.0f;
+  auto tile = [k](V p) { return sdBox(p, V{128, 128} * k, V{112, 112} * k, 50 * k); };
+  shadow(im, tile, V{0, 5} * k, 7 * k, 0.45f);
+  fill(im, tile, linear(V{0, 16} * k, V{0, 240} * k, {{0, hex(0x8fe0ff)}, {0.55f, hex(0xc4bcff)}, {1, hex(0xffb0d0)}}));
+  fill(im, [k](V p) { return sdCircle(p, V{128, -30} * k, 120 * k); }, solid(alpha(kWhite, 0.25f)), {60 * k, Blend::Add});
+  const V pins[] = {{58, 150}, {128, 176}, {198, 150}, {92, 214}, {164, 214}};
+  for (V pc : pins) drawPin(im, {pc * k, 0.8f * k, {32, 32}});
+  drawGem(im, {V{60, 206} * k, 0.52f * k, {48, 48}}, gemColour(0x2f7cf0));
+  drawGem(im, {V{196, 206} * k, 0.52f * k, {48, 48}}, gemColour(0xf0343e));
+  for (int i = 0; i < 4; ++i) {
+    V tc = V{136 + i * 2.f, 58 - i * 12.f} * k;
+    float r = (26 - i * 5.f) * k;
+    fill(im, [tc, r](V p) { return sdCircle(p, tc, r); }, solid(alpha(kWhite, 0.45f - i * 0.1f)), {3 * k});
+  }
+  drawBall(im, {V{128, 96} * k, 1.25f * k, {64, 64}}, Mood::Normal);
+  stroke(im, [tile](V p) { return tile(p) + 1.5f; }, 2 * k, alpha(kWhite, 0.6f));
+  savePng(im, "appicon_" + std::to_string(px));
+}
+
 void spritePop(const char* text, const char* name, C base, C base2, int pt) {
   Img im(256, 96);
   Text t = renderText(text, 244, 84, 0.09f, pt);
@@ -1389,6 +1412,11 @@ int main(int argc, char** argv) {
         spriteLevelButton();
       },
       [] { icons(); },
+      [] {
+        appIcon(48);
+        appIcon(128);
+        appIcon(256);
+      },
       [] { backgrounds(); },
       [] { smallBits(); },
       [] {

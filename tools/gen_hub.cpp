@@ -164,7 +164,9 @@ json refill_panel(int level) {
   json p = sprite("Refill" + num(level), 0, 33, 92, 28, "white");
   p["color"] = "#1B2A4ACC";
   std::string type = "refillsd" + num(level);
-  p = button(p, {{type.c_str(), "open"}});
+  // One press opens the refill and asks for the level as soon as the time is up: the refill
+  // dialog takes every press while it shows, so the unlock strip cannot be pressed meanwhile.
+  p = button(p, {{type.c_str(), "open"}, {type.c_str(), "backrefil"}});
   json waiting = obj("Waiting", 0, 0);
   waiting["children"] = {sprite("Icon", -32, 0, 22, 22, "icon_clock"), number(text("Label", 12, 0, 62, 26, "20 min", 15))};
   json ready = obj("Ready", 0, 0);
@@ -237,6 +239,7 @@ json chapter_button(int chapter) {
 json page_bar() {
   json bar = inactive(obj("PageBar", 0, 0));
   json back = round_button("Back", 56, 970, "#4F8BE0", "icon_back", {{"menu_mainlevel", "bazgashts"}});
+  back["button"]["back"] = true;  // Escape goes back to the chapter buttons
   back["size"] = {72, 72};
   back["children"][0]["size"] = {52, 52};
   bar["children"] = json::array({back});
@@ -268,63 +271,77 @@ json nav_bar() {
 json more_view() {
   json v = inactive(obj("More", 0, 0));
   json panel = sprite("Panel", 360, 590, 660, 780, "panel_dark");
-  panel["children"] = {text("Title", 0, 300, 500, 70, "More", 48), obj("Links", 0, 20),
-                       pill("Back", 0, -307, 280, 64, "#4F8BE0", "Back", 32, {{"main_menu_asli", "chapter1s"}})};
+  json back = pill("Back", 0, -307, 280, 64, "#4F8BE0", "Back", 32, {{"main_menu_asli", "chapter1s"}});
+  back["button"]["back"] = true;  // Escape goes back to the main view
+  panel["children"] = {text("Title", 0, 300, 500, 70, "More", 48), obj("Links", 0, 20), back};
   v["children"] = {panel};
   return v;
 }
 
-// The gift's help: what the gift costs and gives, over a shade; OK or a tap beside it closes it.
+// The gift's help: what the gift costs and gives, over a shade. While it shows it takes every
+// press; OK, a tap beside it or Escape closes it.
 json gift_info() {
   json d = inactive(obj("GiftInfo", 0, 0));
-  json sh = button(shade(), {{"dismiss", "close"}});
+  d["modal"] = true;
+  json sh = button(shade(), {{"closepanel", "close"}});
   json panel = sprite("Panel", 360, 640, 600, 300, "panel_dark");
+  json ok = pill("OK", 0, -92, 200, 70, "#5BC46A", "OK", 32, {{"closepanel", "close"}});
+  ok["button"]["back"] = true;
   panel["children"] = {text("Title", 0, 92, 500, 50, "The gift", 34),
                        text("Text", 0, 12, 520, 100,
                             "Pay 400000 points of your banked score to open the Chapter 3 bonus. It can be taken once.", 24),
-                       pill("OK", 0, -92, 200, 70, "#5BC46A", "OK", 32, {{"dismiss", "close"}})};
+                       ok};
   d["children"] = {sh, panel};
-  d["components"] = {{{"type", "dismiss"}}};
+  d["components"] = {{{"type", "closepanel"}}};
   return d;
 }
 
 // The refill dialog: the live countdown and its close button (a close stops the countdown).
 json refill_dialog() {
+  // While it shows it takes every press: the countdown runs with the dialog open, and the close
+  // button (or Escape) ends the refill.
   json d = inactive(sprite("Refill", 360, 1044, 700, 74, "panel_dark"));
+  d["modal"] = true;
   json close = round_button("Close", 290, 0, "#E0584F", "icon_close", {{"openclosesd", "close"}});
+  close["button"]["back"] = true;
   close["size"] = {56, 56};
   close["children"][0]["size"] = {40, 40};
   d["children"] = {sprite("Clock", -292, 0, 48, 48, "icon_clock"), number(text("Countdown", -190, 0, 150, 60, " 20:00", 40)),
-                   text("Hint", 78, 0, 356, 60, "When the time is up, tap unlock on a level", 19), close};
+                   text("Hint", 78, 0, 356, 60, "The level opens when the time is up", 19), close};
   return d;
 }
 
 // Asks before the erase tool empties the store; erasing reloads the hub fresh.
 json erase_dialog() {
   json d = inactive(obj("EraseDialog", 0, 0));
+  d["modal"] = true;  // takes every press while it asks
   d["components"] = {{{"type", "mainorrestlevel"}, {"fields", {{"thislevel", "main_level"}}}}};
   json panel = sprite("Panel", 360, 640, 580, 420, "panel");
+  json keep = pill("Cancel", 130, -110, 220, 90, "#5BC46A", "Keep", 34, {{"menu", "play"}});
+  keep["button"]["back"] = true;  // Escape keeps the progress
   panel["children"] = {text("Title", 0, 120, 500, 60, "Erase all progress?", 40),
                        text("Text", 0, 40, 500, 80, "Open levels, scores, stars, refills and the gift are forgotten.", 24),
                        pill("Confirm", -130, -110, 220, 90, "#E0584F", "Erase", 34,
                             {{"menutools", "menu2"}, {"mainorrestlevel", "mainnnlevel2"}}),
-                       pill("Cancel", 130, -110, 220, 90, "#5BC46A", "Keep", 34, {{"menu", "play"}})};
+                       keep};
   panel["children"][0]["text"]["color"] = "#1B2A4A";
   panel["children"][1]["text"]["color"] = "#1B2A4A";
   d["children"] = {shade(), panel};
   return d;
 }
 
-// The moment after the last level is won, shown once (allcomplete); a tap closes it.
+// The moment after the last level is won, shown once (allcomplete); a tap or Escape closes it.
 json finale() {
   json d = inactive(obj("Finale", 0, 0));
-  json sh = button(shade(), {{"dismiss", "close"}});
+  d["modal"] = true;
+  json sh = button(shade(), {{"closepanel", "close"}});
+  sh["button"]["back"] = true;
   json panel = sprite("Panel", 360, 660, 620, 400, "panel_dark");
   panel["children"] = {sprite("s1", -120, 90, 90, 90, "star"), sprite("s2", 0, 110, 120, 120, "star"),
                        sprite("s3", 120, 90, 90, 90, "star"), text("Title", 0, -20, 540, 60, "All levels complete!", 40),
                        text("Text", 0, -100, 540, 70, "Every one of the 105 levels is won. Thank you for playing!", 24)};
   d["children"] = {sh, panel};
-  d["components"] = {{{"type", "dismiss"}}};
+  d["components"] = {{{"type", "closepanel"}}};
   return d;
 }
 
@@ -365,6 +382,7 @@ json hub_components() {
   hub["components"] = {
       comp("levels_menu", board),
       comp("menu_mainlevel", pages),
+      comp("chapterreturn", {{"per_page", kPerPage}, {"pages", 3}}),
       comp("main_menu_asli", {{"chapter1", "Canvas/Main"}, {"chapter2", "Canvas/More"}, {"panel", "Canvas/NavBar"},
                               {"main_chapter", "Canvas/Main"}}),
       comp("menutools", json::object()),

@@ -720,25 +720,35 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   canvas.push_back(caption("BestLabel", 533, 1258, 146, 28, "Best", 20));
   canvas.push_back(number("best", 533, 1220, 146, 46, 30));
   canvas.push_back(text_obj("level", 300, 1166, 300, 36, "Level " + std::to_string(row.level), 26));
+  // The pause button: Escape presses it, and so does the window when it loses focus.
   ojson pause = button("Pause", 660, 1215, 84, 84, "button_round", "#4F8BE0", "menu", "pause");
+  pause["button"]["pause"] = true;
   pause["children"] = ojson::array({ojson{{"name", "Icon"}, {"pos", xy(0, 4)}, {"size", xy(60, 60)}, {"sprite", "icon_pause"}}});
   canvas.push_back(pause);
-  ojson resume = button("Resume", 0, 40, 320, 100, "button", "#5BC46A", "menu", "play");
+  ojson resume = button("Resume", 0, 70, 320, 100, "button", "#5BC46A", "menu", "play");
   resume["text"] = ojson{{"text", "Resume"}, {"size", 40}};
+  resume["button"]["back"] = true;  // Escape resumes
+  // Back to the hub, the way the end panels' hub button goes.
+  ojson levels = button("Levels", 0, -45, 320, 90, "button", "#4F8BE0", "mainorrestlevel", "mainnnlevel2");
+  levels["text"] = ojson{{"text", "Levels"}, {"size", 36}};
   // The music button is the picture the switch swaps, on a round backing.
   ojson music{{"name", "Music"}, {"pos", xy(0, 4)}, {"size", xy(68, 68)}, {"sprite", "icon_music_on"},
               {"button", {{"ops", ojson::array({ojson::array({"Uimanagertolvistar", "musicbtnon1"})})}}}};
-  ojson music_back{{"name", "MusicBack"}, {"pos", xy(-80, -110)}, {"size", xy(96, 96)}, {"sprite", "button_round"}, {"color", "#7A5BD6"},
+  ojson music_back{{"name", "MusicBack"}, {"pos", xy(-80, -160)}, {"size", xy(96, 96)}, {"sprite", "button_round"}, {"color", "#7A5BD6"},
                    {"children", ojson::array({music})}};
   // Beside it the sound effects switch (effectsswitch swaps its picture).
   ojson effects{{"name", "Effects"}, {"pos", xy(0, 4)}, {"size", xy(68, 68)}, {"sprite", "icon_sound_on"},
                 {"button", {{"ops", ojson::array({ojson::array({"effectsswitch", "toggle"})})}}}};
-  ojson effects_back{{"name", "EffectsBack"}, {"pos", xy(80, -110)}, {"size", xy(96, 96)}, {"sprite", "button_round"}, {"color", "#3FA7A0"},
+  ojson effects_back{{"name", "EffectsBack"}, {"pos", xy(80, -160)}, {"size", xy(96, 96)}, {"sprite", "button_round"}, {"color", "#3FA7A0"},
                      {"children", ojson::array({effects})}};
-  canvas.push_back(ojson{{"name", "PausePanel"}, {"pos", xy(360, 640)}, {"size", xy(520, 520)}, {"sprite", "panel_dark"},
-                         {"children", ojson::array({text_obj("Title", 0, 170, 400, 80, "Paused", 48), resume, music_back,
-                                                    caption("MusicLabel", -80, -178, 140, 28, "Music", 22), effects_back,
-                                                    caption("EffectsLabel", 80, -178, 140, 28, "Sounds", 22)})}});
+  // Hidden until paused (its mainorrestlevel would freeze the level if it started at load); while
+  // shown it takes every press, so nothing under it is pressed for when play resumes.
+  canvas.push_back(ojson{{"name", "PausePanel"}, {"active", false}, {"modal", true}, {"pos", xy(360, 640)},
+                         {"size", xy(520, 560)}, {"sprite", "panel_dark"},
+                         {"components", ojson::array({component("mainorrestlevel", {{"thislevel", here}})})},
+                         {"children", ojson::array({text_obj("Title", 0, 190, 400, 80, "Paused", 48), resume, levels, music_back,
+                                                    caption("MusicLabel", -80, -228, 140, 26, "Music", 22), effects_back,
+                                                    caption("EffectsLabel", 80, -228, 140, 26, "Sounds", 22)})}});
   if (launcher) {
     ojson launch = button("Launch", 360, 42, 300, 72, "button", "#F08A24", "bounciess22", "shooti");
     launch["text"] = ojson{{"text", "Launch"}, {"size", 36}};
@@ -777,21 +787,32 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
     kids.push_back(caption("bestLabel", 0, y - 42, 300, 26, "Best", 22));
     kids.push_back(number("best", 0, y - 78, 400, 44, 32));
     double by = -half + 88;
-    ojson home = button("Home", -130, by, 220, 90, "button", "#4F8BE0", "mainorrestlevel", "mainnnlevel2");
-    home["text"] = ojson{{"text", "Levels"}, {"size", 34}};
-    ojson again = button("Again", 130, by, 220, 90, "button", "#5BC46A", "mainorrestlevel", "resetlevel_1_100000");
-    again["text"] = ojson{{"text", "Again"}, {"size", 34}};
+    // A won level also offers the level that the win opened (after the last level: the hub).
+    double bw = won ? 150 : 220, bx = won ? 170 : 130;
+    double label = won ? 30 : 34;
+    ojson home = button("Home", -bx, by, bw, 90, "button", "#4F8BE0", "mainorrestlevel", "mainnnlevel2");
+    home["text"] = ojson{{"text", "Levels"}, {"size", label}};
+    ojson again = button("Again", won ? 0 : bx, by, bw, 90, "button", "#5BC46A", "mainorrestlevel", "resetlevel_1_100000");
+    again["text"] = ojson{{"text", "Again"}, {"size", label}};
     kids.push_back(home);
     kids.push_back(again);
+    if (won) {
+      ojson next_button = button("Next", bx, by, bw, 90, "button", "#F08A24", "mainorrestlevel", "nextlevel2");
+      next_button["text"] = ojson{{"text", "Next"}, {"size", label}};
+      kids.push_back(next_button);
+    }
     // Sound objects: each plays when its panel shows.
     kids.push_back(ojson{{"name", won ? "Fanfare" : "Sigh"}, {"sound", won ? "win" : "lose"}});
     if (!won) kids.push_back(ojson{{"name", "advert"}, {"components", ojson::array({component("AdS2")})}});
+    ojson way_out{{"thislevel", here}};
+    if (won) way_out["nextlevel"] = row.level < level_count ? level_key(row.level + 1) : "main_level";
     return ojson{{"name", name},
                  {"active", false},
+                 {"modal", true},
                  {"pos", xy(360, 640)},
                  {"size", xy(560, 2 * half)},
                  {"sprite", "panel_dark"},
-                 {"components", ojson::array({component("mainorrestlevel", {{"thislevel", here}})})},
+                 {"components", ojson::array({component("mainorrestlevel", way_out)})},
                  {"children", kids}};
   };
   canvas.push_back(panel("winner", "Level complete!", true));

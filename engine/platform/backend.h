@@ -18,10 +18,10 @@ struct Window::Impl {
   SDL_Renderer* sdl = nullptr;
   std::unique_ptr<Renderer> renderer;
   EventTranslator events;
-  ButtonPresser presser;
   bool paused = false;
   bool fullscreen = false;
-  const Scene* scene = nullptr;  // the scene of the last frame: presses end with it
+  std::string settings_file;           // window_settings.h; "" keeps nothing
+  int windowed_w = 0, windowed_h = 0;  // the size to come back to from fullscreen
   double last = -1;              // when the last frame started (seconds); < 0: none yet
   double frame_start = 0;        // when the frame of the last step() started
 
@@ -29,8 +29,10 @@ struct Window::Impl {
   Letterbox mouse_letterbox() const;
   void stop_frames(Engine& e);
   void resume_frames(Engine& e);
-  bool advert_takes(Engine& e, const PlatformEvent& p);
   void handle(Engine& e, const PlatformEvent& p);
+  void toggle_fullscreen();
+  // Keeps the windowed size and the fullscreen choice for the next start.
+  void save_settings();
 };
 
 // Seconds on a steady clock.

@@ -1,28 +1,22 @@
 // The desktop back end: a resizable window on X11 or Wayland, a loop that waits for vsync and
 // never runs more than 60 frames a second, and the desktop's outside services (links open through
-// xdg-open, the package manager knows no apps, adverts are placeholders the renderer draws).
+// SDL_OpenURL, the package manager knows no apps, adverts are placeholders the renderer draws).
 //
 // Limits: the frame cap busy-waits its last fraction of a millisecond; without vsync the frame
 // time follows the cap, not the display.
 #include <SDL.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/types.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <string>
 
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/platform/backend.h"
 #include "engine/services.h"
-
-extern char** environ;
+#include "engine/window_settings.h"
 
 namespace pf {
 
@@ -45,13 +39,13 @@ bool backend_can_open(std::string* error) {
   return true;
 }
 
-// As large as the reference screen, or smaller to fit the desktop.
+// The size asked for (the last one, or the reference screen's), smaller to fit the desktop.
 void backend_window_size(int& w, int& h, Uint32&) {
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && (usable.w < w || usable.h < h)) {
-    float s = std::min(float(usable.w) / kRefW, float(usable.h) * 0.95f / kRefH);
-    w = std::max(180, int(kRefW * s));
-    h = std::max(320, int(kRefH * s));
+    float s = std::min(float(usable.w) / w, float(usable.h) * 0.95f / h);
+    w = std::max(kMinWindowW, int(w * s));
+    h = std::max(kMinWindowH, int(h * s));
   }
 }
 
@@ -81,67 +75,48 @@ std::unique_ptr<Services> platform_services() { return desktop_services(); }
 
 namespace {
 
-// Starts `xdg-open LINK` (the link is one argument; no shell is involved) and does not wait for
-// it. Children that have ended are reaped, without blocking, at the next open and at the end.
-class XdgLinkOpener : public LinkOpener {
- public:
-  ~XdgLinkOpener() override { reap(); }
+// On Linux and the BSDs SDL hands the link to xdg-open (the link one argument of its own, no
+// shell) and cannot tell whether xdg-open is there at all: look for it, so that a missing one is
+// one clear warning instead of links that silently do nothing.
+bool link_helper_missing() {
+#if defined(__unix__) && !defined(__ANDROID__)
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = dirs.substr(start, end - start);
+    if (dir.empty()) dir = ".";
+    if (access((dir + "/xdg-open").c_str(), X_OK) == 0) return false;
+    start = end + 1;
+  }
+  return true;
+#else
+  return false;
+#endif
+}
 
+// Opens links with the desktop's handler for their scheme, through SDL_OpenURL, after the link
+// checks: an empty link, one that starts with '-' or one that holds control characters is refused.
+class SdlLinkOpener : public LinkOpener {
+ public:
   void open(const std::string& link) override {
-    reap();
     log_line("open " + link);
     if (!safe_link(link)) {
       log_line("warning: not opening a link that is empty, starts with '-' or holds control characters");
       return;
     }
     if (missing_) return;
-
-    posix_spawn_file_actions_t files;
-    posix_spawnattr_t attr;
-    posix_spawn_file_actions_init(&files);
-    posix_spawnattr_init(&attr);
-    // The child reads nothing from us and keeps our standard output clean.
-    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-    // Signals we ignore or block stay ours: the child starts with the defaults.
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    std::string prog = "xdg-open";
-    std::string arg = link;
-    char* argv[] = {prog.data(), arg.data(), nullptr};
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, "xdg-open", &files, &attr, argv, environ);
-    posix_spawn_file_actions_destroy(&files);
-    posix_spawnattr_destroy(&attr);
-    if (rc == 0) {
-      children_.push_back(pid);
-    } else if (rc == ENOENT) {
+    if (link_helper_missing()) {
       missing_ = true;
       log_line("warning: xdg-open is not installed; links cannot be opened");
-    } else {
-      log_line(std::string("warning: could not start xdg-open: ") + std::strerror(rc));
+      return;
     }
+    if (SDL_OpenURL(link.c_str()) != 0) log_line(std::string("warning: could not open the link: ") + SDL_GetError());
   }
 
  private:
-  void reap() {
-    for (size_t i = 0; i < children_.size();) {
-      int status = 0;
-      pid_t r = waitpid(children_[i], &status, WNOHANG);
-      if (r == 0) {
-        ++i;  // still running
-      } else {
-        children_[i] = children_.back();  // ended (or not ours any more)
-        children_.pop_back();
-      }
-    }
-  }
-  std::vector<pid_t> children_;
   bool missing_ = false;
 };
 
@@ -151,7 +126,7 @@ class DesktopAppBridge : public RecordingAppBridge {};
 }  // namespace
 
 std::unique_ptr<Services> desktop_services() {
-  return std::make_unique<Services>(std::make_unique<XdgLinkOpener>(), std::make_unique<DesktopAppBridge>(),
+  return std::make_unique<Services>(std::make_unique<SdlLinkOpener>(), std::make_unique<DesktopAppBridge>(),
                                     placeholder_ads());
 }
 

@@ -1,6 +1,7 @@
 // What every window back end shares: the SDL window and its renderer, events turned into touches
 // and keys, and step(), one pass of the loop.
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/platform/backend.h"
 #include "engine/services.h"
+#include "engine/window_settings.h"
 
 namespace pf {
 
@@ -22,6 +24,7 @@ double now_seconds() {
 }
 
 Window::Impl::~Impl() {
+  save_settings();
   renderer.reset();
   if (sdl) SDL_DestroyRenderer(sdl);
   if (win) SDL_DestroyWindow(win);
@@ -34,13 +37,32 @@ Letterbox Window::Impl::mouse_letterbox() const {
   return Letterbox::fit(w, h);
 }
 
+void Window::Impl::toggle_fullscreen() {
+  if (!fullscreen) SDL_GetWindowSize(win, &windowed_w, &windowed_h);
+  fullscreen = !fullscreen;
+  SDL_SetWindowFullscreen(win, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void Window::Impl::save_settings() {
+  if (settings_file.empty() || !win) return;
+  if (!fullscreen) SDL_GetWindowSize(win, &windowed_w, &windowed_h);
+  WindowSettings ws;
+  ws.width = windowed_w;
+  ws.height = windowed_h;
+  ws.fullscreen = fullscreen;
+  std::string error;
+  if (!save_window_settings(settings_file, ws, &error)) log_line("warning: the window's size is not kept: " + error);
+}
+
 void Window::Impl::stop_frames(Engine& e) {
   if (paused) return;
   paused = true;
-  // Fingers lifted while away would never end: cancel what is held.
-  for (int id : events.release_all()) {
-    e.input().push_touch(id, TouchPhase::Canceled, {});
-    if (e.scene()) presser.touch(*e.scene(), id, TouchPhase::Canceled, {}, e.input());
+  // Fingers lifted while away would never end: cancel what is held. A level pauses with its
+  // pause panel open, run into place by one still frame, so that coming back never drops the
+  // player straight into play.
+  if (e.router().focus_lost(e, events.release_all())) {
+    e.set_real_dt(0);
+    e.frame();
   }
   e.audio().suspend(true);
   e.store().flush();
@@ -54,31 +76,14 @@ void Window::Impl::resume_frames(Engine& e) {
   e.audio().suspend(false);
 }
 
-// While the full-screen advert shows, new presses go to it, not to the game: a press on its
-// close box closes it. Lifts and cancels still reach the game, so no touch is left held.
-bool Window::Impl::advert_takes(Engine& e, const PlatformEvent& p) {
-  AdService& ads = e.services().ads();
-  if (!ads.display().interstitial_visible) return false;
-  if (p.phase == TouchPhase::Ended || p.phase == TouchPhase::Canceled) return false;
-  if (p.phase == TouchPhase::Began && AdDisplay::close_rect.contains(p.pos.x, p.pos.y)) ads.close_interstitial();
-  return true;
-}
-
 void Window::Impl::handle(Engine& e, const PlatformEvent& p) {
   switch (p.kind) {
     case PlatformEvent::Kind::Touch:
-      if (advert_takes(e, p)) break;
-      e.input().push_touch(p.touch_id, p.phase, p.pos);
-      if (e.scene()) presser.touch(*e.scene(), p.touch_id, p.phase, p.pos, e.input());
+      // To the advert, a panel, a button or the field (engine/input_router.h).
+      e.router().touch(e, p.touch_id, p.phase, p.pos);
       break;
     case PlatformEvent::Kind::Key:
-      if (p.back && e.services().ads().display().interstitial_visible) {
-        e.services().ads().close_interstitial();  // back closes the full-screen advert first
-        break;
-      }
-      e.input().push_key(p.key);
-      if (p.back && e.scene())
-        if (Object* b = back_button(*e.scene())) e.input().push_click(b);
+      e.router().key(e, p.key);
       break;
     case PlatformEvent::Kind::Quit:
       e.request_quit();
@@ -90,8 +95,7 @@ void Window::Impl::handle(Engine& e, const PlatformEvent& p) {
       resume_frames(e);
       break;
     case PlatformEvent::Kind::Fullscreen:
-      fullscreen = !fullscreen;
-      SDL_SetWindowFullscreen(win, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      toggle_fullscreen();
       break;
     case PlatformEvent::Kind::None:
       break;
@@ -107,6 +111,11 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
   // dropped by the event translator).
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The window class (X11) and app id (Wayland) name the desktop file; a value the user set wins.
+  if (!o.app_id.empty()) {
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", o.app_id.c_str(), 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", o.app_id.c_str(), 0);
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("no display: ") + SDL_GetError();
     return nullptr;
@@ -119,17 +128,31 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
     return nullptr;
   }
   auto impl = std::make_unique<Impl>();
-  int w = kRefW, h = kRefH;
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
+  // The size and choice it was last closed with, else the reference screen's size.
+  WindowSettings kept = load_window_settings(o.settings_file);
+  int w = kept.has_size() ? kept.width : kRefW, h = kept.has_size() ? kept.height : kRefH;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
   backend_window_size(w, h, flags);
-  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  impl->fullscreen = o.fullscreen;
+  impl->fullscreen = o.fullscreen || kept.fullscreen;
+  if (impl->fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   impl->win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!impl->win) {
     if (error) *error = std::string("no display: cannot open a window: ") + SDL_GetError();
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(impl->win, 180, 320);
+  impl->settings_file = o.settings_file;
+  impl->windowed_w = w;
+  impl->windowed_h = h;
+  SDL_SetWindowMinimumSize(impl->win, kMinWindowW, kMinWindowH);
+  if (!o.icon.empty()) {
+    std::string file = asset_dir() + "/" + o.icon + ".png";
+    if (SDL_Surface* icon = IMG_Load(file.c_str())) {
+      SDL_SetWindowIcon(impl->win, icon);
+      SDL_FreeSurface(icon);
+    } else {
+      log_line("warning: no window icon: " + file + ": " + IMG_GetError());
+    }
+  }
   impl->sdl = SDL_CreateRenderer(impl->win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!impl->sdl) impl->sdl = SDL_CreateRenderer(impl->win, -1, SDL_RENDERER_SOFTWARE);
   if (!impl->sdl) {
@@ -149,7 +172,6 @@ bool Window::step(Engine& e) {
       w.renderer->draw_adverts(e.services().ads().display());
       SDL_RenderPresent(w.sdl);
     };
-    w.scene = e.scene();
   }
   SDL_Event ev;
   while (!e.quit_requested && SDL_PollEvent(&ev)) w.handle(e, w.events.translate(ev, w.mouse_letterbox()));
@@ -162,12 +184,7 @@ bool Window::step(Engine& e) {
   e.set_real_dt(w.last < 0 ? float(kFirstFrame) : float(t - w.last));
   w.last = t;
   w.frame_start = t;
-  e.frame();
-  if (e.scene() != w.scene) {
-    // Presses on the old scene's buttons end with it.
-    w.presser.reset();
-    w.scene = e.scene();
-  }
+  e.frame();  // presses on the buttons of a scene that goes end with it (the engine's router)
   if (e.quit_requested) {
     e.render = nullptr;
     return false;

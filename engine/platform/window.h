@@ -4,7 +4,7 @@
 //   window.cpp   what every window shares: the SDL window and renderer, the 720 x 1280 reference
 //                screen letterboxed, the mouse as touch 0, fingers as touches, keys, and step()
 //   desktop.cpp  a resizable desktop window; the loop waits for vsync and caps at 60 frames a
-//                second; F11 toggles fullscreen; links open through xdg-open
+//                second; links open through SDL_OpenURL
 //   web.cpp      a canvas in a web page; the browser calls step() once per animation frame; the
 //                store is synced to IndexedDB; links open in a new tab
 //
@@ -12,7 +12,9 @@
 // Engine::frame() themselves with a fixed frame time.
 //
 // Frames stop while the window is minimised or has lost focus (the store is flushed then);
-// Escape clicks the scene's back / pause button. Engine::frame() orders a frame; the loops here
+// Escape clicks the scene's back / pause button; F11 or Alt+Enter toggles fullscreen. The window
+// opens at the size and fullscreen choice it was last closed with (window_settings.h), allows
+// high-DPI drawing, and carries the game's icon and window class. Engine::frame() orders a frame; the loops here
 // only decide when to call it.
 #pragma once
 #include <functional>
@@ -26,7 +28,10 @@ class Services;
 
 struct WindowOptions {
   std::string title = "Pinfall";
-  bool fullscreen = false;
+  std::string app_id;         // the window class (X11) / app id (Wayland): the desktop file's name
+  std::string icon;           // the window icon: a sprite of the asset folder
+  std::string settings_file;  // where the last size and fullscreen choice are kept ("" nowhere)
+  bool fullscreen = false;    // start in fullscreen, whatever was kept
 };
 
 class Window {

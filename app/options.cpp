@@ -1,0 +1,159 @@
+#include "app/options.h"
+
+#include <cstdio>
+
+#include "engine/numparse.h"
+
+namespace pf {
+
+namespace {
+std::string range_text(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+}  // namespace
+
+bool read_text(const std::string& v, const std::string& what, std::string& out, std::string& why) {
+  if (v.empty()) {
+    why = what + ", not ''";
+    return false;
+  }
+  if (v[0] == '-') {
+    why = what + ", not " + quote_input(v) + " (which looks like an option; write ./" + v + " for a file of that name)";
+    return false;
+  }
+  if (has_control_chars(v)) {
+    why = what + " without control characters, not " + quote_input(v);
+    return false;
+  }
+  out = v;
+  return true;
+}
+
+Options::Spec* Options::find(const std::string& name) {
+  for (Spec& s : specs_)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+Options& Options::flag(const std::string& name, bool& out) {
+  Spec s;
+  s.name = name;
+  s.flag = &out;
+  specs_.push_back(std::move(s));
+  return *this;
+}
+
+Options& Options::value(const std::string& name, const std::string& what, Reader read, bool repeat) {
+  Spec s;
+  s.name = name;
+  s.what = what;
+  s.takes_value = true;
+  s.repeat = repeat;
+  s.read = std::move(read);
+  specs_.push_back(std::move(s));
+  return *this;
+}
+
+Options& Options::text(const std::string& name, std::string& out, const std::string& what) {
+  return value(name, what, [&out, what](const std::string& v, std::string& why) { return read_text(v, what, out, why); });
+}
+
+Options& Options::whole(const std::string& name, long long lo, long long hi, std::function<void(long long)> set) {
+  std::string what = "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+  return value(name, what, [lo, hi, set = std::move(set)](const std::string& v, std::string&) {
+    long long x = 0;
+    if (!parse_whole(v, lo, hi, x)) return false;
+    set(x);
+    return true;
+  });
+}
+
+Options& Options::seed(const std::string& name, uint64_t& out, bool* given) {
+  return value(name, "a whole number from 0 to 18446744073709551615", [&out, given](const std::string& v, std::string&) {
+    if (!parse_unsigned(v, out)) return false;
+    if (given) *given = true;
+    return true;
+  });
+}
+
+Options& Options::number(const std::string& name, double& out, double lo, double hi) {
+  std::string what = "a number from " + range_text(lo) + " to " + range_text(hi);
+  return value(name, what, [&out, lo, hi](const std::string& v, std::string&) {
+    double d = 0;
+    if (!parse_decimal(v, d) || !(d >= lo && d <= hi)) return false;
+    out = d;
+    return true;
+  });
+}
+
+Options& Options::positional(const std::string& what, std::string& out) {
+  positional_what_ = what;
+  positional_ = &out;
+  return *this;
+}
+
+Options& Options::exclusive(const std::string& a, const std::string& b) {
+  exclusive_.emplace_back(a, b);
+  return *this;
+}
+
+bool Options::given(const std::string& name) const {
+  for (const Spec& s : specs_)
+    if (s.name == name) return s.seen > 0;
+  return false;
+}
+
+bool Options::parse(const Args& args, std::string& error) {
+  bool positional_seen = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.size() > 1 && a[0] == '-') {
+      Spec* s = find(a);
+      if (!s) {
+        error = "unknown option " + quote_input(a);
+        return false;
+      }
+      if (s->seen && !s->repeat) {
+        error = a + " is given more than once";
+        return false;
+      }
+      ++s->seen;
+      if (!s->takes_value) {
+        *s->flag = true;
+        continue;
+      }
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      // A missing value is not taken from the next option ("--store --memory").
+      const std::string& v = args[++i];
+      std::string why;
+      if (v.rfind("--", 0) == 0 || !s->read(v, why)) {
+        error = a + " needs " + (why.empty() ? s->what + ", not " + quote_input(v) : why);
+        return false;
+      }
+      continue;
+    }
+    if (!positional_ || positional_seen) {
+      error = "unexpected " + quote_input(a);
+      return false;
+    }
+    std::string why;
+    if (!read_text(a, "a file path", *positional_, why)) {
+      error = "the " + positional_what_ + " needs " + why;
+      return false;
+    }
+    positional_seen = true;
+  }
+  for (auto& [x, y] : exclusive_)
+    if (given(x) && given(y)) {
+      error = x + " and " + y + " do not go together";
+      return false;
+    }
+  return true;
+}
+
+}  // namespace pf

@@ -1,0 +1,88 @@
+#include "engine/input_router.h"
+
+#include <cctype>
+
+#include "engine/engine.h"
+#include "engine/object.h"
+#include "engine/services.h"
+
+namespace pf {
+
+namespace {
+
+bool same_word(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i]; ++i)
+    if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
+  return i == a.size() && !b[i];
+}
+
+}  // namespace
+
+bool InputRouter::is_back_key(const std::string& name) {
+  return same_word(name, "Escape") || same_word(name, "AC Back");
+}
+
+void InputRouter::touch(Engine& e, int id, TouchPhase phase, Vec2 pos) {
+  if (id < 0 || id >= kIds) return;
+  Owner& owner = owner_[id];
+  Scene* s = e.scene();
+  if (phase == TouchPhase::Began) {
+    Owner was = owner;
+    AdService& ads = e.services().ads();
+    if (ads.display().interstitial_visible) {
+      // The full-screen advert takes the press; its close box closes it.
+      if (AdDisplay::close_rect.contains(pos.x, pos.y)) ads.close_interstitial();
+      owner = Owner::Advert;
+    } else if (s && press_target(*s, pos).ui) {
+      owner = Owner::Canvas;
+    } else {
+      owner = Owner::Field;
+    }
+    // A new press of an id still held elsewhere ends the old one there first.
+    if (was == Owner::Field && owner != Owner::Field) e.input().push_touch(id, TouchPhase::Canceled, pos);
+    if (was == Owner::Canvas && owner != Owner::Canvas && s)
+      presser_.touch(*s, id, TouchPhase::Canceled, pos, e.input());
+  }
+  switch (owner) {
+    case Owner::Canvas:
+      if (s) presser_.touch(*s, id, phase, pos, e.input());
+      break;
+    case Owner::Advert:
+      break;
+    case Owner::Field:
+    case Owner::None:  // a touch that never began: Input drops it as before
+      e.input().push_touch(id, phase, pos);
+      break;
+  }
+  if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled) owner = Owner::None;
+}
+
+void InputRouter::key(Engine& e, const std::string& name) {
+  bool back = is_back_key(name);
+  AdService& ads = e.services().ads();
+  if (back && ads.display().interstitial_visible) {
+    ads.close_interstitial();  // back closes the full-screen advert first
+    return;
+  }
+  e.input().push_key(name);
+  if (back && e.scene())
+    if (Object* b = back_button(*e.scene())) e.input().push_click(b);
+}
+
+bool InputRouter::focus_lost(Engine& e, const std::vector<int>& held) {
+  for (int id : held) touch(e, id, TouchPhase::Canceled, {});
+  if (!e.scene() || e.services().ads().display().interstitial_visible) return false;
+  Object* b = pause_button(*e.scene());
+  if (!b) return false;
+  e.input().push_click(b);
+  return true;
+}
+
+void InputRouter::scene_changed() {
+  presser_.reset();
+  for (Owner& o : owner_)
+    if (o != Owner::Field) o = Owner::None;
+}
+
+}  // namespace pf

@@ -1,0 +1,46 @@
+// Where a press goes. A touch belongs, for its whole life, to what it began on: the full-screen
+// advert while one shows, else the open panel (which takes every press on the screen; only its
+// own buttons answer), else the button under it, else the field, whose touches the components see
+// through Input. A press that begins on a button or a panel never reaches the field.
+//
+// The window, the screenshot command and the console all press through here, so a console touch
+// at a button's place presses it as a finger would, and the console's `key Escape` is the
+// window's Escape key.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/input.h"
+#include "engine/ui.h"
+
+namespace pf {
+
+class Engine;
+class Scene;
+
+class InputRouter {
+ public:
+  // A touch (id 0..9: the mouse is 0, fingers 1..9) at reference pixels, origin bottom-left.
+  void touch(Engine& e, int id, TouchPhase phase, Vec2 pos);
+  // A key went down (SDL's key name). Escape and the Android back key close the full-screen
+  // advert if one shows, else press the scene's back button (back_button in ui.h); every key
+  // also goes to the components (Input::key_down).
+  void key(Engine& e, const std::string& name);
+  // The window lost focus: held touches are cancelled, and the scene's pause button, if a press
+  // could reach it, is clicked in the next frame. True when it was.
+  bool focus_lost(Engine& e, const std::vector<int>& held);
+  // The scene was replaced: presses on the old scene's buttons end with it (field touches stay).
+  void scene_changed();
+
+  // Escape or the Android back key.
+  static bool is_back_key(const std::string& name);
+
+ private:
+  enum class Owner : uint8_t { None, Field, Canvas, Advert };
+  static constexpr int kIds = 10;
+  Owner owner_[kIds] = {};
+  ButtonPresser presser_;
+};
+
+}  // namespace pf

@@ -1,0 +1,87 @@
+#include "engine/paths.h"
+
+#include <SDL.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+// Set by the build: the data folder as an installed program sees it, and the one chosen at build
+// time. Both are install paths, never paths of the machine that built the game.
+#ifndef PINFALL_DATA_FROM_PROGRAM
+#define PINFALL_DATA_FROM_PROGRAM "../share/games/pinfall"
+#endif
+#ifndef PINFALL_DATA_DIR
+#define PINFALL_DATA_DIR "/usr/share/games/pinfall"
+#endif
+
+namespace pf {
+
+namespace {
+
+bool is_dir(const std::string& p) {
+  struct stat st {};
+  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string tidy(const std::string& p) {
+  std::string s = std::filesystem::path(p).lexically_normal().string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::string(v) : std::string();
+}
+
+}  // namespace
+
+std::vector<std::string> data_dir_candidates(const std::string& base, const std::string& relative,
+                                             const std::string& built_in) {
+  std::vector<std::string> out;
+  auto add = [&](const std::string& p) {
+    if (p.empty()) return;
+    std::string t = tidy(p);
+    if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+  };
+  if (!base.empty()) {
+    add(base);
+    if (!relative.empty()) add(relative[0] == '/' ? relative : base + "/" + relative);
+  }
+  add(built_in);
+  return out;
+}
+
+const std::vector<std::string>& data_dirs() {
+  static const std::vector<std::string> dirs = [] {
+    std::string base;
+    if (char* b = SDL_GetBasePath()) {
+      base = b;
+      SDL_free(b);
+    }
+    std::vector<std::string> found;
+    for (const std::string& d : data_dir_candidates(base, PINFALL_DATA_FROM_PROGRAM, PINFALL_DATA_DIR))
+      if (is_dir(d + "/scenes") || is_dir(d + "/assets")) found.push_back(d);
+    return found;
+  }();
+  return dirs;
+}
+
+std::vector<std::string> scene_search_dirs() {
+  std::vector<std::string> dirs;
+  if (std::string e = env("PINFALL_SCENES"); !e.empty()) dirs.push_back(e);
+  for (const std::string& d : data_dirs())
+    if (is_dir(d + "/scenes")) dirs.push_back(d + "/scenes");
+  return dirs;
+}
+
+std::string find_asset_dir() {
+  if (std::string e = env("PINFALL_ASSETS"); !e.empty()) return e;
+  for (const std::string& d : data_dirs())
+    if (is_dir(d + "/assets")) return d + "/assets";
+  return "";
+}
+
+}  // namespace pf

@@ -1,0 +1,55 @@
+// Inside the SQLite back end of the progress store: what the file must look like and how its
+// errors are told apart. Used by store_sqlite.cpp (opening, saving, checkpoints) and
+// store_sqlite_check.cpp (checking and reading a file); nothing else includes it.
+//
+// The file holds one table of typed values:
+//
+//   kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER, fval REAL, sval TEXT)
+//
+// type 0 = int (ival), 1 = float, 2 = string (sval). A float keeps its exact 32-bit pattern in
+// ival (so NaN payloads and -0 survive; SQLite would turn a NaN REAL into NULL) and its value in
+// fval for anyone looking at the file with the sqlite3 shell. Columns a type does not use are NULL.
+#pragma once
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/store.h"
+
+namespace pf::sqlite_store {
+
+// The table exactly as SQLite keeps its text in sqlite_master. A file whose kv table has any
+// other text (types, constraints, STRICT, another key order), or that holds anything else but
+// SQLite's own tables, is some other schema.
+extern const char* const kCreateTable;
+
+// What opening a file found.
+enum class Opened {
+  Ok,
+  // It could not be opened or read now (locked, no permission, a folder, out of file handles,
+  // a failing disk): nothing is wrong with what it holds, so it is left alone and tried again.
+  Unavailable,
+  // SQLite read it and found it corrupt, not a database, or a database of another schema.
+  Damaged,
+  // It reads fine (and holds nothing yet) but could not be set up for writing: a full or
+  // read-only disk. Saving sets it up once the disk takes it.
+  Disk,
+};
+
+// Damaged for the codes that say the bytes are wrong (corrupt, not a database); anything else
+// (busy, locked, cannot open, I/O, no memory, permissions) is Unavailable.
+Opened classify(int rc);
+
+// Runs sql to the end; the first column of its first row (if any) goes to `first`.
+int exec(sqlite3* db, const char* sql, std::string* first = nullptr);
+
+// Checks an open file: SQLite's full integrity check, then the exact schema. have_table is false
+// for a file with nothing in it yet (a new file, or one left empty).
+Opened check_file(sqlite3* db, bool& have_table, std::string& why);
+
+// Reads every row. A row whose columns hold other kinds of value than its type writes (a text
+// where an int belongs, a NULL key, an unknown type) makes the file Damaged: nothing is coerced.
+Opened read_rows(sqlite3* db, std::vector<StoreEntry>& out, std::string& why);
+
+}  // namespace pf::sqlite_store
