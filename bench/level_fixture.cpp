@@ -20,12 +20,14 @@ bool relaunch_at(long long n, float& x, float& y) {
   return true;
 }
 
-Level::Level(const std::string& scene, std::unique_ptr<pf::Store> backing) : store(std::move(backing)) {
+Level::Level(const std::string& scene, std::unique_ptr<pf::Store> backing, bool shared_statics)
+    : store(std::move(backing)) {
   if (!store) store = std::make_unique<pf::Store>();
   pf::set_log_quiet(true);
   pf::Registry::get().reset_statics();
   pf::random_seed(3);
   e = std::make_unique<pf::Engine>(*store);
+  e->physics().share_static_bodies(shared_statics);
   std::string err;
   if (!e->load(scene, &err)) std::fprintf(stderr, "%s\n", err.c_str());
   setup();

@@ -25,8 +25,10 @@ struct Level {
   std::unique_ptr<pf::Engine> e;
   pf::Object* ball = nullptr;
   long long n = 0;
-  // `scene` a scene name or a scene file; `backing` the store (nullptr: in memory).
-  explicit Level(const std::string& scene = "level1", std::unique_ptr<pf::Store> backing = nullptr);
+  // `scene` a scene name or a scene file; `backing` the store (nullptr: in memory);
+  // `shared_statics` false builds a body per static object (physics.h).
+  explicit Level(const std::string& scene = "level1", std::unique_ptr<pf::Store> backing = nullptr,
+                 bool shared_statics = true);
   explicit Level(std::unique_ptr<pf::Scene> scene, std::unique_ptr<pf::Store> backing = nullptr);
   void frame();
 

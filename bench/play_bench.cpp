@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 #include "bench/alloc_count.h"
 #include "bench/level_fixture.h"
@@ -40,15 +41,24 @@ double ns_between(std::chrono::steady_clock::time_point a, std::chrono::steady_c
 }
 
 // Times both over the same frames, alternating, so that the ratio sees the same machine state.
+// Two bare worlds: a copy of ours (static colliders on one body, as we build it) and the level's
+// bodies one per object (as Box2D's examples and the LÖVE peer build them).
 void BM_Level1VersusRaw(benchmark::State& state) {
+  std::unique_ptr<RawWorld> per_object;
+  {
+    Level naive("level1", nullptr, false);
+    naive.frame();
+    per_object = std::make_unique<RawWorld>(naive);
+  }
   Level lv;
   lv.frame();
   RawWorld raw(lv);
   for (int i = 1; i < kWarmUp; ++i) {
     lv.frame();
     raw.frame();
+    per_object->frame();
   }
-  double level_ns = 0, raw_ns = 0;
+  double level_ns = 0, raw_ns = 0, naive_ns = 0;
   long long frames = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
@@ -56,19 +66,27 @@ void BM_Level1VersusRaw(benchmark::State& state) {
     auto t1 = std::chrono::steady_clock::now();
     for (int i = 0; i < bench::kRelaunch; ++i) raw.frame();
     auto t2 = std::chrono::steady_clock::now();
+    for (int i = 0; i < bench::kRelaunch; ++i) per_object->frame();
+    auto t3 = std::chrono::steady_clock::now();
     level_ns += ns_between(t0, t1);
     raw_ns += ns_between(t1, t2);
+    naive_ns += ns_between(t2, t3);
     frames += bench::kRelaunch;
   }
-  double lv_per = level_ns / double(frames), raw_per = raw_ns / double(frames);
+  double lv_per = level_ns / double(frames), raw_per = raw_ns / double(frames), naive_per = naive_ns / double(frames);
   state.counters["level_us"] = lv_per / 1000;
   state.counters["raw_us"] = raw_per / 1000;
+  state.counters["per_object_us"] = naive_per / 1000;
   state.counters["ratio"] = lv_per / raw_per;
-  state.counters["raw_bodies"] = raw.bodies();
-  char line[160];
-  std::snprintf(line, sizeof line, "level1 frame / bare Box2D step of the same %d bodies: %.3fx (%.3f / %.3f us; goal <= 1.05x)",
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "level1 frame / bare Box2D step of the same %d bodies: %.3fx (%.3f / %.3f us; goal <= 1.05x)",
                 raw.bodies(), lv_per / raw_per, lv_per / 1000, raw_per / 1000);
   bench::summary("level1 vs bare", line);
+  std::snprintf(line, sizeof line,
+                "level1 frame / bare Box2D step of the level's %d bodies, one per object: %.3fx (%.3f / %.3f us)",
+                per_object->bodies(), lv_per / naive_per, lv_per / 1000, naive_per / 1000);
+  bench::summary("level1 vs bare per object", line);
 }
 BENCHMARK(BM_Level1VersusRaw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

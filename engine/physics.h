@@ -1,6 +1,11 @@
 // 2D rigid-body physics on Box2D. Bodies and colliders are described on the object (BodyDef,
 // ColliderDef); the world is built when the object becomes active. Contacts that begin during a
 // step are collected and handed out after it, never inside Box2D's callbacks.
+//
+// Static colliders share one static body, so that a step costs the same with 30 pins or 3000:
+// each fixture still names its own object, so contacts reach the object and its components as
+// if it had a body of its own. An object there that code moves (or switches to kinematic or
+// dynamic) gets a body of its own at that moment, touching what it touched, and keeps it.
 #pragma once
 #include <memory>
 #include <vector>
@@ -40,6 +45,10 @@ class Physics {
   void material_changed(const Material& m);
 
   int body_count() const;
+  int fixture_count() const;
+  // Off: every static object gets a body of its own, as Box2D's own examples build them (for
+  // comparisons). Takes effect for bodies built from then on.
+  void share_static_bodies(bool on);
 
   struct World;
   World& internal() { return *w_; }

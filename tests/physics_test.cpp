@@ -3,6 +3,8 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,10 @@ class PhysicsTest : public test::EngineTest {
     return n;
   }
   void move_to(const char* path, float x, float y) { obj(path).set_position({x, y, 0}); }
+
+ public:
+  using EngineTest::frames;
+  using EngineTest::obj;
 };
 
 TEST_F(PhysicsTest, DynamicToKinematicKeepsVelocityAndStopsFeelingGravity) {
@@ -187,6 +193,155 @@ TEST_F(PhysicsTest, PausedWorldStandsStill) {
   set_time_scale(1);
   frames(10);
   EXPECT_LT(obj("b").position().y, 0);
+}
+
+// --- the shared static body
+//
+// Static colliders live on one shared body; what the game hears must not change for it. Each
+// case runs with the shared body and with a body per object, and both must hear the same.
+
+struct StaticCase {
+  const char* name;
+  std::string scene;
+  std::function<void(PhysicsTest&)> play;
+  std::vector<std::string> expect;
+};
+
+// A ball dropped at x = 0 from y = 3 onto whatever the case puts below it; the floor catches it.
+std::string drop_scene(const std::string& below, bool sleeps = true) {
+  return std::string(R"({"objects": [
+    {"name": "ball", "pos": [0, 3], "body": {"type": "dynamic", "sleep": )") + (sleeps ? "true" : "false") +
+         R"(}, "collider": {"shape": "circle", "radius": 0.3},
+     "components": [{"type": "Ear"}]},
+    {"name": "floor", "pos": [0, -4], "collider": {"shape": "box", "size": [20, 1]}, "components": [{"type": "Ear"}]})" +
+         below + "]}";
+}
+
+const std::string kPins = R"(,
+    {"name": "pins", "children": [
+      {"name": "p1", "pos": [-2, 0], "collider": {"shape": "circle", "radius": 0.3}, "components": [{"type": "Ear"}]},
+      {"name": "p2", "pos": [0, 0], "collider": {"shape": "circle", "radius": 0.3}, "components": [{"type": "Ear"}]},
+      {"name": "p3", "pos": [2, 0], "collider": {"shape": "circle", "radius": 0.3}, "components": [{"type": "Ear"}]}]})";
+
+class SharedStaticTest : public PhysicsTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    PhysicsTest::SetUp();
+    engine->physics().share_static_bodies(GetParam());
+  }
+};
+
+// The first contact of the ball with anything, and every contact after it, in order.
+std::vector<StaticCase> static_cases() {
+  auto run = [](int n) { return [n](PhysicsTest& t) { t.frames(n); }; };
+  return {
+      {"a pin hit hears it, its neighbours do not", drop_scene(kPins), run(60),
+       {"ball collision p2", "p2 collision ball"}},
+      {"a rack's hook is a trigger riding on the rack, and the rack hears it",
+       drop_scene(R"(,
+    {"name": "rack", "pos": [0, -2], "body": {"type": "static"}, "collider": {"shape": "box", "size": [4, 0.2]},
+     "components": [{"type": "Ear"}], "children": [
+       {"name": "hook", "pos": [0, 1.5], "collider": {"shape": "circle", "radius": 0.4, "trigger": true},
+        "components": [{"type": "Ear"}]}]})"),
+       run(60),
+       {"ball trigger hook", "hook trigger ball", "ball trigger rack", "rack trigger ball", "ball collision rack",
+        "rack collision ball"}},
+      {"a pin moved away by code is no longer where it was", drop_scene(kPins),
+       [](PhysicsTest& t) {
+         t.obj("pins/p2").set_position({6, 0, 0});
+         t.frames(80);
+       },
+       {"ball collision floor", "floor collision ball"}},
+      {"a pin's parent moved by code takes the pin along", drop_scene(kPins),
+       [](PhysicsTest& t) {
+         t.obj("pins").set_position({1, 0, 0});  // p1 comes to x = -1, p2 to 1: the ball falls between
+         t.frames(80);
+       },
+       {"ball collision floor", "floor collision ball"}},
+      {"a destroyed pin is gone", drop_scene(kPins),
+       [](PhysicsTest& t) {
+         destroy(&t.obj("pins/p2"));
+         t.frames(80);
+       },
+       {"ball collision floor", "floor collision ball"}},
+      {"a pin switched off and on again is hit", drop_scene(kPins),
+       [](PhysicsTest& t) {
+         t.obj("pins/p2").set_active(false);
+         t.frames(5);
+         t.obj("pins/p2").set_active(true);
+         t.frames(40);
+       },
+       {"ball collision p2", "p2 collision ball"}},
+      {"a pin nudged while the ball rests on it begins no second touch",
+       drop_scene(R"(,
+    {"name": "pad", "pos": [0, 0], "components": [{"type": "Ear"}], "colliders": [
+      {"shape": "box", "size": [4, 0.4]}, {"shape": "circle", "radius": 0.1, "offset": [5, 0]}]})",
+                  false),
+       [](PhysicsTest& t) {
+         t.frames(60);
+         t.obj("pad").set_position({0.05f, 0, 0});
+         t.frames(30);
+         t.obj("pad").set_position({0.1f, 0, 0});
+         t.frames(30);
+
+       },
+       {"ball collision pad", "pad collision ball"}},
+      {"a static pin switched to kinematic moves off with its velocity",
+       drop_scene(kPins),
+       [](PhysicsTest& t) {
+         set_kinematic(t.obj("pins/p2"), true);
+         set_velocity(t.obj("pins/p2"), {0, -60});  // away under the floor before the ball comes
+         t.frames(80);
+         EXPECT_LT(t.obj("pins/p2").position().y, -5.0f);
+       },
+       {"ball collision floor", "floor collision ball"}},
+  };
+}
+
+TEST_P(SharedStaticTest, ContactsAreHeardAsWithABodyPerObject) {
+  for (const StaticCase& c : static_cases()) {
+    SCOPED_TRACE(c.name);
+    heard.clear();
+    open(c.scene);
+    c.play(*this);
+    // Up to the floor: what happens after the ball has landed (rolling, resting) is not the point.
+    std::vector<std::string> got;
+    for (const std::string& h : heard) {
+      got.push_back(h);
+      if (h == "floor collision ball") break;
+    }
+    // Which of two objects hears a begin first is Box2D's order, not the game's.
+    std::vector<std::string> want = c.expect;
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, SharedStaticTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Shared" : "OnePerObject"; });
+
+TEST_F(PhysicsTest, StaticCollidersShareOneBodyUntilOneIsMoved) {
+  std::string pins;
+  for (int i = 0; i < 10; ++i)
+    pins += R"(, {"name": "p)" + std::to_string(i) + R"(", "pos": [)" + std::to_string(i) +
+            R"(, 0], "collider": {"shape": "circle", "radius": 0.2}})";
+  open(R"({"objects": [{"name": "ball", "pos": [0, 5], "body": {"type": "dynamic"},
+                       "collider": {"shape": "circle", "radius": 0.3}})" + pins + "]}");
+  Physics& ph = engine->physics();
+  EXPECT_EQ(ph.body_count(), 2);  // the ball and the shared body
+  EXPECT_EQ(ph.fixture_count(), 11);
+  obj("p3").set_position({3, 1, 0});
+  frames(1);
+  EXPECT_EQ(ph.body_count(), 3);
+  EXPECT_EQ(ph.fixture_count(), 11);
+  destroy(&obj("p4"));
+  frames(1);
+  EXPECT_EQ(ph.fixture_count(), 10);
+  engine->physics().share_static_bodies(false);
+  open(R"({"objects": [{"name": "ball", "pos": [0, 5], "body": {"type": "dynamic"},
+                       "collider": {"shape": "circle", "radius": 0.3}})" + pins + "]}");
+  EXPECT_EQ(ph.body_count(), 11);
 }
 
 // --- camera and input

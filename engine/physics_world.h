@@ -1,0 +1,125 @@
+// Inside the physics module (physics.cpp, physics_bodies.cpp): the Box2D world, the notes each
+// fixture carries, and the bookkeeping of contacts. Nothing outside engine/physics* includes it.
+#pragma once
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "engine/physics.h"
+
+namespace pf {
+
+// What a fixture stands for: the object whose collider it is, the object whose body it rides on
+// (itself, an ancestor with a body, or, on the shared static body, the object that owns the
+// collider's place there), and which of the object's colliders it is.
+struct FixtureInfo {
+  Object* obj;
+  Object* body_obj;
+  int index;
+  std::string material;
+};
+
+inline FixtureInfo* info(b2Fixture* f) { return reinterpret_cast<FixtureInfo*>(f->GetUserData().pointer); }
+
+using Pair = std::pair<b2Fixture*, b2Fixture*>;
+inline Pair make_pair(b2Fixture* a, b2Fixture* b) { return a < b ? Pair{a, b} : Pair{b, a}; }
+
+// A few touching pairs at a time: a flat vector beats a tree and, once grown, allocates nothing.
+struct PairSet {
+  std::vector<Pair> v;
+  PairSet() { v.reserve(64); }
+  bool count(const Pair& p) const { return std::find(v.begin(), v.end(), p) != v.end(); }
+  bool insert(const Pair& p) {
+    if (count(p)) return false;
+    v.push_back(p);
+    return true;
+  }
+  void erase(const Pair& p) {
+    auto it = std::find(v.begin(), v.end(), p);
+    if (it == v.end()) return;
+    *it = v.back();
+    v.pop_back();
+  }
+  void erase_fixture(b2Fixture* f) {
+    v.erase(std::remove_if(v.begin(), v.end(), [f](const Pair& p) { return p.first == f || p.second == f; }), v.end());
+  }
+  void clear() { v.clear(); }
+  void swap(PairSet& o) { v.swap(o.v); }
+  std::vector<Pair>::const_iterator begin() const { return v.begin(); }
+  std::vector<Pair>::const_iterator end() const { return v.end(); }
+};
+
+// Objects moved by code since the last step (physics.cpp).
+std::vector<Object*>& moved_bodies();
+
+struct Physics::World : b2ContactListener {
+  b2World world{b2Vec2(0, -9.81f)};
+  std::vector<ContactEvent>* out = nullptr;
+  PairSet touching;  // pairs reported as begun and not yet ended
+  PairSet manual;    // pairs found by our own overlap test (kinematic vs non-dynamic)
+  PairSet now;       // this step's overlaps of that test
+  std::vector<Pair> began;
+  std::vector<Pair> carried;  // touching pairs whose Box2D contact went with a body type switch
+  bool switching = false;     // a body changes type or place: Box2D drops its contacts, we keep them
+  std::unordered_map<const Object*, b2Body*> bodies;  // bodies of their own
+  struct Moving {
+    Object* obj;
+    b2Body* body;
+    b2Vec2 pos;  // where the last step left the object
+    float angle;
+  };
+  std::vector<Moving> list;  // bodies that are not static, for the step's loops
+  std::map<std::string, std::vector<b2Fixture*>> by_material;
+
+  // Static colliders that never move are fixtures of one static body at the origin, so that a
+  // step does not walk one body per pin. Each owner (the object that would have had the body)
+  // keeps the list of its fixtures there, its riding children's included. An owner that is moved
+  // or switched by code leaves for a body of its own, and keeps it from then on.
+  bool share_statics = true;
+  b2Body* statics = nullptr;
+  std::unordered_map<const Object*, std::vector<b2Fixture*>> merged;
+  std::unordered_set<const Object*> apart;
+
+  World() {
+    world.SetContactListener(this);
+    began.reserve(64);
+  }
+
+  void BeginContact(b2Contact* c) override { began.push_back(make_pair(c->GetFixtureA(), c->GetFixtureB())); }
+  void EndContact(b2Contact* c) override {
+    Pair p = make_pair(c->GetFixtureA(), c->GetFixtureB());
+    if (switching) {
+      // The pair still touches as far as the game knows; the next step tells whether it does.
+      carried.push_back(p);
+      return;
+    }
+    touching.erase(p);
+    began.erase(std::remove(began.begin(), began.end(), p), began.end());
+  }
+
+  void settle_carried();
+  static bool box2d_touching(const Pair& p);
+  void emit(const Pair& p);
+  void kinematic_overlaps();
+
+  // Forgets a fixture everywhere (pairs, material lists) and frees its note; Box2D's fixture
+  // itself is destroyed by the caller.
+  void forget(b2Fixture* f);
+  void forget(b2Body* body) {
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) forget(f);
+  }
+
+  // The owner whose fixtures on the shared static body include o's, or nullptr.
+  Object* merged_owner(Object& o);
+  // Takes an owner's fixtures off the shared static body and gives it a body of its own at its
+  // present place; the pairs it was touching stay touching. Returns the new body.
+  b2Body* split(Physics& physics, Object& owner);
+};
+
+}  // namespace pf
