@@ -1,16 +1,20 @@
 #include "app/options.h"
 
 #include <cstdio>
+#include <locale>
+#include <sstream>
 
 #include "engine/numparse.h"
 
 namespace pf {
 
 namespace {
+// As the option is written on the command line: with a decimal point in any locale.
 std::string range_text(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  return buf;
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out << v;
+  return out.str();
 }
 }  // namespace
 

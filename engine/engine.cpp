@@ -113,7 +113,10 @@ void Engine::replace_scene(std::unique_ptr<Scene> s) {
   scene_ = std::move(s);
   synthetic_.clear();
   old_scene_.reset();
+  scene_->mark_placed();
   log_line("scene " + scene_->name());
+  // The banner goes with the scene that showed it; a scene that wants one shows it again.
+  if (services_->ads().banner_up()) services_->ads().hide_banner();
   audio_->set_music(scene_->music);
   for (Object* r : std::vector<Object*>(scene_->roots()))
     if (r->active()) object_activated(*r);

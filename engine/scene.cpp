@@ -87,6 +87,10 @@ Object* Scene::main_camera() const {
   return nullptr;
 }
 
+bool Scene::placed(const Object& o) const {
+  return &o.scene() == this && o.scene_index >= 0 && size_t(o.scene_index) < placed_;
+}
+
 Object* Scene::create_object(Object* parent) {
   objects_.push_back(std::make_unique<Object>(this));
   Object* o = objects_.back().get();

@@ -52,6 +52,9 @@ class Scene {
   const std::vector<Component*>& components() const { return components_; }
   Component* first_component(const std::string& type, int index = 0) const;
   int count(const std::string& type) const;  // not destroyed, on active or inactive objects
+  // Whether o was placed by the scene file (made before the scene opened), not made in play.
+  bool placed(const Object& o) const;
+  void mark_placed() { placed_ = objects_.size(); }  // the engine, as the scene opens
 
   Material* material(const std::string& name);
   const std::map<std::string, std::unique_ptr<Material>>& materials() const { return materials_; }
@@ -93,6 +96,7 @@ class Scene {
  private:
   std::string name_;
   std::vector<std::unique_ptr<Object>> objects_;
+  size_t placed_ = 0;
   std::vector<Object*> roots_;
   std::vector<std::unique_ptr<Component>> owned_;
   std::vector<Component*> components_;

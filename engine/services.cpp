@@ -16,8 +16,28 @@ bool safe_link(const std::string& link) {
   return true;
 }
 
+std::string link_for_log(const std::string& link) {
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(link.size());
+  for (unsigned char c : link) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else if (c < 0x20 || c == 0x7f) {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
 void RecordingLinkOpener::open(const std::string& link) {
-  log_line("open " + link);
+  log_line("open " + link_for_log(link));
   opened.push_back(link);
 }
 
@@ -90,6 +110,11 @@ void RecordingAdService::set_key(const std::string& key) { record("set key " + a
 void RecordingAdService::initialise() { record("initialise"); }
 void RecordingAdService::show_banner(int32_t h, int32_t v) {
   record("banner " + std::to_string(h) + " " + std::to_string(v));
+  banner_up_ = true;
+}
+void RecordingAdService::hide_banner() {
+  record("hide banner");
+  banner_up_ = false;
 }
 void RecordingAdService::preload_interstitial() { record("preload interstitial"); }
 void RecordingAdService::show_interstitial() { record("show interstitial"); }
@@ -164,6 +189,12 @@ class PlaceholderAdService : public AdService {
     display_.banner_visible = true;
     display_.banner_h = h;
     display_.banner_v = v;
+    banner_up_ = true;
+  }
+  void hide_banner() override {
+    log_line("ads: hide banner");
+    display_.banner_visible = false;
+    banner_up_ = false;
   }
   void preload_interstitial() override {
     log_line("ads: preload interstitial");

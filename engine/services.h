@@ -33,6 +33,9 @@ class RecordingLinkOpener : public LinkOpener {
 // A link that may be handed to an outside program as one argument: not empty, no control
 // characters, and not starting with '-' (which a program would take for an option).
 bool safe_link(const std::string& link);
+// A link as the log shows it: control characters and '\' written as escapes (\n, \t, \x1b,
+// \\), so that no link can write a line of its own into the log.
+std::string link_for_log(const std::string& link);
 
 // ---------------------------------------------------------------- app launcher bridge
 
@@ -125,15 +128,21 @@ class AdService {
   virtual void show_banner(int32_t horizontal, int32_t vertical) = 0;
   virtual void preload_interstitial() = 0;
   virtual void show_interstitial() = 0;
+  // Takes the banner off the screen. The engine calls it when a scene opens, if a banner was
+  // asked for since the last hide: a banner belongs to the scene that showed it, so it never
+  // covers a level's buttons or goal (the hub asks for it again as it opens).
+  virtual void hide_banner() = 0;
+  bool banner_up() const { return banner_up_; }
 
   const AdDisplay& display() const { return display_; }
   void close_interstitial() { display_.interstitial_visible = false; }
 
  protected:
   AdDisplay display_;
+  bool banner_up_ = false;  // a banner was asked for (and shown, where the service shows one)
 };
 
-// Logs every call ("ads: set key abcd…", "ads: banner -10000 -50000", ...) and keeps them in
+// Logs every call ("ads: set key abcd…", "ads: banner -10000 -50000", "ads: hide banner", ...) and keeps them in
 // `calls`; shows nothing.
 class RecordingAdService : public AdService {
  public:
@@ -142,6 +151,7 @@ class RecordingAdService : public AdService {
   void show_banner(int32_t horizontal, int32_t vertical) override;
   void preload_interstitial() override;
   void show_interstitial() override;
+  void hide_banner() override;
   std::vector<std::string> calls;
 
  private:

@@ -6,7 +6,6 @@
 
 #include "engine/services.h"
 #include "game/outside/web.h"
-#include "game/panels/slide.h"
 #include "tests/support.h"
 
 namespace pf {
@@ -86,16 +85,27 @@ TEST_F(HubOutside, LevelGuideDotsSlideTheStripAndLightTheirDot) {
   auto& strip = obj("Canvas/More/Panel/PageStrip");
   EXPECT_FLOAT_EQ(strip.position().x, 240);
   EXPECT_TRUE(obj("Canvas/More/Panel/PageDots/Dot1/On").active_self());
-  click("Canvas/More/Panel/PageDots/Dot3");  // page 2
-  frames(60);
-  // Stopped within one frame's move past -552, with card 3 about centred.
-  EXPECT_LT(strip.position().x, -552);
-  EXPECT_GT(strip.position().x, -552 - 1000.0f / 60 - 0.01f);
-  float card3 = obj("Canvas/More/Panel/PageStrip/Card3").position().x;
-  EXPECT_NEAR(card3, 360, 17);
-  EXPECT_FALSE(obj("Canvas/More/Panel/PageDots/Dot1/On").active_self());
-  EXPECT_FALSE(obj("Canvas/More/Panel/PageDots/Dot2/On").active_self());
-  EXPECT_TRUE(obj("Canvas/More/Panel/PageDots/Dot3/On").active_self());
+  auto lit = [&] {
+    std::string on;
+    for (int k = 1; k <= 7; ++k)
+      if (obj("Canvas/More/Panel/PageDots/Dot" + std::to_string(k) + "/On").active_self()) on += std::to_string(k);
+    return on;
+  };
+  // Forth to card 3, back to card 2, back to the first: each stops with its card centred.
+  struct Step {
+    int dot;
+    float strip_x;
+  } steps[] = {{3, 240 - 800}, {2, 240 - 400}, {1, 240}, {7, 240 - 2400}, {7, 240 - 2400}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE("dot " + std::to_string(st.dot));
+    click("Canvas/More/Panel/PageDots/Dot" + std::to_string(st.dot));
+    frames(1);
+    EXPECT_EQ(lit(), std::to_string(st.dot)) << "the dot lights as the strip sets off";
+    frames(150);  // 2400 units at 1000 a second is 144 frames
+    EXPECT_FLOAT_EQ(strip.position().x, st.strip_x);
+    float card = obj("Canvas/More/Panel/PageStrip/Card" + std::to_string(st.dot)).position().x;
+    EXPECT_NEAR(card, 360, 0.01);
+  }
 }
 
 TEST_F(HubOutside, WelcomeToastGoesAfterFiveSecondsAndTheLogoCycles) {

@@ -209,7 +209,7 @@ TEST_F(Scripts, GiftAndUnlockBoard) {
   run(R"(load main_level
 frames 1
 get refill_gift.loc.active => true
-set UIManager.score 400000
+store set float score 400000
 call refill_gift openbtn
 frames 1
 store get int DELgift => 10

@@ -790,7 +790,8 @@ void spritePanel(bool dark) {
   auto body = [](V p) { return sdBox(p, {256, 250}, {236, 234}, 44); };
   shadow(im, body, {0, 8}, 14, dark ? 0.5f : 0.35f);
   if (dark) {
-    fill(im, body, linear({0, 16}, {0, 484}, {{0, hex(0x2a2a4e, 0.9f)}, {0.15f, hex(0x1a1a34, 0.86f)}, {1, hex(0x12122a, 0.88f)}}));
+    // Opaque: panels sit over the field, and nothing of it may show through their text.
+    fill(im, body, linear({0, 16}, {0, 484}, {{0, hex(0x2a2a4e)}, {0.15f, hex(0x1a1a34)}, {1, hex(0x12122a)}}));
     stroke(im, [body](V p) { return body(p) + 2; }, 2, alpha(kWhite, 0.22f));
   } else {
     auto lip = [body](V p) { return body(p - V{0, 6}); };

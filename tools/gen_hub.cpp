@@ -473,12 +473,11 @@ json links_menu() {
   return m;
 }
 
-// The level guide at the top of the More view: seven cards of fifteen levels on a strip that
-// slides left one card per page (slide's bounds are 400 apart), and seven dots, the current one lit
-// (slide's indicators menusss1..7). Dot k + 1 asks for page k. The strip starts at x 240 so that
-// card 1 is centred; at 60 frames a second page k stops it 8 units past its bound, with card
-// k + 1 centred. Only the card in the middle shows: the others fade out (stripfade), so that none
-// spills past the panel's edges.
+// The level guide at the top of the More view: seven cards of fifteen levels on a strip, and
+// seven dots under it, the current one lit. Dot k asks for card k; the strip slides to it, back
+// or forth (pagestrip). The strip starts at x 240 so that card 1 is centred; cards are 400 apart.
+// Only the card in the middle shows: the others fade out (stripfade), so that none spills past
+// the panel's edges.
 constexpr int kGuideCards = 7;
 json level_guide() {
   json strip = obj("PageStrip", -120, 210);
@@ -497,9 +496,10 @@ json level_guide() {
     cards.push_back(card);
   }
   strip["children"] = cards;
-  json fields;
-  for (int k = 1; k <= kGuideCards; ++k) fields["menusss" + num(k)] = "Canvas/More/Panel/PageDots/Dot" + num(k) + "/On";
-  strip["components"] = json::array({comp("slide", fields), comp("stripfade", {{"centre", 360}, {"near", 40}, {"far", 200}})});
+  json dots_on = json::array();
+  for (int k = 1; k <= kGuideCards; ++k) dots_on.push_back("Canvas/More/Panel/PageDots/Dot" + num(k) + "/On");
+  strip["components"] = json::array({comp("pagestrip", {{"width", 400}, {"speed", 1000}, {"dots", dots_on}}),
+                                     comp("stripfade", {{"centre", 360}, {"near", 40}, {"far", 200}})});
 
   json dots = obj("PageDots", -360, 90);
   dots["parent"] = "Canvas/More/Panel";
@@ -510,7 +510,7 @@ json level_guide() {
     json on = sprite("On", 0, 0, 28, 28, "dot");
     if (k > 1) on["active"] = false;
     d["children"] = json::array({on});
-    if (k > 1) d = button(d, {{"slide", ("page" + num(k - 1)).c_str()}});
+    d = button(d, {{"pagestrip", ("page" + num(k)).c_str()}});
     list.push_back(d);
   }
   dots["children"] = list;

@@ -531,6 +531,19 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
                  {"size", xy(2 * kHalfField + 1, 0.5)}, {"collider", box(2 * kHalfField + 1, 0.5, false, "wall")}},
        })}});
 
+  // --- sound cues ---
+  // Before the ball, so that the cues' frame step comes first: a waiting ball clears the pin cue
+  // in its own step, and a pin hit in the last physics step (or a wind press) is heard only if
+  // the cues read it before that. Each copy of the waiting cue goes when its sound is over; the
+  // placed one stays for the next copies.
+  objects.push_back(ojson{{"name", "Sound"},
+                          {"components", ojson::array({component("audiobutton", {{"au", "snd_pin"},
+                                                                                 {"emtiaz", "snd_points"},
+                                                                                 {"singing", "Sound/singing"},
+                                                                                 {"women", 1.5}})})},
+                          {"children", ojson::array({ojson{{"name", "singing"}, {"sound", "singing"},
+                                                           {"components", ojson::array({component("soundclip", {{"length", 1.2}, {"copies", true}})})}}})}});
+
   // --- the ball ---
   double start_x = rng.range(-3, 3);
   ojson ball_fields{{"ss", "Ball"}, {"women", "women"}, {"sec", r3(row.sec)}, {"pins", "ball_hit"}, {"lover", "ball_love"}};
@@ -553,6 +566,9 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
              {"body", {{"type", "kinematic"}, {"bullet", true}, {"sleep", false}}},
              {"collider", {{"shape", "circle"}, {"radius", r3(kBallR)}, {"material", "ball"}}},
              {"components", ball_components}};
+  // Where houses stand, the ball carries the love that changes a house's picture when it bumps
+  // into one (a house answers collisions, and the goal is a trigger).
+  if (!f.houses.empty()) ball["tag"] = "love";
   if (paddle)
     // The paddle's target: a small trigger under the ball, so that only a paddle below it catches.
     ball["children"] = ojson::array({ojson{{"name", "Catch"}, {"tag", "sa7"},
@@ -683,14 +699,6 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
         {"colliders", ojson::array({box(w, 0.3, false, "wall"), rim_l, rim_r})},
         {"components", ojson::array({component("DragFingerMove", {{"moveSpeed", r3(row.gain)}, {"z", r3(row.wobble)}})})}});
   }
-
-  // --- sound cues ---
-  objects.push_back(ojson{{"name", "Sound"},
-                          {"components", ojson::array({component("audiobutton", {{"au", "snd_pin"},
-                                                                                 {"emtiaz", "snd_points"},
-                                                                                 {"singing", "Sound/singing"},
-                                                                                 {"women", 1.5}})})},
-                          {"children", ojson::array({ojson{{"name", "singing"}, {"sound", "singing"}}})}});
 
   // --- the canvas: HUD, pause button and panel, launch button, end-of-level panels ---
   const std::string here = level_key(row.level);

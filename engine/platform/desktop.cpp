@@ -102,7 +102,7 @@ bool link_helper_missing() {
 class SdlLinkOpener : public LinkOpener {
  public:
   void open(const std::string& link) override {
-    log_line("open " + link);
+    log_line("open " + link_for_log(link));
     if (!safe_link(link)) {
       log_line("warning: not opening a link that is empty, starts with '-' or holds control characters");
       return;
