@@ -115,6 +115,7 @@ void Engine::replace_scene(std::unique_ptr<Scene> s) {
   old_scene_.reset();
   scene_->mark_placed();
   log_line("scene " + scene_->name());
+  physics_->set_gravity(scene_->gravity);
   // The banner goes with the scene that showed it; a scene that wants one shows it again.
   if (services_->ads().banner_up()) services_->ads().hide_banner();
   audio_->set_music(scene_->music);

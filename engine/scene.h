@@ -62,6 +62,7 @@ class Scene {
   Object* main_camera() const;
   std::string music;  // looped while the scene runs, if set
   std::string click_sound;  // played on every button click, if set
+  Vec2 gravity{0, -9.81f};  // of the physics world while the scene runs
 
   // Building (the loader and instantiate use these).
   Object* create_object(Object* parent);

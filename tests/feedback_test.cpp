@@ -1,7 +1,7 @@
 // What the player sees and hears beside the rules: stars kept per level and shown on the board,
 // "New best!", the win, lose and click sounds and the effects switch, the peg flash and the score
-// pop-up, the start hint, the refill strips that come with the refill dialog, the banked score,
-// the gift's help and the moment after the last level.
+// pop-up, the start hint, the locked tiles' numbers and refill panels, the banked score, the
+// gift's help and the moment after the last level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -249,28 +249,32 @@ TEST_F(Feedback, HintsSayWhatEachKindOfLevelWants) {
 
 // ---------------------------------------------------------------- the hub
 
-TEST_F(Feedback, RefillStripsComeWithTheRefillDialogOnlyOnLockedGatedTiles) {
+TEST_F(Feedback, LockedTilesShowTheirNumberAndAGatedTileSaysSoOnlyWhileItsRefillPanelIsThere) {
   store.set_string("level10", "on");
+  store.set_int("DEL31", 31);  // refilled: the unlock board takes its panel away
   load("main_level");
   frames(1);
   click("Canvas/Main/Chapter1");
   frames(2);
-  const std::string p = "Canvas/Main/Page1/";
-  auto shown = [&](const std::string& path) { return obj(p + path).active(); };
-  EXPECT_FALSE(shown("Level9/Lock/Refill9"));
-  EXPECT_TRUE(shown("Level9/Lock/Number"));
-  EXPECT_TRUE(shown("Level8/Lock/Number"));
-  click("Canvas/Header/Timer");
-  frames(2);
-  EXPECT_TRUE(shown("Level9/Lock/Refill9"));
-  EXPECT_TRUE(shown("Level9/Lock/Unlock9"));
-  EXPECT_FALSE(shown("Level9/Lock/Number"));
-  EXPECT_TRUE(shown("Level8/Lock/Number"));     // not gated: no strips, the number stays
-  EXPECT_FALSE(shown("Level10/Lock/Refill10"));  // open: no lock, no strips
-  click("Canvas/Refill/Close");
-  frames(2);
-  EXPECT_FALSE(shown("Level9/Lock/Refill9"));
-  EXPECT_TRUE(shown("Level9/Lock/Number"));
+  struct Tile {
+    int level;
+    bool cover, number, panel;
+  } tiles[] = {
+      {1, false, false, false},  // open
+      {8, true, true, false},    // locked, not gated
+      {9, true, true, true},     // locked and gated
+      {10, false, false, false}, // gated but open: no cover, no panel
+      {31, true, true, false},   // gated, refilled
+  };
+  for (const Tile& t : tiles) {
+    SCOPED_TRACE(t.level);
+    std::string lock = "Canvas/Main/Page1/Level" + std::to_string(t.level) + "/Lock";
+    EXPECT_EQ(obj(lock).active(), t.cover);
+    EXPECT_EQ(obj(lock + "/Number").active(), t.number);
+    EXPECT_EQ(obj(lock + "/Number").text->text, std::to_string(t.level));
+    Object* panel = engine->scene()->find(lock + "/Refill" + std::to_string(t.level));
+    EXPECT_EQ(panel && panel->exists() && panel->active(), t.panel);
+  }
 }
 
 TEST_F(Feedback, TheHubShowsTheBankedScoreAsTheGiftSpendsIt) {

@@ -181,10 +181,6 @@ get Timer15.mins3 => 1200
 get Timer15.timerText.text => "19:59"
 call menu_mainlevel level1
 frames 1
-get refillsd12.self.active => false
-call openclosesd open
-frames 1
-get refillsd12.self.active => true
 call refillsd12 open
 call refillsd12 backrefil
 frames 1

@@ -159,7 +159,8 @@ json banked() {
 
 // The refill panel on a gated level's cover: a strip on the tile's top that opens the refill
 // (showing "20 min" with a clock while waiting, a check and "ready" once the time is up), and the
-// "unlock" strip on the tile's bottom. Both go when the refill completes.
+// level's unlock request. Both go when the refill completes, and with the cover when the level is
+// open, so a tile says it waits for the countdown only while its refill panel is there.
 json refill_panel(int level) {
   json p = sprite("Refill" + num(level), 0, 33, 92, 28, "white");
   p["color"] = "#1B2A4ACC";
@@ -189,13 +190,16 @@ json refill_panel(int level) {
   return p;
 }
 
+// The unlock request of a gated level: the strip's one press already asks for it, so it has no
+// look of its own (a pill under the padlock would hide the level's number).
 json unlock_button(int level) {
-  return pill("Unlock" + num(level), 0, -29, 92, 36, "#F29B38", "unlock", 16, {{("refillsd" + num(level)).c_str(), "backrefil"}});
+  json u = obj("Unlock" + num(level), 0, -29);
+  u["size"] = {0, 0};
+  return button(u, {{("refillsd" + num(level)).c_str(), "backrefil"}});
 }
 
 // A level's tile: its number, the stars won on it (hidden until it is won), and the lock cover
-// with the number under the padlock. The cover of a gated level also carries its refill strips,
-// shown while the refill dialog is.
+// with the number under the padlock. The cover of a gated level also carries its refill panel.
 json level_tile(int level) {
   auto [x, y] = tile_pos(level);
   json t = sprite("Level" + num(level), x, y, kTile, kTile, "level_button");
@@ -307,7 +311,7 @@ json refill_dialog() {
   close["size"] = {56, 56};
   close["children"][0]["size"] = {40, 40};
   d["children"] = {sprite("Clock", -292, 0, 48, 48, "icon_clock"), number(text("Countdown", -190, 0, 150, 60, " 20:00", 40)),
-                   text("Hint", 78, 0, 356, 60, "The level opens when the time is up", 19), close};
+                   text("Hint", 78, 0, 356, 60, "The level opens\nwhen the time is up", 19), close};
   return d;
 }
 
@@ -370,13 +374,8 @@ json hub_components() {
     shop["LEV" + num(n)] = refill_path(n);
     shop["REFILBTTN" + num(n)] = unlock_path(n);
   }
-  json stars = json::array(), strips = json::array(), numbers = json::array();
+  json stars = json::array();
   for (int n = 1; n <= kLevels; ++n) stars.push_back(tile_path(n) + "/Stars");
-  for (int n = kFirstGated; n <= kLastGated; ++n) {
-    strips.push_back(refill_path(n));
-    strips.push_back(unlock_path(n));
-    numbers.push_back(tile_path(n) + "/Lock/Number");
-  }
   json hub;
   hub["name"] = "Hub";
   hub["components"] = {
@@ -399,7 +398,6 @@ json hub_components() {
       comp("refill_gift2", {{"N", "Canvas/GiftInfo"}}),
       comp("bankedscore", {{"text", "Canvas/Banked/Value"}}),
       comp("boardstars", {{"tiles", stars}, {"earned", "star"}, {"missed", "star_empty"}}),
-      comp("showwith", {{"source", "Canvas/Refill"}, {"shown", strips}, {"hidden", numbers}}),
       comp("allcomplete", {{"moment", "Canvas/Finale"}, {"seconds", 6}}),
   };
   return hub;
