@@ -300,7 +300,8 @@ void Engine::frame() {
   time_.clock += double(time_.dt);
   ++time_.frame;
 
-  // 1. input
+  // 1. input (the keyboard's and the gamepad's held finger moves first)
+  router_.frame(*this, time_.real_dt);
   input_.step(clicked_);
   for (Object* b : clicked_) run_click(b);
   clicked_.clear();

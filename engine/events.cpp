@@ -75,6 +75,40 @@ PlatformEvent EventTranslator::translate(const SDL_Event& e, const Letterbox& lb
       none.back = k == SDLK_ESCAPE || k == SDLK_AC_BACK;
       return none;
     }
+    case SDL_KEYUP: {
+      const char* name = SDL_GetKeyName(e.key.keysym.sym);
+      if (!name || !*name) return none;
+      none.kind = PlatformEvent::Kind::Key;
+      none.key = name;
+      none.down = false;
+      return none;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      const char* name = SDL_GameControllerGetStringForButton(SDL_GameControllerButton(e.cbutton.button));
+      if (!name) return none;
+      none.kind = PlatformEvent::Kind::PadButton;
+      none.key = name;
+      none.down = e.type == SDL_CONTROLLERBUTTONDOWN;
+      return none;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+      const char* name = SDL_GameControllerGetStringForAxis(SDL_GameControllerAxis(e.caxis.axis));
+      if (!name) return none;
+      none.kind = PlatformEvent::Kind::PadAxis;
+      none.key = name;
+      // -32768..32767 to -1..1
+      none.value = e.caxis.value < 0 ? float(e.caxis.value) / 32768.0f : float(e.caxis.value) / 32767.0f;
+      return none;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+      none.kind = PlatformEvent::Kind::PadAdded;
+      none.device = e.cdevice.which;
+      return none;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      none.kind = PlatformEvent::Kind::PadRemoved;
+      none.device = e.cdevice.which;
+      return none;
     case SDL_WINDOWEVENT: {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:

@@ -535,6 +535,25 @@ struct Renderer::Impl {
     ++stats.sprites;
   }
 
+  // A frame of width `t` just outside the rectangle `rc` (reference pixels, origin bottom-left).
+  void frame_around(const UiRect& rc, float gap, float t, Color c) {
+    float x0 = rc.cx - rc.w * 0.5f - gap, x1 = rc.cx + rc.w * 0.5f + gap;
+    float y0 = rc.cy - rc.h * 0.5f - gap, y1 = rc.cy + rc.h * 0.5f + gap;
+    const AdDisplay::Rect bars[4] = {{x0 - t, y1, x1 - x0 + 2 * t, t},
+                                     {x0 - t, y0 - t, x1 - x0 + 2 * t, t},
+                                     {x0 - t, y0, t, y1 - y0},
+                                     {x1, y0, t, y1 - y0}};
+    for (const AdDisplay::Rect& b : bars) fill(window_rect(b), c);
+  }
+
+  void draw_focus(const Object* o) {
+    if (!o) return;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    UiRect rc = ui_rect(*o);
+    frame_around(rc, 4, 10, {0.08f, 0.06f, 0.2f, 0.85f});  // a dark edge, so it shows on light and dark
+    frame_around(rc, 7, 5, {1, 0.92f, 0.3f, 1});
+  }
+
   void draw_adverts(const AdDisplay& ads) {
     if (!ads.banner_visible && !ads.interstitial_visible) return;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
@@ -616,6 +635,7 @@ std::unique_ptr<Renderer> Renderer::on(void* sdl_renderer) {
 
 void Renderer::draw(const Scene& scene) { impl_->draw(scene); }
 void Renderer::draw_adverts(const AdDisplay& ads) { impl_->draw_adverts(ads); }
+void Renderer::draw_focus(const Object* button) { impl_->draw_focus(button); }
 const Letterbox& Renderer::letterbox() const { return impl_->lb; }
 const RenderStats& Renderer::stats() const { return impl_->stats; }
 void Renderer::forget_text() { impl_->forget_text(); }

@@ -53,6 +53,9 @@ class Renderer {
   // The advert service's placeholders over the picture: the banner (a box with "Advert") and the
   // full-screen interstitial with its close box (engine/services.h AdDisplay). Call after draw().
   void draw_adverts(const AdDisplay& ads);
+  // The keyboard's and the gamepad's focus ring around a button (nullptr: none). Call after
+  // draw(), before draw_adverts().
+  void draw_focus(const Object* button);
   // The offscreen picture as a PNG file.
   bool save_png(const std::string& path, std::string* error = nullptr) const;
   // One pixel of the offscreen picture (x right, y down from the top-left), as 0..255 values.

@@ -171,11 +171,14 @@ std::unique_ptr<Scene> build_scene(const ParsedScene& parsed, const std::string&
       scene->click_sound = v.get<std::string>();
     } else if (k == "gravity") {
       guard("field 'gravity'", [&] { scene->gravity = read_gravity(v); });
+    } else if (k == "walk_buttons") {
+      if (!v.is_boolean()) b.fail("field 'walk_buttons'", "expected boolean");
+      scene->walk_buttons = v.get<bool>();
     } else if (k == "materials") {
       if (!v.is_object()) b.fail("field 'materials'", "expected object of materials");
       for (auto m = v.begin(); m != v.end(); ++m) guard("material '" + m.key() + "'", [&] { read_material(*m, *scene->material(m.key())); });
     } else {
-      b.fail("field '" + k + "'", "unknown field (a scene has objects, templates, materials, music, gravity)");
+      b.fail("field '" + k + "'", "unknown field (a scene has objects, templates, materials, music, gravity, walk_buttons)");
     }
   }
   auto ts = doc.find("templates");

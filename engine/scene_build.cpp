@@ -413,9 +413,10 @@ struct Builder::Impl {
         } else if (it.key() == "interactable") {
           if (!x.is_boolean()) fail(where, "'interactable': expected boolean");
           o->button->interactable = x.get<bool>();
-        } else if (it.key() == "back" || it.key() == "pause") {
+        } else if (it.key() == "back" || it.key() == "pause" || it.key() == "primary") {
           if (!x.is_boolean()) fail(where, "'" + it.key() + "': expected boolean");
-          (it.key() == "back" ? o->button->back : o->button->pause) = x.get<bool>();
+          bool& flag = it.key() == "back" ? o->button->back : it.key() == "pause" ? o->button->pause : o->button->primary;
+          flag = x.get<bool>();
         } else {
           fail(where, "unknown button field '" + it.key() + "'");
         }

@@ -206,6 +206,8 @@ json level_tile(int level) {
   t["color"] = kChapterColor[page_of(level) - 1];
   t["text"] = {{"text", num(level)}, {"size", 34}, {"one_line", true}};
   t["button"] = {{"ops", json::array()}};
+  // A page's first level is where the keyboard's and the gamepad's focus starts (when it is open).
+  if ((level - 1) % kPerPage == 0) t["button"]["primary"] = true;
   json stars = inactive(obj("Stars", 0, -27));
   stars["children"] = {sprite("s1", -22, 0, 20, 20, "star_empty"), sprite("s2", 0, 0, 20, 20, "star_empty"),
                        sprite("s3", 22, 0, 20, 20, "star_empty")};
@@ -236,7 +238,9 @@ json chapter_button(int chapter) {
   json b = sprite("Chapter" + num(chapter), 360, 820 - (chapter - 1) * 180, 560, 150, "button");
   b["color"] = kChapterColor[chapter - 1];
   b["text"] = {{"text", "Chapter " + num(chapter) + "   " + num(first) + "-" + num(last)}, {"size", 40}};
-  return button(b, {{"menu_mainlevel", op.c_str()}});
+  json made = button(b, {{"menu_mainlevel", op.c_str()}});
+  if (chapter == 1) made["button"]["primary"] = true;  // the keyboard's and the gamepad's focus starts here
+  return made;
 }
 
 // The bar shown with an open page: the back button to the chapter buttons.
@@ -565,6 +569,7 @@ json hub_scene() {
   s["scene"] = "main_level";
   s["music"] = "music";
   s["click_sound"] = "button";
+  s["walk_buttons"] = true;  // a menu: the arrows and the d-pad walk its buttons
   json cam;
   cam["name"] = "Main Camera";
   cam["pos"] = {0, 0, -10};

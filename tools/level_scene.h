@@ -735,7 +735,8 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   canvas.push_back(pause);
   ojson resume = button("Resume", 0, 70, 320, 100, "button", "#5BC46A", "menu", "play");
   resume["text"] = ojson{{"text", "Resume"}, {"size", 40}};
-  resume["button"]["back"] = true;  // Escape resumes
+  resume["button"]["back"] = true;     // Escape resumes
+  resume["button"]["primary"] = true;  // the focus ring starts on it
   // Back to the hub, the way the end panels' hub button goes.
   ojson levels = button("Levels", 0, -45, 320, 90, "button", "#4F8BE0", "mainorrestlevel", "mainnnlevel2");
   levels["text"] = ojson{{"text", "Levels"}, {"size", 36}};
@@ -760,6 +761,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   if (launcher) {
     ojson launch = button("Launch", 360, 42, 300, 72, "button", "#F08A24", "bounciess22", "shooti");
     launch["text"] = ojson{{"text", "Launch"}, {"size", 36}};
+    launch["button"]["primary"] = true;  // Space, Enter and the gamepad's A launch
     canvas.push_back(launch);
   } else {
     // What to do, in the Launch button's place; it fades at the first touch.
@@ -802,11 +804,13 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
     home["text"] = ojson{{"text", "Levels"}, {"size", label}};
     ojson again = button("Again", won ? 0 : bx, by, bw, 90, "button", "#5BC46A", "mainorrestlevel", "resetlevel_1_100000");
     again["text"] = ojson{{"text", "Again"}, {"size", label}};
+    if (!won) again["button"]["primary"] = true;  // the focus ring starts on the way on
     kids.push_back(home);
     kids.push_back(again);
     if (won) {
       ojson next_button = button("Next", bx, by, bw, 90, "button", "#F08A24", "mainorrestlevel", "nextlevel2");
       next_button["text"] = ojson{{"text", "Next"}, {"size", label}};
+      next_button["button"]["primary"] = true;
       kids.push_back(next_button);
     }
     // Sound objects: each plays when its panel shows.

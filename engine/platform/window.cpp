@@ -25,6 +25,8 @@ double now_seconds() {
 
 Window::Impl::~Impl() {
   save_settings();
+  for (SDL_GameController* c : pads) SDL_GameControllerClose(c);
+  if (pads_ready) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   renderer.reset();
   if (sdl) SDL_DestroyRenderer(sdl);
   if (win) SDL_DestroyWindow(win);
@@ -83,7 +85,29 @@ void Window::Impl::handle(Engine& e, const PlatformEvent& p) {
       e.router().touch(e, p.touch_id, p.phase, p.pos);
       break;
     case PlatformEvent::Kind::Key:
-      e.router().key(e, p.key);
+      if (p.down) e.router().key(e, p.key);
+      else e.router().key_up(e, p.key);
+      break;
+    case PlatformEvent::Kind::PadButton:
+      e.router().pad_button(e, p.key, p.down);
+      break;
+    case PlatformEvent::Kind::PadAxis:
+      e.router().pad_axis(e, p.key, p.value);
+      break;
+    case PlatformEvent::Kind::PadAdded:
+      if (SDL_GameController* c = SDL_GameControllerOpen(p.device)) {
+        pads.push_back(c);
+        log_line(std::string("gamepad: ") + (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "(no name)"));
+      }
+      break;
+    case PlatformEvent::Kind::PadRemoved:
+      for (size_t i = 0; i < pads.size(); ++i)
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads[i])) == p.device) {
+          SDL_GameControllerClose(pads[i]);
+          pads.erase(pads.begin() + long(i));
+          e.router().pad_gone(e);  // what it held is let go
+          break;
+        }
       break;
     case PlatformEvent::Kind::Quit:
       e.request_quit();
@@ -160,6 +184,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
     return nullptr;
   }
   impl->renderer = Renderer::on(impl->sdl);
+  // Gamepads come and go while the game runs (SDL reports those already there as added too).
+  impl->pads_ready = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!impl->pads_ready) log_line(std::string("warning: no gamepads: ") + SDL_GetError());
   backend_opened(*impl);
   return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
@@ -169,6 +196,7 @@ bool Window::step(Engine& e) {
   if (!e.render) {
     e.render = [&e, &w] {
       if (e.scene()) w.renderer->draw(*e.scene());
+      w.renderer->draw_focus(e.router().focused());
       w.renderer->draw_adverts(e.services().ads().display());
       SDL_RenderPresent(w.sdl);
     };
