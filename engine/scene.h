@@ -59,6 +59,7 @@ class Scene {
   Material* material(const std::string& name);
   const std::map<std::string, std::unique_ptr<Material>>& materials() const { return materials_; }
   const Template* find_template(const std::string& name) const;
+  const std::map<std::string, Template>& templates() const { return templates_; }
   Object* main_camera() const;
   std::string music;  // looped while the scene runs, if set
   std::string click_sound;  // played on every button click, if set
