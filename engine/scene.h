@@ -62,6 +62,7 @@ class Scene {
   const std::map<std::string, Template>& templates() const { return templates_; }
   Object* main_camera() const;
   std::string music;  // looped while the scene runs, if set
+  std::string click_sound;  // played on every button click, if set
   Vec2 gravity{0, -9.81f};  // of the physics world while the scene runs
   // The arrow keys and the gamepad's d-pad walk this scene's buttons (a menu), instead of
   // steering a finger on the field. Open panels are walked in every scene.
