@@ -166,6 +166,9 @@ std::unique_ptr<Scene> build_scene(const ParsedScene& parsed, const std::string&
     } else if (k == "music") {
       if (!v.is_string()) b.fail("field 'music'", "expected sound name");
       scene->music = v.get<std::string>();
+    } else if (k == "click_sound") {
+      if (!v.is_string()) b.fail("field 'click_sound'", "expected sound name");
+      scene->click_sound = v.get<std::string>();
     } else if (k == "gravity") {
       guard("field 'gravity'", [&] { scene->gravity = read_gravity(v); });
     } else if (k == "walk_buttons") {

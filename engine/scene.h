@@ -59,8 +59,10 @@ class Scene {
   Material* material(const std::string& name);
   const std::map<std::string, std::unique_ptr<Material>>& materials() const { return materials_; }
   const Template* find_template(const std::string& name) const;
+  const std::map<std::string, Template>& templates() const { return templates_; }
   Object* main_camera() const;
   std::string music;  // looped while the scene runs, if set
+  std::string click_sound;  // played on every button click, if set
   Vec2 gravity{0, -9.81f};  // of the physics world while the scene runs
   // The arrow keys and the gamepad's d-pad walk this scene's buttons (a menu), instead of
   // steering a finger on the field. Open panels are walked in every scene.

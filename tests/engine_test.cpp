@@ -296,6 +296,26 @@ TEST_F(Frame, TouchTapIsSeenAsBeganThenEndedForOneFrame) {
   EXPECT_EQ(touch_count(), 0);
 }
 
+// A tap that opens a scene (begun and ended in one frame, as a browser delivers quick taps) must
+// not reach the new scene as a lift: a drop level would let its ball go at once. A touch still
+// held across the load stays.
+TEST_F(Frame, TapThatOpensASceneEndsWithTheOldScene) {
+  std::string dir = test::source_dir() + "/tests/fixtures/";
+  open(R"({"objects": []})");
+  engine->input().push_touch(0, TouchPhase::Began, {10, 20});
+  engine->input().push_touch(0, TouchPhase::Ended, {10, 20});
+  engine->input().push_touch(4, TouchPhase::Began, {30, 40});
+  load_scene(dir + "scene_a.json");  // as the tap's button would, in this frame
+  frames(1);
+  EXPECT_EQ(engine->scene()->name(), "scene_a");
+  ASSERT_EQ(touch_count(), 1);
+  EXPECT_EQ(touch(0).id, 4);
+  frames(1);  // the new scene's first frame: no lift of touch 0
+  ASSERT_EQ(touch_count(), 1);
+  EXPECT_EQ(touch(0).id, 4);
+  EXPECT_EQ(touch(0).phase, TouchPhase::Stationary);
+}
+
 TEST_F(Frame, HeldTouchStaysStationaryAndKeysLastOneFrame) {
   open(R"({"objects": []})");
   engine->input().push_touch(3, TouchPhase::Began, {1, 2});

@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/platform/backend.h"
 #include "engine/services.h"
+#include "engine/stop_signals.h"
 #include "engine/window_settings.h"
 
 namespace pf {
@@ -196,6 +197,8 @@ bool Window::step(Engine& e) {
   }
   SDL_Event ev;
   while (!e.quit_requested && SDL_PollEvent(&ev)) w.handle(e, w.events.translate(ev, w.mouse_letterbox()));
+  // SDL turns SIGTERM and SIGINT into a quit event; the others the program catches come here.
+  if (stop_signal()) e.request_quit();
   if (e.quit_requested) {
     e.render = nullptr;
     return false;
