@@ -26,7 +26,7 @@ double now_seconds() {
 
 Window::Impl::~Impl() {
   save_settings();
-  for (SDL_GameController* c : pads) SDL_GameControllerClose(c);
+  pads.close_all();
   if (pads_ready) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   renderer.reset();
   if (sdl) SDL_DestroyRenderer(sdl);
@@ -95,20 +95,13 @@ void Window::Impl::handle(Engine& e, const PlatformEvent& p) {
     case PlatformEvent::Kind::PadAxis:
       e.router().pad_axis(e, p.key, p.value);
       break;
-    case PlatformEvent::Kind::PadAdded:
-      if (SDL_GameController* c = SDL_GameControllerOpen(p.device)) {
-        pads.push_back(c);
-        log_line(std::string("gamepad: ") + (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "(no name)"));
-      }
+    case PlatformEvent::Kind::PadAdded: {
+      std::string name = pads.open(p.device);
+      if (!name.empty()) log_line("gamepad: " + name);
       break;
+    }
     case PlatformEvent::Kind::PadRemoved:
-      for (size_t i = 0; i < pads.size(); ++i)
-        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads[i])) == p.device) {
-          SDL_GameControllerClose(pads[i]);
-          pads.erase(pads.begin() + long(i));
-          e.router().pad_gone(e);  // what it held is let go
-          break;
-        }
+      if (pads.close(p.device)) e.router().pad_gone(e);  // what it held is let go
       break;
     case PlatformEvent::Kind::Quit:
       e.request_quit();
