@@ -100,15 +100,9 @@ int run_shot(Args args) {
       TouchPhase phase = t.frame == f ? TouchPhase::Began : TouchPhase::Ended;
       engine.router().touch(engine, 0, phase, {t.x, t.y});
     }
-    // Only the last frame is drawn, at the point of the frame where the window draws.
-    // Drawn twice, as the window draws frame after frame, so that what it keeps between frames
-    // (pictures scaled once) is in this picture too.
-    if (f == frames)
-      engine.render = [&] {
-        renderer->draw(*engine.scene());
-        renderer->draw(*engine.scene());
-        renderer->draw_adverts(engine.services().ads().display());
-      };
+    // Only the last frame is drawn, at the point of the frame where the window draws (a picture
+    // drawn whole is the same as the window's, kept and drawn again where it changed).
+    if (f == frames) engine.render = [&] { renderer->draw(*engine.scene(), &engine.services().ads().display()); };
     engine.frame();
   }
   if (renderer->stats().frames == 0) renderer->draw(*engine.scene());  // the game quit early

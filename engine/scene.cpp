@@ -88,6 +88,7 @@ Object* Scene::main_camera() const {
 }
 
 Object* Scene::create_object(Object* parent) {
+  structure_changed();
   objects_.push_back(std::make_unique<Object>(this));
   Object* o = objects_.back().get();
   o->scene_index = int(objects_.size()) - 1;
@@ -108,6 +109,7 @@ void Scene::recycle(Object& root) {
 }
 
 void Scene::relink(Object& root, Object* parent) {
+  structure_changed();
   if (parent) {
     parent->attach(&root);
   } else {

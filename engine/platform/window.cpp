@@ -168,8 +168,7 @@ bool Window::step(Engine& e) {
   Impl& w = *impl_;
   if (!e.render) {
     e.render = [&e, &w] {
-      if (e.scene()) w.renderer->draw(*e.scene());
-      w.renderer->draw_adverts(e.services().ads().display());
+      if (e.scene()) w.renderer->draw(*e.scene(), &e.services().ads().display());
       SDL_RenderPresent(w.sdl);
     };
   }
