@@ -1,11 +1,12 @@
 # Pinfall: make run | make test | make test-long | make bench | make test-sanitize | make fuzz
-#          make package | make test-package
+#          make package | make test-package | make web | make web-serve | make test-web
 BUILD ?= build
 PACKAGE_BUILD ?= build-package
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build build-all run test test-long bench test-sanitize fuzz package test-package clean
+.PHONY: deps build build-all run test test-long bench test-sanitize fuzz package test-package clean \
+  web web-serve test-web
 
 # What building and playing needs; each target below asks for what it needs on top.
 deps:
@@ -66,5 +67,29 @@ test-package: package
 	@./scripts/install-deps.sh desktop
 	./scripts/test-package.sh $(PACKAGE_BUILD)/pinfall_*.deb
 
+# The browser build. Its static libraries are built once from Debian's source packages into a
+# sysroot under WEB_CACHE, which make clean leaves alone (scripts/web-sysroot.sh). The sprites
+# come from the desktop build's generator.
+BUILD_WEB ?= build-web
+WEB_CACHE ?= $(HOME)/.cache/pinfall-web
+WEB_PORT ?= 8018
+web:
+	@./scripts/install-deps.sh run web
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target pinfall_assetgen
+	sysroot=$$(JOBS=$(JOBS) ./scripts/web-sysroot.sh "$(WEB_CACHE)" | tail -n 1) && \
+	cmake -S . -B $(BUILD_WEB) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/web/toolchain.cmake -DPINFALL_WEB_SYSROOT="$$sysroot" \
+	  -DPINFALL_HOST_ASSETGEN=$(CURDIR)/$(BUILD)/pinfall_assetgen
+	cmake --build $(BUILD_WEB) -j $(JOBS)
+
+web-serve: web
+	python3 web/serve.py $(BUILD_WEB) $(WEB_PORT)
+
+# Plays the page in Debian's chromium through playwright-core (from npm, into web/test).
+test-web: web
+	cd web/test && npm ci --no-audit --no-fund --loglevel=error
+	node web/test/test-web.mjs $(BUILD_WEB)
+
 clean:
-	rm -rf $(BUILD) $(PACKAGE_BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) $(PACKAGE_BUILD) build-asan build-fuzz $(BUILD_WEB)

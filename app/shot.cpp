@@ -29,6 +29,19 @@ bool parse_tap(const std::string& s, Tap& t) {
          parse_whole(std::string_view(s).substr(at + 1), 1, kMaxFrames, t.frame);
 }
 
+struct KeyPress {
+  std::string name;
+  long long frame;
+};
+
+// NAME@FRAME: an SDL key name (letters, digits, spaces: "Space", "Keypad Enter"), FRAME from 1.
+bool parse_key(const std::string& s, KeyPress& k) {
+  size_t at = s.rfind('@');
+  if (at == std::string::npos || at == 0) return false;
+  k.name = s.substr(0, at);
+  return parse_whole(std::string_view(s).substr(at + 1), 1, kMaxFrames, k.frame);
+}
+
 // WIDTHxHEIGHT, each from 1 to 8192.
 bool parse_size(const std::string& s, int& w, int& h) {
   size_t x = s.find_first_of("xX");
@@ -43,19 +56,21 @@ bool parse_size(const std::string& s, int& w, int& h) {
 
 const char* kUsage =
     "usage: pinfall shot --scene NAME [--frames N] [--seed S] [--touch X,Y@FRAME ...] "
-    "[--size WxH] [--store PATH | --memory] --out FILE.png\n";
+    "[--key NAME@FRAME ...] [--size WxH] [--store PATH | --memory] --out FILE.png\n";
 
 }  // namespace
 
 // Runs a scene headless with a fixed frame time of 1/60 s and saves the picture of its last
 // frame. A tap (--touch) begins in frame FRAME and ends in the next, at reference pixels X,Y
-// (origin bottom-left); it presses buttons as a finger would.
+// (origin bottom-left); it presses buttons as a finger would. A key (--key) goes down in frame
+// FRAME and up in the next, as the window's keyboard would give it.
 int run_shot(Args args) {
   CommonOptions o;
   std::string error;
   long long frames = 1;
   std::string out;
   std::vector<Tap> taps;
+  std::vector<KeyPress> keys;
   int w = kRefW, h = kRefH;
   Options p;
   add_common_options(p, o, kStoreOptions | kSeedOption | kSceneOption);
@@ -66,6 +81,15 @@ int run_shot(Args args) {
         Tap t;
         if (!parse_tap(v, t)) return false;
         taps.push_back(t);
+        return true;
+      },
+      true);
+  p.value(
+      "--key", "NAME@FRAME (an SDL key name such as Space or Down, FRAME from 1 to " + std::to_string(kMaxFrames) + ")",
+      [&](const std::string& v, std::string&) {
+        KeyPress k;
+        if (!parse_key(v, k)) return false;
+        keys.push_back(k);
         return true;
       },
       true);
@@ -100,9 +124,16 @@ int run_shot(Args args) {
       TouchPhase phase = t.frame == f ? TouchPhase::Began : TouchPhase::Ended;
       engine.router().touch(engine, 0, phase, {t.x, t.y});
     }
+    for (const KeyPress& k : keys) {
+      if (k.frame == f) engine.router().key(engine, k.name);
+      if (k.frame + 1 == f) engine.router().key_up(engine, k.name);
+    }
     // Only the last frame is drawn, at the point of the frame where the window draws (a picture
     // drawn whole is the same as the window's, kept and drawn again where it changed).
-    if (f == frames) engine.render = [&] { renderer->draw(*engine.scene(), &engine.services().ads().display()); };
+    if (f == frames)
+      engine.render = [&] {
+        renderer->draw(*engine.scene(), &engine.services().ads().display(), engine.router().focused());
+      };
     engine.frame();
   }
   if (renderer->stats().frames == 0) renderer->draw(*engine.scene());  // the game quit early

@@ -8,6 +8,7 @@
 
 #include "app/playtest.h"
 #include "engine/log.h"
+#include "engine/physics.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ const int kMix[] = {1, 2, 3, 52, 53, 54, 103, 104, 105};
 
 void BM_PlaytestAttempts(benchmark::State& state) {
   pf::set_log_quiet(true);
+  pf::set_step_timing(false);  // as the playtest runs
   std::vector<pf::PlaytestLevel> levels;
   for (int n : kMix) {
     pf::PlaytestLevel lv;
@@ -30,7 +32,7 @@ void BM_PlaytestAttempts(benchmark::State& state) {
     // The same attempts in the same order in every run.
     for (size_t i = 0; i < levels.size(); ++i) {
       pf::AttemptResult a = pf::play_attempt(levels[i], pf::attempt_seed(1, levels[i].number, int(attempts % 64)));
-      benchmark::DoNotOptimize(a.won);
+      benchmark::DoNotOptimize(a.outcome);
       frames += a.frames;
     }
     ++attempts;

@@ -15,6 +15,16 @@ namespace {
 
 constexpr int kChannels = 24;
 
+// NAME.ogg from the asset folder when there is one (the web build ships Ogg Vorbis), else NAME.wav.
+std::string sound_file(const std::string& name) {
+  std::string ogg = asset_dir() + "/" + name + ".ogg";
+  if (SDL_RWops* f = SDL_RWFromFile(ogg.c_str(), "rb")) {
+    SDL_RWclose(f);
+    return ogg;
+  }
+  return asset_dir() + "/" + name + ".wav";
+}
+
 class SdlAudio : public Audio {
  public:
   SdlAudio() : owners_(kChannels, nullptr) {}
@@ -52,7 +62,7 @@ class SdlAudio : public Audio {
     music_ = nullptr;
     music_name_ = sound;
     if (sound.empty()) return;
-    std::string file = asset_dir() + "/" + sound + ".wav";
+    std::string file = sound_file(sound);
     music_ = Mix_LoadMUS(file.c_str());
     if (!music_) {
       log_line("warning: no music '" + sound + "' (" + file + "): " + Mix_GetError());
@@ -65,6 +75,10 @@ class SdlAudio : public Audio {
     int level = int(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
     Mix_MasterVolume(level);
     Mix_VolumeMusic(level);
+  }
+
+  void set_effects_volume(float v) override {
+    Mix_Volume(-1, int(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
   }
 
   void suspend(bool on) override {
@@ -81,7 +95,7 @@ class SdlAudio : public Audio {
   Mix_Chunk* chunk(const std::string& name) {
     auto it = chunks_.find(name);
     if (it != chunks_.end()) return it->second;
-    std::string file = asset_dir() + "/" + name + ".wav";
+    std::string file = sound_file(name);
     Mix_Chunk* c = Mix_LoadWAV(file.c_str());
     if (!c) log_line("warning: no sound '" + name + "' (" + file + ")");
     chunks_.emplace(name, c);

@@ -15,6 +15,7 @@
 #include "engine/numtext.h"
 #include "engine/random.h"
 #include "engine/registry.h"
+#include "engine/stop_signals.h"
 #include "engine/value.h"
 
 namespace pf {
@@ -259,7 +260,10 @@ std::string Console::command(const std::string& line) {
     long long n = integer(w[1], "N", 0, kMaxFrames, "N must be from 0 to " + std::to_string(kMaxFrames));
     need_scene();
     if (e_.quit_requested) fail("the game has quit");
-    for (long long k = 0; k < n && !e_.quit_requested; ++k) e_.frame();
+    long long k = 0;
+    for (; k < n && !e_.quit_requested && !stop_signal(); ++k) e_.frame();
+    if (k < n && stop_signal())
+      fail("stopped by a signal after " + std::to_string(k) + " of " + std::to_string(n) + " frames");
     return "ok";
   }
   if (cmd == "dt") {
@@ -290,9 +294,42 @@ std::string Console::command(const std::string& line) {
     return "ok";
   }
   if (cmd == "key") {
-    need(2, "key NAME");
-    e_.router().key(e_, w[1]);
+    // NAME may hold spaces (SDL's "Keypad Enter", "AC Back"); a last word down or up after a
+    // name is the key's way.
+    if (w.size() < 2) fail("usage: key NAME [down|up]");
+    bool up = false;
+    size_t name_words = w.size() - 1;
+    if (w.size() >= 3 && (w.back() == "down" || w.back() == "up")) {
+      up = w.back() == "up";
+      --name_words;
+    }
+    std::string name = w[1];
+    for (size_t i = 2; i <= name_words; ++i) name += " " + w[i];
+    if (up) e_.router().key_up(e_, name);
+    else e_.router().key(e_, name);
     return "ok";
+  }
+  if (cmd == "pad") {
+    if (w.size() != 3) fail("usage: pad BUTTON down|up, or pad AXIS VALUE");
+    if (Controls::is_pad_button(w[1])) {
+      if (w[2] != "down" && w[2] != "up") fail("a gamepad button goes down or up, not " + quote_input(w[2]));
+      e_.router().pad_button(e_, w[1], w[2] == "down");
+      return "ok";
+    }
+    if (Controls::is_pad_axis(w[1])) {
+      float v = number(w[2], "VALUE");
+      if (v < -1 || v > 1) fail("an axis goes from -1 to 1, not " + quote_input(w[2]));
+      e_.router().pad_axis(e_, w[1], v);
+      return "ok";
+    }
+    fail("unknown gamepad button or axis " + quote_input(w[1]) +
+         " (buttons: a b x y back guide start leftstick rightstick leftshoulder rightshoulder dpup dpdown dpleft "
+         "dpright; axes: leftx lefty rightx righty lefttrigger righttrigger)");
+  }
+  if (cmd == "focus") {
+    need(1, "focus");
+    Object* f = e_.router().focused();
+    return f ? json_quote(f->path()) : "null";
   }
   if (cmd == "click") {
     need(2, "click OBJECT");

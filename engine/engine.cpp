@@ -41,10 +41,15 @@ void Engine::set_services(std::unique_ptr<Services> s) { services_ = std::move(s
 void Engine::set_audio(std::unique_ptr<Audio> a) {
   audio_ = std::move(a);
   audio_->set_volume(volume_);
+  audio_->set_effects_volume(effects_volume_);
 }
 void Engine::set_volume(float v) {
   volume_ = v;
   audio_->set_volume(v);
+}
+void Engine::set_effects_volume(float v) {
+  effects_volume_ = v;
+  audio_->set_effects_volume(v);
 }
 void Engine::request_quit() {
   if (!quit_requested) log_line("quit");
@@ -108,7 +113,11 @@ void Engine::replace_scene(std::unique_ptr<Scene> s) {
   scene_ = std::move(s);
   synthetic_.clear();
   old_scene_.reset();
+  scene_->mark_placed();
   log_line("scene " + scene_->name());
+  physics_->set_gravity(scene_->gravity);
+  // The banner goes with the scene that showed it; a scene that wants one shows it again.
+  if (services_->ads().banner_up()) services_->ads().hide_banner();
   audio_->set_music(scene_->music);
   for (Object* r : std::vector<Object*>(scene_->roots()))
     if (r->active()) object_activated(*r);
@@ -123,7 +132,7 @@ void Engine::awake_tree(Object& o) {
     }
   }
   if (o.body || !o.colliders.empty()) physics_->add(o);
-  if (!o.sound.empty()) audio_->play(o.sound, o.sound_loop, &o);
+  if (!o.sound.empty() && effects_volume_ > 0) audio_->play(o.sound, o.sound_loop, &o);
   for (Object* ch : std::vector<Object*>(o.children())) awake_tree(*ch);
 }
 
@@ -260,6 +269,7 @@ void Engine::dispatch_contacts() {
 
 void Engine::run_click(Object* b) {
   if (!b || !b->exists() || !b->button) return;
+  if (scene_ && !scene_->click_sound.empty() && effects_volume_ > 0) audio_->play(scene_->click_sound, false, nullptr);
   // Copies: an operation may load a scene or change the handlers.
   auto ops = b->button->ops;
   for (auto& [type, op] : ops) {
@@ -290,7 +300,8 @@ void Engine::frame() {
   time_.clock += double(time_.dt);
   ++time_.frame;
 
-  // 1. input
+  // 1. input (the keyboard's and the gamepad's held finger moves first)
+  router_.frame(*this, time_.real_dt);
   input_.step(clicked_);
   for (Object* b : clicked_) run_click(b);
   clicked_.clear();

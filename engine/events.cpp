@@ -75,6 +75,40 @@ PlatformEvent EventTranslator::translate(const SDL_Event& e, const Letterbox& lb
       none.back = k == SDLK_ESCAPE || k == SDLK_AC_BACK;
       return none;
     }
+    case SDL_KEYUP: {
+      const char* name = SDL_GetKeyName(e.key.keysym.sym);
+      if (!name || !*name) return none;
+      none.kind = PlatformEvent::Kind::Key;
+      none.key = name;
+      none.down = false;
+      return none;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      const char* name = SDL_GameControllerGetStringForButton(SDL_GameControllerButton(e.cbutton.button));
+      if (!name) return none;
+      none.kind = PlatformEvent::Kind::PadButton;
+      none.key = name;
+      none.down = e.type == SDL_CONTROLLERBUTTONDOWN;
+      return none;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+      const char* name = SDL_GameControllerGetStringForAxis(SDL_GameControllerAxis(e.caxis.axis));
+      if (!name) return none;
+      none.kind = PlatformEvent::Kind::PadAxis;
+      none.key = name;
+      // -32768..32767 to -1..1
+      none.value = e.caxis.value < 0 ? float(e.caxis.value) / 32768.0f : float(e.caxis.value) / 32767.0f;
+      return none;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+      none.kind = PlatformEvent::Kind::PadAdded;
+      none.device = e.cdevice.which;
+      return none;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      none.kind = PlatformEvent::Kind::PadRemoved;
+      none.device = e.cdevice.which;
+      return none;
     case SDL_WINDOWEVENT: {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -101,6 +135,37 @@ PlatformEvent EventTranslator::translate(const SDL_Event& e, const Letterbox& lb
     default:
       return none;
   }
+}
+
+Gamepads::~Gamepads() { close_all(); }
+
+void Gamepads::close_all() {
+  for (SDL_GameController* c : pads_) SDL_GameControllerClose(c);
+  pads_.clear();
+}
+
+std::string Gamepads::open(int index) {
+  SDL_GameController* c = SDL_GameControllerOpen(index);
+  if (!c) return "";
+  // The same device reported twice is opened once (SDL counts the opens of one controller).
+  for (SDL_GameController* p : pads_)
+    if (p == c) {
+      SDL_GameControllerClose(c);
+      return SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "gamepad";
+    }
+  pads_.push_back(c);
+  const char* name = SDL_GameControllerName(c);
+  return name && *name ? name : "gamepad";
+}
+
+bool Gamepads::close(int instance) {
+  for (size_t i = 0; i < pads_.size(); ++i)
+    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads_[i])) == instance) {
+      SDL_GameControllerClose(pads_[i]);
+      pads_.erase(pads_.begin() + long(i));
+      return true;
+    }
+  return false;
 }
 
 std::vector<int> EventTranslator::release_all() {

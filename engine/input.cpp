@@ -58,6 +58,19 @@ void Input::step(std::vector<Object*>& clicked) {
 
 void Input::clear() {
   clicks_pending_.clear();
+  // A tap whose end is still waiting for the next frame (begun and ended in one frame, as taps in
+  // a browser often are) was a press on the old scene: it goes with it, so that the new scene
+  // never sees a lift it did not see begin. Touches still held stay.
+  events_.erase(std::remove_if(events_.begin(), events_.end(),
+                               [&](const Event& e) {
+                                 if (e.phase != TouchPhase::Ended && e.phase != TouchPhase::Canceled) return false;
+                                 auto it = std::find_if(touches_.begin(), touches_.end(),
+                                                        [&](const Touch& t) { return t.id == e.id; });
+                                 if (it == touches_.end() || it->phase != TouchPhase::Began) return false;
+                                 touches_.erase(it);
+                                 return true;
+                               }),
+                events_.end());
 }
 
 bool Input::key_down(const std::string& key) const {

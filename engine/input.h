@@ -28,7 +28,9 @@ class Input {
   // Applies the queue: ended touches of the last frame go, one phase change per touch id.
   // Returns the buttons clicked, to be run by the engine.
   void step(std::vector<Object*>& clicked);
-  void clear();  // a scene load drops pending clicks; touches stay
+  // A scene load drops pending clicks and taps whose end waits for the next frame; held touches
+  // stay.
+  void clear();
 
   int touch_count() const { return int(touches_.size()); }
   const Touch& touch(int i) const { return touches_[size_t(i)]; }

@@ -28,6 +28,7 @@ void InputRouter::touch(Engine& e, int id, TouchPhase phase, Vec2 pos) {
   Owner& owner = owner_[id];
   Scene* s = e.scene();
   if (phase == TouchPhase::Began) {
+    controls_.touched();
     Owner was = owner;
     AdService& ads = e.services().ads();
     if (ads.display().interstitial_visible) {
@@ -68,10 +69,37 @@ void InputRouter::key(Engine& e, const std::string& name) {
   e.input().push_key(name);
   if (back && e.scene())
     if (Object* b = back_button(*e.scene())) e.input().push_click(b);
+  controls_.key(e, name, true);
 }
+
+void InputRouter::key_up(Engine& e, const std::string& name) { controls_.key(e, name, false); }
+
+bool InputRouter::pad_button(Engine& e, const std::string& name, bool down) {
+  if (!Controls::is_pad_button(name)) return false;
+  if (down && same_word(name, "b")) {
+    key(e, "Escape");
+    return true;
+  }
+  if (down && same_word(name, "start")) {
+    Scene* s = e.scene();
+    if (!s || e.services().ads().display().interstitial_visible) return true;
+    if (Object* p = pause_button(*s)) e.input().push_click(p);
+    else if (open_panel(*s))
+      if (Object* b = back_button(*s)) e.input().push_click(b);  // resume
+    return true;
+  }
+  return controls_.pad_button(e, name, down);
+}
+
+bool InputRouter::pad_axis(Engine& e, const std::string& name, float value) {
+  return controls_.pad_axis(e, name, value);
+}
+
+void InputRouter::pad_gone(Engine& e) { controls_.release_all(e); }
 
 bool InputRouter::focus_lost(Engine& e, const std::vector<int>& held) {
   for (int id : held) touch(e, id, TouchPhase::Canceled, {});
+  controls_.release_all(e);  // keys let go while away would never come up
   if (!e.scene() || e.services().ads().display().interstitial_visible) return false;
   Object* b = pause_button(*e.scene());
   if (!b) return false;
@@ -81,6 +109,7 @@ bool InputRouter::focus_lost(Engine& e, const std::vector<int>& held) {
 
 void InputRouter::scene_changed() {
   presser_.reset();
+  controls_.scene_changed();
   for (Owner& o : owner_)
     if (o != Owner::Field) o = Owner::None;
 }

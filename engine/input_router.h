@@ -5,12 +5,13 @@
 //
 // The window, the screenshot command and the console all press through here, so a console touch
 // at a button's place presses it as a finger would, and the console's `key Escape` is the
-// window's Escape key.
+// window's Escape key. The keyboard and the gamepad play through Controls (controls.h).
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/controls.h"
 #include "engine/input.h"
 #include "engine/ui.h"
 
@@ -27,6 +28,19 @@ class InputRouter {
   // advert if one shows, else press the scene's back button (back_button in ui.h); every key
   // also goes to the components (Input::key_down).
   void key(Engine& e, const std::string& name);
+  // A key went up: Space, Enter and the arrows are held (controls.h); other keys ignore it.
+  void key_up(Engine& e, const std::string& name);
+  // A gamepad button went down or up, or an axis moved (SDL's names, controls.h). B is the back
+  // key; Start presses the pause button, or the back button of an open panel (resume). False for
+  // a name that is not a gamepad button or axis.
+  bool pad_button(Engine& e, const std::string& name, bool down);
+  bool pad_axis(Engine& e, const std::string& name, float value);
+  // The gamepad went away: what it held is let go.
+  void pad_gone(Engine& e);
+  // Once a frame, before the input step (Engine::frame).
+  void frame(Engine& e, float real_dt) { controls_.frame(e, real_dt); }
+  // The button the keyboard or gamepad focus ring is on, or nullptr.
+  Object* focused() const { return controls_.focused(); }
   // The window lost focus: held touches are cancelled, and the scene's pause button, if a press
   // could reach it, is clicked in the next frame. True when it was.
   bool focus_lost(Engine& e, const std::vector<int>& held);
@@ -41,6 +55,7 @@ class InputRouter {
   static constexpr int kIds = 10;
   Owner owner_[kIds] = {};
   ButtonPresser presser_;
+  Controls controls_;
 };
 
 }  // namespace pf

@@ -1,5 +1,6 @@
 #include "engine/numtext.h"
 
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -26,9 +27,15 @@ std::string console_float(float v) {
   if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
   char buf[48];
   std::snprintf(buf, sizeof buf, "%.9g", double(v));
-  for (char* p = buf; *p; ++p)
-    if (*p == ',') *p = '.';
-  return buf;
+  // Whatever decimal separator the process locale writes (a comma, or several bytes), the
+  // console writes a point.
+  const char* sep = std::localeconv()->decimal_point;
+  size_t sep_len = sep ? std::strlen(sep) : 0;
+  if (sep_len == 0 || (sep_len == 1 && sep[0] == '.')) return buf;
+  std::string out = buf;
+  size_t at = out.find(sep);
+  if (at != std::string::npos) out.replace(at, sep_len, ".");
+  return out;
 }
 
 }  // namespace pf

@@ -57,6 +57,7 @@ struct ButtonWidget {
   bool interactable = true;
   bool back = false;   // Escape and the Android back key press it (when a press could reach it)
   bool pause = false;  // the scene's pause button: pressed when the window loses focus; a back too
+  bool primary = false;  // Space, Enter and the gamepad's A press it; the focus ring starts on it
 };
 
 struct CameraData {

@@ -58,6 +58,11 @@ class Physics {
   std::vector<ContactEvent> contacts_;
 };
 
+// Box2D's own timing of each step's phases (its profile, which nothing in the game reads): on by
+// default; a bulk run that steps levels by the million (the playtest) turns the clock reads off.
+void set_step_timing(bool on);
+bool step_timing();
+
 // An object with a body was moved by code; the next step carries the body along.
 void note_moved_body(Object* o);
 

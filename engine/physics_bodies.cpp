@@ -2,6 +2,7 @@
 // body, and the shared static body with its owners.
 #include <cmath>
 
+#include "engine/log.h"
 #include "engine/object.h"
 #include "engine/physics_world.h"
 #include "engine/scene.h"
@@ -26,6 +27,27 @@ struct Frame {
 
 Frame frame_of(const Object& o) { return {o.position(), o.rotation().z_degrees() * kDeg}; }
 
+// Box2D asserts that a body's rotational inertia about its centre of mass comes out above zero,
+// and computes it in floats as the inertia about the body's origin less mass x distance^2. For a
+// collider far from the origin for its size the two nearly cancel and rounding can leave nothing.
+// So a collider adds mass only while its distance^2 from the origin is at most kMassReach times its
+// own inertia per mass, on a body with at most kMassiveFixtures such colliders: then the rounding
+// stays below half the true inertia for every set of them (colliders can come and go). Other
+// colliders still collide; they weigh nothing. (The shared static body never has mass: an owner
+// that is switched gets a body of its own, made here again.)
+constexpr float kMassReach = 2e4f;
+constexpr int kMassiveFixtures = 200;
+// Bodies and colliders beyond this distance from the origin are left out of the world.
+constexpr float kWorldReach = 1e6f;
+
+bool within_reach(float x) { return std::fabs(x) <= kWorldReach; }  // false for NaN too
+
+int massive_fixtures(b2Body* body) {
+  int n = 0;
+  for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) n += f->GetDensity() > 0;
+  return n;
+}
+
 // o's colliders as fixtures of `body` (which sits at `at`), noted as riding on `body_obj`.
 void add_fixtures(Physics::World& w, b2Body* body, Frame at, Object& body_obj, Object& o, std::vector<b2Fixture*>* made) {
   // The collider's place relative to the body, from the object's world transform.
@@ -36,6 +58,8 @@ void add_fixtures(Physics::World& w, b2Body* body, Frame at, Object& body_obj, O
   b2Vec2 rel(c * d.x - s * d.y, s * d.x + c * d.y);
   float rel_angle = oa - at.angle;
   Scene& scene = o.scene();
+  const bool may_weigh = body != w.statics;
+  int massive = may_weigh ? massive_fixtures(body) : 0;
   for (size_t i = 0; i < o.colliders.size(); ++i) {
     const ColliderDef& cd = o.colliders[i];
     b2FixtureDef fd;
@@ -43,6 +67,24 @@ void add_fixtures(Physics::World& w, b2Body* body, Frame at, Object& body_obj, O
     b2PolygonShape box;
     float cr = std::cos(rel_angle), sr = std::sin(rel_angle);
     b2Vec2 off(rel.x + cr * cd.offset.x - sr * cd.offset.y, rel.y + sr * cd.offset.x + cr * cd.offset.y);
+    if (!within_reach(off.x) || !within_reach(off.y) || !std::isfinite(rel_angle)) {
+      log_line("warning: physics: a collider of '" + o.path() + "' lies too far from its body '" + body_obj.path() +
+               "' (or at no number) and is left out");
+      continue;
+    }
+    float density = cd.density;
+    if (may_weigh && density > 0) {
+      // Inertia per mass about the collider's own centre.
+      float own = cd.shape == ColliderDef::Shape::Circle ? 0.5f * cd.radius * cd.radius : (cd.w * cd.w + cd.h * cd.h) / 12;
+      if (b2Dot(off, off) > kMassReach * own || massive >= kMassiveFixtures) {
+        density = 0;
+        if (body->GetType() != b2_staticBody)
+          log_line("warning: physics: a collider of '" + o.path() + "' is too far from the origin of its body '" +
+                   body_obj.path() + "' for its size (or the body has " + std::to_string(kMassiveFixtures) +
+                   " colliders with mass); it adds no mass");
+      }
+      massive += density > 0;
+    }
     if (cd.shape == ColliderDef::Shape::Circle) {
       circle.m_radius = cd.radius;
       circle.m_p = off;
@@ -53,7 +95,7 @@ void add_fixtures(Physics::World& w, b2Body* body, Frame at, Object& body_obj, O
     }
     Material* m = scene.material(cd.material);
     fd.isSensor = cd.trigger;
-    fd.density = cd.density;
+    fd.density = density;
     fd.restitution = m->bounciness;
     fd.friction = m->friction;
     auto* fi = new FixtureInfo{&o, &body_obj, int(i), cd.material};
@@ -141,6 +183,12 @@ void Physics::add(Object& o) {
   b2BodyDef bd;
   bd.type = def.type == BodyType::Dynamic ? b2_dynamicBody : def.type == BodyType::Kinematic ? b2_kinematicBody : b2_staticBody;
   Frame at = frame_of(o);
+  if (!within_reach(at.pos.x) || !within_reach(at.pos.y) || !std::isfinite(at.angle)) {
+    // Box2D refuses a body at a place that is no number; far out, its floats lose the metre.
+    log_line("warning: physics: '" + o.path() + "' is beyond " + std::to_string(int(kWorldReach)) +
+             " units from the origin (or at no number); it has no body");
+    return;
+  }
   bd.position.Set(at.pos.x, at.pos.y);
   bd.angle = at.angle;
   bd.gravityScale = def.gravity_scale;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/log.h"
 #include "engine/object.h"
@@ -196,21 +197,23 @@ void Renderer::Impl::gather(const Scene& s) {
   };
   for (Object* o : world_objs) take(o, Entry::World);
   for (Object* o : canvas_objs) take(o, Entry::Canvas);
-  for (int part = 0; part < 2; ++part) {
-    bool found = false;
-    for (size_t i = 0; i < old_entries.size(); ++i)
-      if (!old_entries[i].obj && old_entries[i].part == part && !used[i]) {
-        used[i] = 1;
-        entries.push_back(std::move(old_entries[i]));
-        found = true;
-        break;
+  // Over the canvas: the focus ring (two frames), then the advert placeholders.
+  for (Entry::Kind kind : {Entry::Focus, Entry::Advert})
+    for (int part = 0; part < 2; ++part) {
+      bool found = false;
+      for (size_t i = 0; i < old_entries.size(); ++i)
+        if (!old_entries[i].obj && old_entries[i].kind == kind && old_entries[i].part == part && !used[i]) {
+          used[i] = 1;
+          entries.push_back(std::move(old_entries[i]));
+          found = true;
+          break;
+        }
+      if (!found) {
+        entries.emplace_back();
+        entries.back().kind = kind;
+        entries.back().part = part;
       }
-    if (!found) {
-      entries.emplace_back();
-      entries.back().kind = Entry::Advert;
-      entries.back().part = part;
     }
-  }
   // What went leaves its pixels to be drawn again; a new order draws everything again.
   for (size_t i = 0; i < old_entries.size(); ++i)
     if (!used[i]) damage.add(old_entries[i].bounds);
@@ -219,13 +222,25 @@ void Renderer::Impl::gather(const Scene& s) {
 }
 
 // Works out again the entries whose objects changed and marks where they were and are.
-void Renderer::Impl::refresh(const AdDisplay& ads) {
+void Renderer::Impl::refresh(const AdDisplay& ads, const Object* focus) {
   bool ads_changed = ads.banner_visible != ads_seen.banner_visible ||
                      ads.interstitial_visible != ads_seen.interstitial_visible;
   ads_seen = ads;
+  float rect[4] = {0, 0, 0, 0};
+  if (focus) {
+    UiRect rc = ui_rect(*focus);
+    rect[0] = rc.cx;
+    rect[1] = rc.cy;
+    rect[2] = rc.w;
+    rect[3] = rc.h;
+  }
+  bool focus_changed = focus != focus_seen || std::memcmp(rect, focus_rect_seen, sizeof rect) != 0;
+  focus_seen = focus;
+  std::memcpy(focus_rect_seen, rect, sizeof rect);
   for (Entry& e : entries) {
     bool again = !e.worked_out || invalid;
     if (e.kind == Entry::Advert) again |= ads_changed;
+    else if (e.kind == Entry::Focus) again |= focus_changed;
     else again |= layout.look_changed(*e.obj, e.kind == Entry::Canvas, e.look);
     if (!again) {
       if (e.text) e.text->last_frame = stats.frames;
@@ -237,6 +252,7 @@ void Renderer::Impl::refresh(const AdDisplay& ads) {
     SDL_Rect old_bounds = e.bounds;
     if (e.kind == Entry::World) layout.world(e, view);
     else if (e.kind == Entry::Canvas) layout.canvas(e, view);
+    else if (e.kind == Entry::Focus) layout.focus(e, view, focus);
     else layout.advert(e, view, ads);
     SDL_Rect b{0, 0, 0, 0};
     for (int i = 0; i < e.ncmd; ++i) b = render::unite(b, e.cmds[i].bounds);
@@ -291,7 +307,7 @@ void Renderer::Impl::paint(const SDL_Rect& area) {
   }
 }
 
-void Renderer::Impl::draw(const Scene& s, const AdDisplay* ads_in) {
+void Renderer::Impl::draw(const Scene& s, const AdDisplay* ads_in, const Object* focus) {
   static const AdDisplay kNoAds;
   const AdDisplay& ads = ads_in ? *ads_in : kNoAds;
   ++stats.frames;
@@ -322,7 +338,7 @@ void Renderer::Impl::draw(const Scene& s, const AdDisplay* ads_in) {
     }
   }
   gather(s);
-  refresh(ads);
+  refresh(ads, focus && focus->exists() ? focus : nullptr);
   SDL_Rect all = screen();
   damage.settle(all);
   if (frame_tex) SDL_SetRenderTarget(r, frame_tex);
@@ -377,7 +393,7 @@ std::unique_ptr<Renderer> Renderer::on(void* sdl_renderer) {
   return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
-void Renderer::draw(const Scene& scene, const AdDisplay* ads) { impl_->draw(scene, ads); }
+void Renderer::draw(const Scene& scene, const AdDisplay* ads, const Object* focus) { impl_->draw(scene, ads, focus); }
 const Letterbox& Renderer::letterbox() const { return impl_->view.lb; }
 const RenderStats& Renderer::stats() const { return impl_->stats; }
 bool Renderer::software() const { return impl_->software; }

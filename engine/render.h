@@ -57,11 +57,12 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // One picture of the scene (world, canvas, and over them the advert service's placeholders: the
+  // One picture of the scene: the world, the canvas, the keyboard's and the gamepad's focus ring
+  // around `focus` (a button; nullptr: none), and over them the advert service's placeholders (the
   // banner, a box with "Advert", and the full-screen interstitial with its close box; see
   // engine/services.h AdDisplay). Does not present. Only what changed since the last picture is
   // drawn again; the picture is the same as one drawn whole.
-  void draw(const Scene& scene, const AdDisplay* ads = nullptr);
+  void draw(const Scene& scene, const AdDisplay* ads = nullptr, const Object* focus = nullptr);
   // The offscreen picture as a PNG file.
   bool save_png(const std::string& path, std::string* error = nullptr) const;
   // One pixel of the offscreen picture (x right, y down from the top-left), as 0..255 values.

@@ -184,10 +184,10 @@ struct Look {
 };
 
 struct Entry {
-  enum Kind : uint8_t { World, Canvas, Advert };
+  enum Kind : uint8_t { World, Canvas, Focus, Advert };
   Kind kind = World;
-  const Object* obj = nullptr;  // nullptr: an advert placeholder
-  int part = 0;                 // which placeholder
+  const Object* obj = nullptr;  // nullptr: the focus ring or an advert placeholder
+  int part = 0;                 // which of them
   Look look;
   bool worked_out = false;
   int ncmd = 0;
@@ -221,12 +221,14 @@ struct Layout {
   void world(Entry& e, const View& v);
   void canvas(Entry& e, const View& v);
   void advert(Entry& e, const View& v, const AdDisplay& ads);
+  void focus(Entry& e, const View& v, const Object* button);
 
  private:
   void image(Entry& e, const std::string& name, float cx, float cy, float w, float h, double angle, int flip, Color c);
   void text(Entry& e, const Object& o, float cx, float cy, float w, float h, double angle, float press, const View& v);
   void fill(Entry& e, const SDL_FRect& rc, Color c, bool outline);
   void label(Entry& e, const std::string& s, float ref_px, const SDL_FRect& box, Color c, const View& v);
+  void frame_around(Entry& e, float cx, float cy, float w, float h, float gap, float t, Color c, const View& v);
   Cmd& add(Entry& e);
 };
 
@@ -276,16 +278,18 @@ struct Renderer::Impl {
   std::vector<std::pair<const Object*, size_t>> old_index;  // sorted by object, for matching
   std::vector<char> used;
   AdDisplay ads_seen;
+  const Object* focus_seen = nullptr;
+  float focus_rect_seen[4] = {0, 0, 0, 0};
 
   ~Impl();
   void init();
-  void draw(const Scene& s, const AdDisplay* ads);
+  void draw(const Scene& s, const AdDisplay* ads, const Object* focus);
   const Letterbox& letterbox() const { return view.lb; }
 
  private:
   void take_view(const Scene& s);
   void gather(const Scene& s);
-  void refresh(const AdDisplay& ads);
+  void refresh(const AdDisplay& ads, const Object* focus);
   void paint(const SDL_Rect& area);
   void issue(const render::Cmd& c, const SDL_Rect& clip);
   SDL_Rect screen() const { return {0, 0, view.out_w, view.out_h}; }

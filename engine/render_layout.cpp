@@ -272,4 +272,25 @@ void Layout::advert(Entry& e, const View& v, const AdDisplay& ads) {
   }
 }
 
+// ---------------------------------------------------------------- the focus ring
+
+// A frame of width `t` just outside the rectangle centred at (cx, cy) (reference pixels, origin
+// bottom-left).
+void Layout::frame_around(Entry& e, float cx, float cy, float w, float h, float gap, float t, Color col, const View& v) {
+  float x0 = cx - w * 0.5f - gap, x1 = cx + w * 0.5f + gap;
+  float y0 = cy - h * 0.5f - gap, y1 = cy + h * 0.5f + gap;
+  const AdDisplay::Rect bars[4] = {
+      {x0 - t, y1, x1 - x0 + 2 * t, t}, {x0 - t, y0 - t, x1 - x0 + 2 * t, t}, {x0 - t, y0, t, y1 - y0}, {x1, y0, t, y1 - y0}};
+  for (const AdDisplay::Rect& b : bars) fill(e, window_rect(v.lb, b), col, false);
+}
+
+void Layout::focus(Entry& e, const View& v, const Object* button) {
+  e.ncmd = 0;
+  if (!button) return;
+  UiRect rc = ui_rect(*button);
+  // A dark edge, so that it shows on light and dark, and the light ring over it.
+  if (e.part == 0) frame_around(e, rc.cx, rc.cy, rc.w, rc.h, 4, 10, {0.08f, 0.06f, 0.2f, 0.85f}, v);
+  else frame_around(e, rc.cx, rc.cy, rc.w, rc.h, 7, 5, {1, 0.92f, 0.3f, 1}, v);
+}
+
 }  // namespace pf::render

@@ -52,12 +52,21 @@ class Scene {
   const std::vector<Component*>& components() const { return components_; }
   Component* first_component(const std::string& type, int index = 0) const;
   int count(const std::string& type) const;  // not destroyed, on active or inactive objects
+  // Whether o was placed by the scene file (made before the scene opened), not made in play.
+  bool placed(const Object& o) const;
+  void mark_placed() { placed_ = objects_.size(); }  // the engine, as the scene opens
 
   Material* material(const std::string& name);
   const std::map<std::string, std::unique_ptr<Material>>& materials() const { return materials_; }
   const Template* find_template(const std::string& name) const;
+  const std::map<std::string, Template>& templates() const { return templates_; }
   Object* main_camera() const;
   std::string music;  // looped while the scene runs, if set
+  std::string click_sound;  // played on every button click, if set
+  Vec2 gravity{0, -9.81f};  // of the physics world while the scene runs
+  // The arrow keys and the gamepad's d-pad walk this scene's buttons (a menu), instead of
+  // steering a finger on the field. Open panels are walked in every scene.
+  bool walk_buttons = false;
 
   // Building (the loader and instantiate use these).
   Object* create_object(Object* parent);
@@ -99,6 +108,7 @@ class Scene {
  private:
   std::string name_;
   std::vector<std::unique_ptr<Object>> objects_;
+  size_t placed_ = 0;
   std::vector<Object*> roots_;
   std::vector<std::unique_ptr<Component>> owned_;
   std::vector<Component*> components_;

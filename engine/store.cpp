@@ -195,6 +195,7 @@ bool Store::flush() {
       }
       return false;
     }
+    ++saves_;
     if (failing_) {
       failing_ = false;
       log_line("progress store: saving works again");
@@ -232,7 +233,9 @@ bool Store::flush_before_exit(int patience_ms) {
 }
 
 void Store::checkpoint() {
-  if (backend_ && opened_) backend_->checkpoint();
+  if (!backend_ || !opened_) return;
+  backend_->checkpoint();
+  ++saves_;
 }
 
 std::vector<StoreEntry> Store::entries() const {

@@ -79,6 +79,9 @@ class Store {
   bool flush_before_exit(int patience_ms = 2000);
   void checkpoint();
   bool has_pending() const { return cleared_ || !dirty_.empty(); }
+  // How many times the back end's files changed (writes that went through, checkpoints). A
+  // platform that copies the files elsewhere (a web page's IndexedDB) copies when this grows.
+  uint64_t saves() const { return saves_; }
   // False while a back end could not be read yet (values live in memory meanwhile).
   bool opened() const { return opened_; }
 
@@ -112,6 +115,7 @@ class Store {
   std::vector<std::string> removed_;
   bool cleared_ = false;
   bool failing_ = false;
+  uint64_t saves_ = 0;
   bool opened_ = true;
   std::string problem_;  // why the back end last failed
 };

@@ -215,6 +215,9 @@ class SqliteBackend final : public StoreBackend {
       return Opened::Unavailable;
     }
     sqlite3_busy_timeout(db_, patience_ms);
+    // Closing the last connection would fold the journal into the main file: not before the
+    // file has passed its checks, or a file kept aside as damaged would not be the one found.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     bool have_table = false;
     Opened r = sqlite_store::check_file(db_, have_table, why);
@@ -223,6 +226,7 @@ class SqliteBackend final : public StoreBackend {
       r = sqlite_store::read_rows(db_, *out, why);
       if (r != Opened::Ok) return r;
     }
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
     // Not fatal when refused (a read-only file still loads; saving then warns).
     sqlite_store::exec(db_, "PRAGMA journal_mode=WAL");

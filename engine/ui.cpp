@@ -77,9 +77,15 @@ Object* open_panel(const Scene& s) {
   return front_panel(order);
 }
 
+Object* open_panel(const std::vector<Object*>& order) { return front_panel(order); }
+
 PressTarget press_target(const Scene& s, Vec2 p) {
   std::vector<Object*> order;
   canvas_order(s, order);
+  return press_target(order, p);
+}
+
+PressTarget press_target(const std::vector<Object*>& order, Vec2 p) {
   Object* panel = front_panel(order);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     Object* o = *it;

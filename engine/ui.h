@@ -35,6 +35,7 @@ void canvas_order(const Scene& s, std::vector<Object*>& out);
 // panel, a dialog). While one is open it takes every press on the screen, and only the buttons
 // inside it answer. nullptr when none is open.
 Object* open_panel(const Scene& s);
+Object* open_panel(const std::vector<Object*>& canvas);  // over a canvas_order() already made
 
 // What a press at p lands on. `ui` is true when the press belongs to the canvas: it began on a
 // button (interactable or not) or an open panel takes it; such a press never reaches the field.
@@ -44,6 +45,8 @@ struct PressTarget {
   bool ui = false;
 };
 PressTarget press_target(const Scene& s, Vec2 p);
+// The same over a canvas_order() already made (no allocation).
+PressTarget press_target(const std::vector<Object*>& canvas, Vec2 p);
 
 // The button under point p: the front-most canvas object with a sprite or a button whose
 // rectangle holds p, or the nearest button above it (an icon or label on a button counts as the

@@ -6,6 +6,7 @@
 #   scripts/install-deps.sh sanitize   clang and its sanitizer runtimes (make test-sanitize, make fuzz)
 #   scripts/install-deps.sh package    what building the .deb needs (make package)
 #   scripts/install-deps.sh desktop    what the package test needs to look at the window
+#   scripts/install-deps.sh web        the browser build and its test (make web, make test-web)
 #
 # Several groups may be named at once. When it cannot install (not Debian, no apt-get, not root
 # and no sudo, no network), it says what it would install and why, and lets the build go on: a
@@ -21,7 +22,12 @@ libsdl2-image-dev libsdl2-mixer-dev nlohmann-json3-dev libsqlite3-dev fonts-deja
     sanitize) echo "$(group run) clang libclang-rt-14-dev" ;;
     package) echo "$(group run) dpkg-dev file" ;;
     desktop) echo "$(group package) appstream desktop-file-utils xvfb xauth xdotool x11-utils imagemagick libgl1-mesa-dri" ;;
-    *) echo "install-deps: unknown group '$1' (run, test, sanitize, package, desktop)" >&2; exit 2 ;;
+    # emscripten (clang, binaryen, node), what fetching and building Debian's source packages
+    # needs (dpkg-dev; tclsh for SQLite's amalgamation), oggenc and fontTools for the data, chromium
+    # for the test. npm comes with some nodejs packages; Debian's own is installed when missing.
+    web) echo "$(group run) emscripten ninja-build dpkg-dev tcl vorbis-tools python3-fonttools chromium \
+gzip python3 $(command -v npm >/dev/null 2>&1 || echo npm)" ;;
+    *) echo "install-deps: unknown group '$1' (run, test, sanitize, package, desktop, web)" >&2; exit 2 ;;
   esac
 }
 

@@ -67,10 +67,8 @@ cmake_lib() {
   log "building $name"
   started=$(date +%s)
   rm -rf "$WORK/$name"
-  # Configure checks that only compile (no link) are much faster with emcc; libogg's type-size
-  # checks need the link.
+  # Configure checks that only compile (no link) are much faster with emcc.
   fast=-DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY
-  case $name in ogg|vorbis) fast= ;; esac
   emcmake cmake -S "$src" -B "$WORK/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DBUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_PREFIX="$SYSROOT" \
     -DCMAKE_FIND_ROOT_PATH="$SYSROOT" -DCMAKE_PREFIX_PATH="$SYSROOT" \
@@ -107,7 +105,13 @@ TTF=$(fetch libsdl2-ttf)
 cmake_lib sdl2_ttf "$TTF" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
 
 OGG=$(fetch libogg)
-cmake_lib ogg "$OGG" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
+# CMake's type-size checks cannot read emcc's output: the sizes of wasm32 are given.
+cmake_lib ogg "$OGG" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF \
+  -DHAVE_INT16_SIZE=1 -DINT16_SIZE=2 -DHAVE_UINT16_SIZE=1 -DUINT16_SIZE=2 \
+  -DHAVE_U_INT16_SIZE=1 -DU_INT16_SIZE=2 -DHAVE_INT32_SIZE=1 -DINT32_SIZE=4 \
+  -DHAVE_UINT32_SIZE=1 -DUINT32_SIZE=4 -DHAVE_U_INT32_SIZE=1 -DU_INT32_SIZE=4 \
+  -DHAVE_INT64_SIZE=1 -DINT64_SIZE=8 -DHAVE_SHORT_SIZE=1 -DSHORT_SIZE=2 -DHAVE_INT_SIZE=1 \
+  -DINT_SIZE=4 -DHAVE_LONG_SIZE=1 -DLONG_SIZE=4 -DHAVE_LONG_LONG_SIZE=1 -DLONG_LONG_SIZE=8
 
 VORBIS=$(fetch libvorbis)
 cmake_lib vorbis "$VORBIS" -DBUILD_TESTING=OFF

@@ -247,6 +247,31 @@ TEST_F(Frame, OneParseBuildsFreshScenesEveryTime) {
   EXPECT_THROW(parse_scene_text("[1, 2]", "list.json"), SceneError);
 }
 
+// Templates that start from templates, 50000 deep, used by a thousand objects and copied in play:
+// each chain is merged once, so this loads in about the time of reading it (the old recursive merge
+// overflowed the stack near 20000 and took minutes near 10000).
+TEST_F(Frame, LongTemplateChainsMergeOnce) {
+  const int n = 50000;
+  std::string text = "{\"templates\": {";
+  for (int i = 0; i < n - 1; ++i)
+    text += "\"t" + std::to_string(i) + "\": {\"template\": \"t" + std::to_string(i + 1) + "\", \"tag\": \"t" + std::to_string(i) + "\"}, ";
+  text += "\"t" + std::to_string(n - 1) + "\": {\"name\": \"deep\", \"pos\": [1, 2], \"tag\": \"last\", \"children\": [{\"name\": \"kid\"}]}";
+  text += "}, \"objects\": [";
+  for (int k = 0; k < 1000; ++k) text += std::string(k ? ", " : "") + "{\"name\": \"o" + std::to_string(k) + "\", \"template\": \"t0\"}";
+  text += "]}";
+  Scene& s = open(text);
+  ASSERT_EQ(s.roots().size(), 1000u);
+  Object* o = s.find("o999");
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->tag, "t0");
+  EXPECT_EQ(o->local_position(), (Vec3{1, 2, 0}));
+  EXPECT_NE(s.find("o999/kid"), nullptr);
+  Object* copy = instantiate(*s.find_template("t" + std::to_string(n / 2)), {5, 5, 0}, Quat{});
+  EXPECT_EQ(copy->name, "deep");
+  EXPECT_EQ(copy->tag, "t" + std::to_string(n / 2));
+  frames(2);
+}
+
 TEST_F(Frame, LastSceneLoadOfAFrameWins) {
   std::string dir = test::source_dir() + "/tests/fixtures/";
   open(R"({"objects": []})");
@@ -269,6 +294,26 @@ TEST_F(Frame, TouchTapIsSeenAsBeganThenEndedForOneFrame) {
   EXPECT_EQ(touch(0).phase, TouchPhase::Ended);
   frames(1);
   EXPECT_EQ(touch_count(), 0);
+}
+
+// A tap that opens a scene (begun and ended in one frame, as a browser delivers quick taps) must
+// not reach the new scene as a lift: a drop level would let its ball go at once. A touch still
+// held across the load stays.
+TEST_F(Frame, TapThatOpensASceneEndsWithTheOldScene) {
+  std::string dir = test::source_dir() + "/tests/fixtures/";
+  open(R"({"objects": []})");
+  engine->input().push_touch(0, TouchPhase::Began, {10, 20});
+  engine->input().push_touch(0, TouchPhase::Ended, {10, 20});
+  engine->input().push_touch(4, TouchPhase::Began, {30, 40});
+  load_scene(dir + "scene_a.json");  // as the tap's button would, in this frame
+  frames(1);
+  EXPECT_EQ(engine->scene()->name(), "scene_a");
+  ASSERT_EQ(touch_count(), 1);
+  EXPECT_EQ(touch(0).id, 4);
+  frames(1);  // the new scene's first frame: no lift of touch 0
+  ASSERT_EQ(touch_count(), 1);
+  EXPECT_EQ(touch(0).id, 4);
+  EXPECT_EQ(touch(0).phase, TouchPhase::Stationary);
 }
 
 TEST_F(Frame, HeldTouchStaysStationaryAndKeysLastOneFrame) {

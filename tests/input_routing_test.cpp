@@ -4,6 +4,7 @@
 // pauses itself when the window loses focus.
 //
 // Each case is a small console script; a line "#= ANSWER" checks the answer of the command before.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -11,7 +12,9 @@
 
 #include "engine/console.h"
 #include "engine/input_router.h"
+#include "engine/services.h"
 #include "engine/ui.h"
+#include "game/play/UIManager.h"
 #include "tests/support.h"
 
 namespace pf {
@@ -230,6 +233,26 @@ TEST_F(Routing, AnOpenPanelTakesEveryPress) {
         get openclosesd.main.active
         #= true
       )"},
+      {"hub: one press on a refill strip is enough, the dialog open meanwhile", R"(
+        load main_level
+        frames 2
+        click Canvas/Main/Chapter1
+        frames 2
+        touch 0 begin 120 286
+        frames 1
+        touch 0 end 120 286
+        frames 2
+        get openclosesd.main.active
+        #= true
+        get refillsd31.l31
+        #= true
+        set Timer15.time 0.01
+        frames 3
+        store get int DEL31
+        #= 31
+        get shopping.LEV31.exists
+        #= false
+      )"},
   };
   for (const Script& s : cases) run(s);
 }
@@ -322,7 +345,7 @@ TEST_F(Routing, EscapePausesResumesAndGoesBack) {
       {"hub: Escape closes the gift's help card", R"(
         load main_level
         frames 2
-        click Canvas/Header/Gift/Info
+        click Canvas/Header/Gift/Locked/Icon/Info
         frames 2
         get refill_gift2.N.active
         #= true
@@ -331,10 +354,10 @@ TEST_F(Routing, EscapePausesResumesAndGoesBack) {
         get refill_gift2.N.active
         #= false
       )"},
-      {"hub: a press on the gift's help card closes it", R"(
+      {"hub: a press beside the gift's help closes it", R"(
         load main_level
         frames 2
-        click Canvas/Header/Gift/Info
+        click Canvas/Header/Gift/Locked/Icon/Info
         frames 2
         touch 0 begin 360 1111
         frames 1
@@ -467,7 +490,44 @@ TEST_F(Routing, LosingFocusInALevelPausesWithThePanelOpen) {
   }
 }
 
+// The full-screen advert (shown when a level is lost, with an advert key) takes every press
+// until it is closed by its close box or the back key.
+TEST_F(Routing, TheFullScreenAdvertTakesEveryPressUntilClosed) {
+  struct Case {
+    const char* what;
+    bool close_by_key;
+  } cases[] = {{"closed by its close box", false}, {"closed by Escape", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    auto svc = screenshot_services();
+    svc->set_advert_key(std::string(86, 'k'));
+    engine->set_services(std::move(svc));
+    Console con(*engine);
+    ASSERT_EQ(con.run("load level1"), "ok");
+    frames(1);
+    UIManager::sa = 0;
+    frames(2);
+    ASSERT_TRUE(engine->services().ads().display().interstitial_visible);
+    for (const char* line : {"touch 0 begin 490 503", "frames 1", "touch 0 end 490 503", "frames 3"}) con.run(line);
+    EXPECT_EQ(con.run("scene"), "\"level1\"") << "Again under the advert is not pressed";
+    if (c.close_by_key) {
+      con.run("key Escape");
+    } else {
+      for (const char* line : {"touch 0 begin 660 1220", "frames 1", "touch 0 end 660 1220"}) con.run(line);
+    }
+    EXPECT_FALSE(engine->services().ads().display().interstitial_visible);
+    con.run("frames 2");
+    EXPECT_EQ(con.run("get UIManager.gameover.active"), "true") << "the key closed only the advert";
+    for (const char* line : {"touch 0 begin 490 503", "frames 1", "touch 0 end 490 503", "frames 3"}) con.run(line);
+    EXPECT_EQ(con.run("scene"), "\"level1\"");
+    EXPECT_EQ(con.run("get UIManager.sa"), "1") << "played again: a fresh start";
+  }
+}
+
 TEST(RouterKeys, BackIsEscapeOrTheAndroidBackKey) {
+  EXPECT_TRUE(InputRouter::is_back_key(SDL_GetKeyName(SDLK_ESCAPE)));
+  EXPECT_TRUE(InputRouter::is_back_key(SDL_GetKeyName(SDLK_AC_BACK)));
   for (const char* k : {"Escape", "escape", "AC Back"}) EXPECT_TRUE(InputRouter::is_back_key(k)) << k;
   for (const char* k : {"D", "Esc", "Escape2", "Backspace", ""}) EXPECT_FALSE(InputRouter::is_back_key(k)) << k;
 }

@@ -89,6 +89,10 @@ TEST(LevelCatalogue, RejectsBadRows) {
       {header + "1,1,launcher,lattice,8,2.2,0.25,rgb:4,5,7,6,3,-,0,0,0,bg1,#AABBCC\n", "inside the field"},
       {header + "1,1,drop,lattice,8,2.2,0.25,rgb:4,5,0,6,3,-,0,0,0,bg1,#AABBCC\n", "only launcher levels have pegs"},
       {header + "1,1,paddle,lattice,8,2.2,0.25,-,5,0,6,3,-,0,0,0,bg1,#AABBCC\n", "need gain and paddle_w"},
+      {header + "1,1,paddle,lattice,8,2.2,0.25,-,5,0,6,3,-,10,1.4,5,bg1,#AABBCC\n", ""},
+      // A paddle narrower than the ball with its rims, or one that crawls after the finger.
+      {header + "1,1,paddle,lattice,8,2.2,0.25,-,5,0,6,3,-,10,0.8,5,bg1,#AABBCC\n", "paddle_w must be at least 1.4"},
+      {header + "1,1,paddle,lattice,8,2.2,0.25,-,5,0,6,3,-,1,2,5,bg1,#AABBCC\n", "gain must be at least 6"},
       {header + "1,1,launcher,lattice,8,x,0.25,rgb:4,5,0,6,3,-,0,0,0,bg1,#AABBCC\n", "does not hold a number"},
       {header + "1,1,launcher,lattice,8,2.2,0.25,rgb:4,5,0,6,3,-,0,0,0,bg1\n", "expected 18 cells"},
   };
@@ -263,31 +267,35 @@ TEST_F(LevelScene, EveryLevelStartsPlayingAndTheBallSwims) {
 
 // ------------------------------------------------------------------ the playtest report
 
-LevelReport rep(int level, int wins, int tries = 50, bool winnable = true, int stuck = 0) {
+// A level's report from its wins at each seed (seeds 101, 102, ...), `tries` attempts at each.
+LevelReport rep(int level, std::vector<int> wins, int tries = 100, int stuck = 0) {
   LevelReport r;
   r.level = level;
-  r.tries = tries;
-  r.wins = wins;
-  r.winnable = winnable;
-  r.stuck = stuck;
+  for (size_t i = 0; i < wins.size(); ++i) r.seeds.push_back({101 + i, tries, wins[i], i == 0 ? stuck : 0});
   return r;
 }
 
 TEST(PlaytestTargets, FlagsEachMissedTarget) {
+  std::vector<LevelReport> flat_start;  // levels 1-10, each inside its band, 58% on average
+  for (int n = 1; n <= 10; ++n) flat_start.push_back(rep(n, {58, 58}));
   struct Case {
     std::vector<LevelReport> levels;
     std::vector<std::string> expect;  // parts of the failure lines, in order
   } cases[] = {
-      {{rep(1, 35), rep(2, 34)}, {}},
-      {{rep(1, 49)}, {"level 1: win rate 98% outside 5..95%"}},
-      {{rep(105, 2)}, {"level 105: win rate 4% outside 5..95%"}},
-      {{rep(1, 10)}, {"level 1: win rate 20%, target 70%"}},
-      {{rep(1, 35, 50, false)}, {"level 1: no action wins"}},
-      {{rep(1, 35, 50, true, 2)}, {"level 1: 2 attempts stuck"}},
-      // 70% then 42%, both in their bands: a jump of 28 points is too much inside a chapter...
-      {{rep(30, 35), rep(31, 21)}, {"level 31: win rate jumps -28 points"}},
-      // ...and allowed where a chapter starts.
-      {{rep(35, 34), rep(36, 20)}, {}},
+      {{rep(1, {70, 68}), rep(2, {69, 70})}, {}},
+      {{rep(1, {98, 99})}, {"level 1: win rate 98% (95%: 96-99%), target 70% +- 15"}},
+      {{rep(1, {20, 20})}, {"level 1: win rate 20%"}},
+      // Pooled, level 105 is in its band; one seed alone hardly wins it.
+      {{rep(105, {4, 30})}, {"level 105: won 4 of 100 at seed 101 (every seed needs 5%)"}},
+      {{rep(105, {5, 30})}, {}},
+      {{rep(1, {70, 70}, 100, 2)}, {"level 1: 2 attempts stuck"}},
+      // Both in their bands: a fall of 21 points is too much inside a chapter, 20 is not...
+      {{rep(30, {65, 65}), rep(31, {44, 44})}, {"level 31: win rate jumps -21 points from level 30"}},
+      {{rep(30, {65, 65}), rep(31, {45, 45})}, {}},
+      // ...and any jump is allowed where a chapter starts.
+      {{rep(35, {62, 62}), rep(36, {40, 40})}, {}},
+      // The curve's start: every level in its band, but the first ten are too hard together.
+      {flat_start, {"first 10 levels: mean win rate 58%, about 70% wanted"}},
   };
   for (const auto& c : cases) {
     auto got = check_targets(c.levels);
@@ -300,37 +308,74 @@ TEST(PlaytestTargets, FlagsEachMissedTarget) {
   }
 }
 
-TEST(PlaytestTargets, ReportHasARowPerLevelAndAChartWithBandAndChapters) {
+TEST(PlaytestTargets, PooledRateHasAWilsonInterval) {
+  struct Case {
+    std::vector<int> wins;
+    int tries;
+    double low, high;
+  } cases[] = {
+      {{50}, 100, 0.404, 0.596},
+      {{0}, 100, 0.0, 0.037},     // never won: the interval still says how sure
+      {{100}, 100, 0.963, 1.0},
+      {{25, 35}, 50, 0.502, 0.691},  // two seeds pool to 60 of 100
+      {{3}, 5, 0.231, 0.882},
+  };
+  for (const auto& c : cases) {
+    LevelReport r = rep(40, c.wins, c.tries);
+    EXPECT_NEAR(r.rate_low(), c.low, 0.002) << c.wins[0] << " of " << c.tries;
+    EXPECT_NEAR(r.rate_high(), c.high, 0.002) << c.wins[0] << " of " << c.tries;
+  }
+}
+
+TEST(PlaytestTargets, ReportHasARowPerLevelAndChartsWithBandIntervalsAndChapters) {
   std::vector<LevelReport> levels;
-  for (int n = 30; n <= 40; ++n) levels.push_back(rep(n, 25));
+  for (int n = 30; n <= 40; ++n) levels.push_back(rep(n, {25, 30}));
+  levels[0].points = 3000;
   std::string csv = report_csv(levels);
-  EXPECT_EQ(csv.substr(0, csv.find('\n')), "level,kind,tries,wins,win_rate,mean_points,mean_frames,stuck,winnable,target");
-  EXPECT_NE(csv.find("\n30,launcher,50,25,0.500,"), std::string::npos);
+  EXPECT_EQ(csv.substr(0, csv.find('\n')),
+            "level,kind,tries,wins,win_rate,mean_points,mean_frames,stuck,winnable,target,win_rate_low,win_rate_high,seeds,"
+            "worst_seed,worst_seed_rate");
+  EXPECT_NE(csv.find("\n30,launcher,200,55,0.275,15.0,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",2,101,0.250\n"), std::string::npos) << csv;
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 12);
+  std::string seeds = seeds_csv(levels);
+  EXPECT_EQ(seeds.substr(0, seeds.find('\n')), "level,seed,tries,wins,win_rate,stuck");
+  EXPECT_NE(seeds.find("\n30,102,100,30,0.300,0\n"), std::string::npos) << seeds;
+  EXPECT_EQ(std::count(seeds.begin(), seeds.end(), '\n'), 23);
+  // The win-rate chart has a bar per level; the other one a bar for points and one for time.
+  for (auto& [svg, per_level] : {std::pair<std::string, size_t>{report_svg(levels), 1}, {report_play_svg(levels), 2}}) {
+    EXPECT_EQ(svg.rfind("<svg", 0), 0u);
+    EXPECT_NE(svg.find("</svg>"), std::string::npos);
+    size_t bars = 0;
+    for (size_t p = svg.find("<title>level "); p != std::string::npos; p = svg.find("<title>level ", p + 1)) ++bars;
+    EXPECT_EQ(bars, levels.size() * per_level);
+  }
   std::string svg = report_svg(levels);
-  EXPECT_EQ(svg.rfind("<svg", 0), 0u);
-  EXPECT_NE(svg.find("</svg>"), std::string::npos);
   EXPECT_NE(svg.find("<polygon"), std::string::npos);  // the band
   EXPECT_NE(svg.find("Chapter 1"), std::string::npos);
   EXPECT_NE(svg.find("Chapter 2"), std::string::npos);
-  size_t bars = 0;
-  for (size_t p = svg.find("<title>level "); p != std::string::npos; p = svg.find("<title>level ", p + 1)) ++bars;
-  EXPECT_EQ(bars, levels.size());
+  EXPECT_NE(svg.find("seeds 101-102, 100 tries a seed"), std::string::npos);
+  EXPECT_NE(svg.find("(95%: 21.8-34.1%)"), std::string::npos);
 }
-
-// A short run of the real bot: three levels, five tries each, on two jobs.
+// A short run of the real bot: three levels, two seeds of five tries each, on two jobs.
 TEST(PlaytestBot, ShortRunWritesAReportThatParses) {
   std::string dir = temp_dir("playtest");
-  std::string cmd = std::string(PINFALL_BIN) + " playtest --levels 1-3 --tries 5 --jobs 2 --seed 3 --out '" + dir +
-                    "' > '" + dir + "/summary.txt' 2>/dev/null";
+  std::string cmd = std::string(PINFALL_BIN) + " playtest --levels 1-3 --tries 5 --jobs 2 --seeds 3-4 --out '" + dir +
+                    "' > '" + dir + "/summary.txt' 2> '" + dir + "/progress.txt'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::string summary = read_file(dir + "/summary.txt");
   EXPECT_NE(summary.find("levels meeting targets:"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("seeds 3-4, 5 tries at each seed"), std::string::npos) << summary;
   EXPECT_NE(summary.find("run time:"), std::string::npos) << summary;
+  // Not a terminal: a line for every tenth of the work, no bar redrawn with carriage returns.
+  std::string progress = read_file(dir + "/progress.txt");
+  EXPECT_EQ(progress.find('\r'), std::string::npos);
+  EXPECT_EQ(std::count(progress.begin(), progress.end(), '\n'), 10) << progress;
+  EXPECT_NE(progress.find("playtest: 100% (30/30 attempts"), std::string::npos) << progress;
   std::istringstream csv(read_file(dir + "/report.csv"));
   std::string line;
   ASSERT_TRUE(std::getline(csv, line));
-  EXPECT_EQ(line, "level,kind,tries,wins,win_rate,mean_points,mean_frames,stuck,winnable,target");
+  EXPECT_EQ(line.rfind("level,kind,tries,wins,win_rate,", 0), 0u);
   const char* kinds[] = {"launcher", "drop", "paddle"};
   for (int n = 1; n <= 3; ++n) {
     ASSERT_TRUE(std::getline(csv, line)) << "no row for level " << n;
@@ -338,33 +383,52 @@ TEST(PlaytestBot, ShortRunWritesAReportThatParses) {
     std::stringstream ss(line);
     std::string cell;
     while (std::getline(ss, cell, ',')) cells.push_back(cell);
-    ASSERT_EQ(cells.size(), 10u) << line;
+    ASSERT_EQ(cells.size(), 15u) << line;
     EXPECT_EQ(std::stoi(cells[0]), n);
     EXPECT_EQ(cells[1], kinds[n - 1]);
-    EXPECT_EQ(std::stoi(cells[2]), 5);
+    EXPECT_EQ(std::stoi(cells[2]), 10);
     int wins = std::stoi(cells[3]);
     EXPECT_GE(wins, 0);
-    EXPECT_LE(wins, 5);
-    EXPECT_NEAR(std::stod(cells[4]), wins / 5.0, 1e-9);
+    EXPECT_LE(wins, 10);
+    EXPECT_NEAR(std::stod(cells[4]), wins / 10.0, 1e-9);
     EXPECT_GT(std::stod(cells[6]), 0.0);  // frames to the outcome
     EXPECT_EQ(std::stoi(cells[7]), 0);    // nothing stuck
+    EXPECT_EQ(cells[12], "2");            // seeds pooled
   }
   EXPECT_FALSE(std::getline(csv, line));
-  std::string svg = read_file(dir + "/report.svg");
-  EXPECT_EQ(svg.rfind("<svg", 0), 0u);
-  EXPECT_NE(svg.find("</svg>"), std::string::npos);
-  // The same seed gives the same report, whatever the number of jobs.
-  std::string again = dir + "/again";
-  ASSERT_EQ(std::system((std::string(PINFALL_BIN) + " playtest --levels 1-3 --tries 5 --jobs 1 --seed 3 --out '" + again +
+  std::string seeds = read_file(dir + "/seeds.csv");
+  EXPECT_EQ(std::count(seeds.begin(), seeds.end(), '\n'), 7) << seeds;
+  for (const char* chart : {"/report.svg", "/report_play.svg"}) {
+    std::string svg = read_file(dir + chart);
+    EXPECT_EQ(svg.rfind("<svg", 0), 0u) << chart;
+    EXPECT_NE(svg.find("</svg>"), std::string::npos) << chart;
+  }
+  // The same seeds give the same report, whatever the number of jobs; a seed's attempts are its
+  // own, whichever seeds are pooled with it.
+  std::string again = dir + "/again", one = dir + "/one";
+  ASSERT_EQ(std::system((std::string(PINFALL_BIN) + " playtest --levels 1-3 --tries 5 --jobs 1 --seeds 3-4 --out '" + again +
                          "' > /dev/null 2>&1")
                             .c_str()),
             0);
   EXPECT_EQ(read_file(again + "/report.csv"), read_file(dir + "/report.csv"));
+  ASSERT_EQ(std::system((std::string(PINFALL_BIN) + " playtest --levels 1-3 --tries 5 --seed 4 --out '" + one +
+                         "' > /dev/null 2>&1")
+                            .c_str()),
+            0);
+  std::string pooled = read_file(dir + "/seeds.csv"), alone = read_file(one + "/seeds.csv");
+  for (int n = 1; n <= 3; ++n) {
+    std::string key = "\n" + std::to_string(n) + ",4,";
+    size_t a = pooled.find(key), b = alone.find(key);
+    ASSERT_NE(a, std::string::npos);
+    ASSERT_NE(b, std::string::npos);
+    EXPECT_EQ(pooled.substr(a, pooled.find('\n', a + 1) - a), alone.substr(b, alone.find('\n', b + 1) - b));
+  }
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(PlaytestBot, RejectsBadOptions) {
-  for (const char* bad : {"--levels 0-3", "--levels 5-2", "--tries 0", "--jobs 0", "--seed x", "--frobnicate"}) {
+  for (const char* bad : {"--levels 0-3", "--levels 5-2", "--levels 3-", "--tries 0", "--tries -4", "--jobs 0", "--seed x",
+                          "--seed 1-3", "--seeds 5-2", "--seeds 1-", "--seeds -1", "--seeds 1-99999", "--frobnicate"}) {
     std::string cmd = std::string(PINFALL_BIN) + " playtest " + bad + " --out /tmp/pinfall-never > /dev/null 2>&1";
     int rc = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 2) << bad;

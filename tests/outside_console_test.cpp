@@ -91,8 +91,9 @@ TEST(OutsideConsole, LaunchAppAsksThePackageManagerThenOpensThePageOnTheWeb) {
   EXPECT_EQ(l[1], "launcher: currentActivity");
   EXPECT_EQ(l[2], "launcher: getPackageManager");
   EXPECT_EQ(l[3].rfind("launcher: getLaunchIntentForPackage fb://page/", 0), 0u) << l[3];
-  EXPECT_EQ(l.back().rfind("open https://", 0), 0u) << l.back();
-  for (size_t i = 4; i + 1 < l.size(); ++i) EXPECT_EQ(l[i].rfind("launcher: release ", 0), 0u) << l[i];
+  // Open the page on the web, then release what the bridge gave.
+  EXPECT_EQ(l[4].rfind("open https://", 0), 0u) << l[4];
+  for (size_t i = 5; i < l.size(); ++i) EXPECT_EQ(l[i].rfind("launcher: release ", 0), 0u) << l[i];
 }
 
 TEST(OutsideConsole, WithoutAKeyTheHubRunsAndSaysOnceThatAdvertsAreOff) {

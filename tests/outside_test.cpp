@@ -13,7 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/scene.h"
 #include "engine/services.h"
+#include "engine/ui.h"
 #include "game/outside/web.h"
 #include "game/play/UIManager.h"
 #include "tests/support.h"
@@ -169,13 +171,14 @@ TEST_F(Links, LaunchAppActsAtOnceThroughTheEnginesBridgeAndFallsBack) {
   press("LaunchApp");
   EXPECT_EQ(take_log(), (Lines{"launcher: playerClass", "launcher: currentActivity", "launcher: getPackageManager",
                                "launcher: getLaunchIntentForPackage fb://page/123 -> none",
-                               "launcher: release packageManager", "launcher: release activity",
-                               "launcher: release playerClass", "open https://social.example/studio"}));
+                               "open https://social.example/studio", "launcher: release packageManager",
+                               "launcher: release activity", "launcher: release playerClass"}))
+      << "the fallback is opened first, the bridge's references are released after";
   press("LaunchApp2");
   Lines l = take_log();
   ASSERT_EQ(l.size(), 8u);
   EXPECT_EQ(l[3], "launcher: getLaunchIntentForPackage com.google.playstore -> none");
-  EXPECT_EQ(l[7], "open https://www.example/");
+  EXPECT_EQ(l[4], "open https://www.example/");
 }
 
 TEST_F(Links, AnInstalledAppIsStartedAndNothingIsOpened) {
@@ -396,12 +399,14 @@ TEST_F(DesktopLinks, MissingXdgOpenIsOneWarning) {
 TEST_F(DesktopLinks, LinksThatCouldPassForOptionsAreNotHandedOver) {
   fake_xdg_open();
   auto s = desktop_services();
-  for (const char* bad : {"--help", "-x", "", "https://a.example/\nsecond"}) s->links().open(bad);
+  const std::vector<std::string> bad = {"--help", "-x", "", "https://a.example/\nsecond", "\xC2\xAD-x",
+                                       "https://a.example/\xC2\x9B", "https://a.example/\xE2\x80\xAE", "file:///etc/passwd"};
+  for (const std::string& b : bad) s->links().open(b);
   s->links().open("https://ok.example/");
   EXPECT_EQ(wait_for_args(), "1\nhttps://ok.example/\n");
   int warnings = 0;
   for (auto& l : take_log()) warnings += l.rfind("warning", 0) == 0;
-  EXPECT_EQ(warnings, 4);
+  EXPECT_EQ(warnings, int(bad.size()));
 }
 
 }  // namespace
@@ -419,6 +424,190 @@ TEST_F(Adverts, LevelOneShowsItsInterstitialOnlyWhenTheGameOverPanelOpens) {
   frames(2);
   EXPECT_EQ(ads_lines(), (Lines{"ads: set key abcd\xE2\x80\xA6", "ads: initialise", "ads: preload interstitial",
                                 "ads: show interstitial"}));
+}
+
+}  // namespace
+}  // namespace pf
+
+namespace pf {
+namespace {
+
+// The store links are settings of web, today's values unless the scene gives others.
+TEST_F(Links, StoreLinksAreSettingsWithTheirUsualValues) {
+  struct Case {
+    const char* what;
+    const char* fields;  // extra fields of web in the scene
+    Lines opened;        // by This_Game01, This_Game02, Rates and LaunchApp2's fallback
+    const char* asked;   // the app LaunchApp2 asks the package manager for
+  } cases[] = {
+      {"unset: the usual links", "",
+       {"market://details?id=com.Brantoq.murrafen", "market://details?id=com.Brantoq.murrafen",
+        "market://details?id=com.Brantoq.tolvistars", "https://www.example/"},
+       "com.google.playstore"},
+      {"set in the scene",
+       R"(, "sibling_game_link": "market://details?id=a.b", "rate_link": "market://details?id=c.d",
+          "second_app": "com.example.store")",
+       {"market://details?id=a.b", "market://details?id=a.b", "market://details?id=c.d", "https://www.example/"},
+       "com.example.store"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto svc = recording_services();
+    auto* opener = static_cast<RecordingLinkOpener*>(&svc->links());
+    auto* bridge = static_cast<RecordingAppBridge*>(&svc->apps());
+    engine->set_services(std::move(svc));
+    std::string scene = kWebScene;
+    scene.insert(scene.find("}}]}]}"), c.fields);
+    open(scene);
+    frames(1);
+    for (const char* op : {"This_Game01", "This_Game02", "Rates"}) press(op);
+    frames(1);
+    press("LaunchApp2");
+    EXPECT_EQ(opener->opened, c.opened);
+    EXPECT_EQ(bridge->calls[3], std::string("getLaunchIntentForPackage ") + c.asked + " -> none");
+    take_log();
+  }
+}
+
+// A link is logged as one line whatever it holds, before it is opened or refused.
+TEST(LinkLog, ControlCharactersAreWrittenAsEscapes) {
+  struct Case {
+    std::string link, logged;
+  } cases[] = {
+      {"https://a.example/", "https://a.example/"},
+      {"https://a.example/\nwarning: forged", "https://a.example/\\nwarning: forged"},
+      {"https://a.example/\nforged", "https://a.example/\\nforged"},
+      {std::string("a\r\tb\x1b[0m\x7f") + '\0' + "c\\d", "a\\r\\tb\\x1b[0m\\x7f\\x00c\\\\d"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},  // bytes above ASCII stay as they are
+  };
+  for (const Case& c : cases) EXPECT_EQ(link_for_log(c.link), c.logged);
+  set_log_quiet(true);
+  take_log();
+  RecordingLinkOpener rec;
+  rec.open("https://a.example/\nscene level1");
+  // The recording opener filters as every opener does: logged as one line, then refused.
+  EXPECT_EQ(take_log(), (Lines{"open https://a.example/\\nscene level1",
+                               "warning: not opening the link: it holds control or invisible characters"}));
+  EXPECT_EQ(rec.opened, Lines{});
+}
+
+// One filter in front of every opener: the game's schemes only, and plain text only.
+TEST(LinkFilter, LetsThroughOnlyTheGamesSchemesAndPlainText) {
+  struct Case {
+    std::string link;
+    const char* refusal;  // "" when the link goes through
+  } cases[] = {
+      {"https://a.example/", ""},
+      {"HTTP://a.example/x?y=1&z=2", ""},  // a scheme in any case
+      {"mailto:studio@example.com", ""},
+      {"fb://page/123456", ""},
+      {"twitter://user?user_id=42", ""},
+      {"instagram://user?username=studio", ""},
+      {"market://details?id=com.Brantoq.murrafen", ""},
+      {"https://a.example/caf\xC3\xA9", ""},  // letters beyond ASCII are text
+      {"", "it is empty"},
+      {"-oProxyCommand=x", "its scheme is not one the game uses"},
+      {"\xC2\xAD-oProxyCommand=x", "control or invisible"},  // a soft hyphen ahead of an option
+      {"https://a.example/\xC2\x85next", "control or invisible"},  // C1: next line
+      {"https://a.example/\xC2\x9B" "2J", "control or invisible"},    // C1: control sequence introducer
+      {"https://a.example/\xE2\x80\xAE" "exe.txt", "control or invisible"},  // right-to-left override
+      {"https://a.example/\xE2\x81\xA6x\xE2\x81\xA9", "control or invisible"},  // isolates
+      {"https://a\xE2\x80\x8B.example/", "control or invisible"},  // zero-width space
+      {"\xEF\xBB\xBFhttps://a.example/", "control or invisible"},  // byte order mark
+      {"https://a.example/\xE2\x80\xA8", "control or invisible"},  // line separator
+      {"https://a.example/\x1b[2J", "control or invisible"},
+      {std::string("https://a.example/\0x", 20), "control or invisible"},
+      {"https://a.example/\xC0\xAF", "not UTF-8"},  // an overlong '/'
+      {"https://a.example/\xED\xA0\x80", "not UTF-8"},  // a surrogate
+      {"https://a.example/\xFF", "not UTF-8"},
+      {"https://a.example/\xE2\x80", "not UTF-8"},  // cut short
+      {"file:///etc/passwd", "its scheme is not one the game uses"},
+      {"javascript:alert(1)", "its scheme is not one the game uses"},
+      {"intent://scan/#Intent;scheme=zxing;end", "its scheme is not one the game uses"},
+      {"sms:+123", "its scheme is not one the game uses"},
+      {"a.example/no-scheme", "its scheme is not one the game uses"},
+  };
+  set_log_quiet(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(link_for_log(c.link));
+    std::string why = link_refusal(c.link);
+    EXPECT_NE(why.find(c.refusal), std::string::npos) << why;
+    EXPECT_EQ(why.empty(), *c.refusal == 0) << why;
+    // The console's opener (a recording one) refuses what the desktop's refuses.
+    take_log();
+    RecordingLinkOpener rec;
+    rec.open(c.link);
+    EXPECT_EQ(rec.opened.size(), why.empty() ? 1u : 0u);
+    Lines log = take_log();
+    EXPECT_EQ(log.size(), why.empty() ? 1u : 2u);
+    if (!why.empty() && log.size() == 2) {
+      EXPECT_EQ(log[1], "warning: not opening the link: " + why);
+    }
+  }
+}
+
+TEST_F(DesktopLinks, ARefusedLinkIsLoggedEscapedOnOneLine) {
+  fake_xdg_open();
+  auto s = desktop_services();
+  s->links().open("https://a.example/\nscene level1");
+  Lines l = take_log();
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0], "open https://a.example/\\nscene level1");
+  EXPECT_EQ(l[1].rfind("warning: not opening", 0), 0u) << l[1];
+}
+
+// With an advert key the hub shows its banner; a level takes it off the screen, so that nothing
+// playable lies under it, and the hub shows it again.
+TEST_F(Adverts, TheBannerNeverCoversALevel) {
+  auto svc = screenshot_services();
+  svc->set_advert_key(kKey);
+  engine->set_services(std::move(svc));
+  AdService& ads = engine->services().ads();
+  ASSERT_TRUE(engine->load("main_level"));
+  frames(1);
+  ASSERT_TRUE(ads.display().banner_visible);
+  auto covered = [&](const std::string& where) {
+    // Every shown button of the canvas, and the goal seen through the camera.
+    Lines under;
+    if (!ads.display().banner_visible) return under;
+    const AdDisplay::Rect& b = AdDisplay::banner_rect;
+    auto overlaps = [&](float cx, float cy, float w, float h) {
+      return cx + w / 2 > b.x && cx - w / 2 < b.x + b.w && cy + h / 2 > b.y && cy - h / 2 < b.y + b.h;
+    };
+    std::vector<Object*> order;
+    canvas_order(*engine->scene(), order);
+    for (Object* o : order) {
+      UiRect r = ui_rect(*o);
+      if (o->button && overlaps(r.cx, r.cy, r.w, r.h)) under.push_back(where + ": " + o->path());
+    }
+    if (Object* goal = engine->scene()->find("Goal"); goal && main_camera()) {
+      Vec3 p = goal->position();
+      Vec2 lo = world_to_screen(*main_camera(), {p.x - goal->size.x / 2, p.y - goal->size.y / 2, 0});
+      Vec2 hi = world_to_screen(*main_camera(), {p.x + goal->size.x / 2, p.y + goal->size.y / 2, 0});
+      if (overlaps((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, hi.x - lo.x, hi.y - lo.y)) under.push_back(where + ": the goal");
+    }
+    return under;
+  };
+  EXPECT_EQ(covered("main_level"), Lines{});
+  for (int n = 1; n <= 105; ++n) {
+    std::string level = "level" + std::to_string(n);
+    SCOPED_TRACE(level);
+    ASSERT_TRUE(engine->load(level));
+    frames(2);
+    EXPECT_FALSE(ads.display().banner_visible);
+    EXPECT_EQ(covered(level), Lines{});
+    UIManager::sa = 0;  // lost: the game-over panel and its buttons too
+    frames(2);
+    EXPECT_EQ(covered(level + " lost"), Lines{});
+    ads.close_interstitial();
+  }
+  ASSERT_TRUE(engine->load("main_level"));
+  frames(1);
+  EXPECT_TRUE(ads.display().banner_visible) << "back in the hub the banner shows again";
+  Lines hides;
+  for (auto& l : take_log())
+    if (l == "ads: hide banner") hides.push_back(l);
+  EXPECT_EQ(hides.size(), 1u) << "hidden once, as the first level opened";
 }
 
 }  // namespace

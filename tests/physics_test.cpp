@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -193,6 +194,81 @@ TEST_F(PhysicsTest, PausedWorldStandsStill) {
   set_time_scale(1);
   frames(10);
   EXPECT_LT(obj("b").position().y, 0);
+}
+
+// --- scene gravity and values at their limits
+
+TEST_F(PhysicsTest, SceneGravityIsTheWorldsAndTheNextSceneHasItsOwn) {
+  const std::string ball = R"("objects": [{"name": "b", "body": {"type": "dynamic"}, "collider": {"radius": 0.5}}])";
+  open("{\"gravity\": [3, 0], " + ball + "}");
+  frames(60);
+  EXPECT_NEAR(obj("b").position().x, 1.5f, 0.1f);  // half of 3 x 1 s^2
+  EXPECT_NEAR(obj("b").position().y, 0, 1e-4);
+  open("{" + ball + "}");  // a scene that names none falls as the world always did
+  frames(60);
+  EXPECT_NEAR(obj("b").position().x, 0, 1e-4);
+  EXPECT_NEAR(obj("b").position().y, -4.9f, 0.3f);
+}
+
+bool finite(Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// Every physics value at the end of its range, all at once: the world runs and stays numbers.
+TEST_F(PhysicsTest, ValuesAtTheEdgesOfTheirRangesKeepTheWorldFinite) {
+  open(R"({"gravity": [1000, -1000], "materials": {"wild": {"bounciness": 10, "friction": 10}}, "objects": [
+    {"name": "heavy", "pos": [0, 20], "body": {"type": "dynamic", "gravity": 1000, "damping": 0, "angular_damping": 1000},
+     "collider": {"radius": 10000, "density": 1e6, "material": "wild", "offset": [10000, -10000]}},
+    {"name": "light", "pos": [0, 5], "body": {"type": "dynamic", "gravity": -1000, "damping": 1000, "bullet": true},
+     "collider": {"radius": 0.001, "density": 1e-6, "material": "wild"}},
+    {"name": "chip", "pos": [1, 5], "body": {"type": "dynamic", "gravity": 1000},
+     "collider": {"shape": "box", "size": [0.001, 10000], "density": 1e6, "angle": 360000, "material": "wild"}},
+    {"name": "floor", "collider": {"shape": "box", "size": [10000, 0.001], "material": "wild"}}]})");
+  for (int i = 0; i < 300; ++i) {
+    frames(1);
+    for (const char* o : {"heavy", "light", "chip"}) ASSERT_TRUE(finite(obj(o).position())) << o << " frame " << i;
+  }
+}
+
+// Colliders far from their body for their size, and bodies at no number: Box2D would abort on
+// them (its inertia or position asserts); they are made without mass, or left out, with a warning.
+TEST_F(PhysicsTest, BodiesBox2DWouldAbortOnAreMadeSafeOrLeftOut) {
+  struct Case {
+    const char* name;
+    std::string scene;
+    std::function<void(Scene&)> then;  // after some frames
+    bool warns = true;
+  } cases[] = {
+      {"small collider far from its dynamic body",
+       R"({"objects": [{"name": "b", "body": {"type": "dynamic"}, "children": [
+           {"name": "c", "pos": [1000, 0], "collider": {"radius": 0.01}}]}]})",
+       nullptr},
+      {"still body with a far collider made to move",
+       R"({"objects": [{"name": "b", "children": [{"name": "c", "pos": [0, 5000], "collider": {"radius": 0.5}}]}]})",
+       [](Scene& s) { set_kinematic(*s.find("b"), false); }, false},  // a still body has no mass to lose
+      {"one of two far colliders goes",
+       R"({"objects": [{"name": "b", "body": {"type": "dynamic"}, "children": [
+           {"name": "l", "pos": [-5000, 0], "collider": {"radius": 0.5}},
+           {"name": "r", "pos": [5000, 0], "collider": {"radius": 0.5}}]}]})",
+       [](Scene& s) { s.find("b/r")->set_active(false); }},
+      {"body placed beyond every number by its parent's scale",
+       R"({"objects": [{"name": "big", "scale": [3e38, 3e38], "children": [
+           {"name": "b", "pos": [10, 10], "body": {"type": "dynamic"}, "collider": {"radius": 0.5}}]}]})",
+       nullptr},
+      {"collider placed beyond reach by its parent's scale",
+       R"({"objects": [{"name": "b", "body": {"type": "dynamic"}, "scale": [1e30, 1e30], "children": [
+           {"name": "c", "pos": [1, 0], "collider": {"radius": 0.5}}]}]})",
+       nullptr},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    take_log();
+    open(c.scene);
+    frames(10);
+    if (c.then) c.then(*engine->scene());
+    frames(10);
+    bool warned = false;
+    for (auto& l : take_log()) warned = warned || l.rfind("warning: physics: ", 0) == 0;
+    EXPECT_EQ(warned, c.warns);
+  }
 }
 
 // --- the shared static body

@@ -92,8 +92,15 @@ std::vector<KeepCase> keep_cases() {
        }},
       {"level 16's turning bars", [](test::EngineTest& t) { ASSERT_TRUE(static_cast<KeptPictureTest&>(t).load("level16")); },
        60, nullptr},
-      {"the hub, a chapter opened", [](test::EngineTest& t) { ASSERT_TRUE(static_cast<KeptPictureTest&>(t).load("main_level")); },
-       80, tap(360, 825, 10)},
+      {"the hub, a chapter opened, the focus ring walked",
+       [](test::EngineTest& t) { ASSERT_TRUE(static_cast<KeptPictureTest&>(t).load("main_level")); }, 100,
+       [tap](Engine& e, int f) {
+         tap(360, 825, 10)(e, f);
+         for (int at : {60, 70, 80}) {
+           if (f == at) e.router().key(e, "Down");
+           if (f == at + 1) e.router().key_up(e, "Down");
+         }
+       }},
   };
 }
 
@@ -109,18 +116,21 @@ TEST_F(KeptPictureTest, IsTheWholePictureEveryFrame) {
     if (HasFatalFailure()) return;
     auto ads = desktop_services();
     engine->render = [&] {
-      kept->draw(*engine->scene(), &ads->ads().display());
-      whole->draw(*engine->scene(), &ads->ads().display());
+      const Object* focus = engine->router().focused();
+      kept->draw(*engine->scene(), &ads->ads().display(), focus);
+      whole->draw(*engine->scene(), &ads->ads().display(), focus);
     };
-    int bad_frames = 0;
+    int bad_frames = 0, focused_frames = 0;
     for (int f = 1; f <= c.frames; ++f) {
       if (c.input) c.input(*engine, f);
       engine->set_real_dt(1.0f / 60.0f);
       engine->frame();
+      focused_frames += engine->router().focused() != nullptr;
       long long d = kept->differing_pixels(*whole);
       ASSERT_GE(d, 0);
       if (d > 0 && bad_frames++ < 3) ADD_FAILURE() << "frame " << f << ": " << d << " pixels differ";
     }
+    if (std::string(c.name).find("focus") != std::string::npos) EXPECT_GT(focused_frames, 0) << "the ring was never shown";
     engine->render = nullptr;
     take_log();
   }

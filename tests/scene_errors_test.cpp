@@ -40,11 +40,26 @@ std::string multiplying_templates(int n) {
     if (i) s += ", ";
     s += "\"t" + std::to_string(i) + "\": {\"children\": [";
     if (i + 1 < n)
-      s += "{\"template\": \"t" + std::to_string(i + 1) + "\"}, {\"template\": \"t" + std::to_string(i + 1) + "\"}";
+      s += "{\"name\": \"a\", \"template\": \"t" + std::to_string(i + 1) + "\"}, {\"name\": \"b\", \"template\": \"t" +
+           std::to_string(i + 1) + "\"}";
     s += "]}";
   }
   return s + "}, \"objects\": [{\"name\": \"root\", \"template\": \"t0\"}]}";
 }
+
+// t0 starts from t1, t1 from t2, ... and the last from t0 again if `loop`, else from one that is
+// not there; one object starts from t0.
+std::string template_chain(int n, bool loop) {
+  std::string s = "{\"templates\": {";
+  for (int i = 0; i < n; ++i) {
+    if (i) s += ", ";
+    s += "\"t" + std::to_string(i) + "\": {\"template\": \"t" + std::to_string(i + 1 < n || !loop ? i + 1 : 0) + "\"}";
+  }
+  return s + "}, \"objects\": [{\"name\": \"root\", \"template\": \"t0\"}]}";
+}
+
+// An object "ball" with the given keys.
+std::string body_with(const std::string& keys) { return R"({"objects": [{"name": "ball", )" + keys + "}]}"; }
 
 const std::string kCanvas = R"({"name": "Canvas", "ui": true, "children": [{"name": "timer", "text": "0"}]})";
 
@@ -62,6 +77,10 @@ std::vector<BadFile> bad_files() {
       {"wrong type of a component field",
        R"({"objects": [{"name": "GM", "components": [{"type": "Timer15", "fields": {"time": "soon"}}]}]})",
        {"object 'GM', component Timer15, field 'time'", "expected number, got string"}},
+      {"one-line flag that is not a boolean",
+       R"({"objects": [{"name": "n", "ui": true, "text": {"text": "0", "one_line": "yes"}}]})",
+       {"object 'n', field 'text'", "'one_line': expected boolean"}},
+      {"click sound that is not a name", R"({"click_sound": 3, "objects": []})", {"field 'click_sound'", "expected sound name"}},
       {"number beyond a float", R"({"objects": [{"name": "far", "pos": [1e300, 0]}]})",
        {"object 'far', field 'pos'", "out of range"}},
       {"whole number field given a huge number",
@@ -111,6 +130,63 @@ std::vector<BadFile> bad_files() {
       {"templates that multiply", multiplying_templates(40), {"more than 100000 objects"}},
       {"missing template", R"({"objects": [{"name": "p", "template": "pop"}]})",
        {"object 'p', field 'template'", "no template 'pop'"}},
+      {"long chain of templates that comes back to itself", template_chain(20000, true),
+       {"object 'root', field 'template'", "template 't0' includes itself"}},
+      {"long chain of templates that ends nowhere", template_chain(20000, false),
+       {"object 'root', field 'template'", "no template 't20000' in the scene"}},
+      // Physics values the physics would abort on, refused before any body is made.
+      {"negative damping", body_with(R"("body": {"type": "dynamic", "damping": -1})"),
+       {"object 'ball', field 'body'", "'damping': expected a number from 0 to 1000, not -1"}},
+      {"negative angular damping", body_with(R"("body": {"type": "dynamic", "angular_damping": -0.5})"),
+       {"object 'ball', field 'body'", "'angular_damping': expected a number from 0 to 1000"}},
+      {"density near the float limit", body_with(R"("collider": {"radius": 0.5, "density": 3e38})"),
+       {"object 'ball', field 'collider'", "'density': expected 0 or a number from 1e-06 to 1e+06, not 3e+38"}},
+      {"negative density", body_with(R"("collider": {"radius": 0.5, "density": -1})"),
+       {"object 'ball', field 'collider'", "'density'"}},
+      {"offset near the float limit", body_with(R"("collider": {"radius": 0.5, "offset": [3e38, 0]})"),
+       {"object 'ball', field 'collider'", "'offset': expected x and y from -10000 to 10000, not 3e+38"}},
+      {"radius near the float limit", body_with(R"("colliders": [{"radius": 0.5}, {"radius": 3e38}])"),
+       {"object 'ball', field 'colliders'", "'radius': expected a number from 0.001 to 10000, not 3e+38"}},
+      {"box side too small to have an area", body_with(R"("collider": {"shape": "box", "size": [0.0001, 1]})"),
+       {"object 'ball', field 'collider'", "'size': expected box sides from 0.001 to 10000"}},
+      {"huge gravity scale", body_with(R"("body": {"type": "dynamic", "gravity": 1e30})"),
+       {"object 'ball', field 'body'", "'gravity': expected a number from -1000 to 1000"}},
+      {"huge scene gravity", R"({"gravity": [0, -1e30], "objects": []})", {"field 'gravity'", "expected x and y from -1000 to 1000"}},
+      {"friction of a material beyond reason", R"({"materials": {"ice": {"friction": 1e30}}, "objects": []})",
+       {"material 'ice'", "'friction': expected a number from 0 to 10"}},
+      {"negative bounciness", R"({"materials": {"rubber": {"bounciness": -2}}, "objects": []})",
+       {"material 'rubber'", "'bounciness'"}},
+      {"camera that sees nothing", R"({"objects": [{"name": "cam", "camera": {"size": 0}}]})",
+       {"object 'cam', field 'camera'", "'size': expected a number above 0"}},
+      // Names with control characters; integers that would wrap.
+      {"NUL in a name", "{\"objects\": [{\"name\": \"a\\u0000b\"}]}",
+       {"an object in 'objects', field 'name'", "control characters", "'a\\x00b'"}},
+      {"escape sequence in a name", "{\"objects\": [{\"name\": \"a\\u001b[2Jb\"}]}", {"control characters"}},
+      {"layer past 32 bits", R"({"objects": [{"name": "a", "layer": 4294967296}]})",
+       {"object 'a', field 'layer'", "integer out of 32-bit range"}},
+      {"whole number field given an unsigned 64-bit number",
+       R"({"objects": [{"name": "strip", "components": [{"type": "slide", "fields": {"zz": 18446744073709551615}}]}]})",
+       {"object 'strip', component slide, field 'zz'", "integer out of 32-bit range"}},
+      // Names are unique among siblings, and a key is given once.
+      {"two top-level objects of one name", R"({"objects": [{"name": "a"}, {"name": "b"}, {"name": "a"}]})",
+       {"object 'a', field 'name'", "another top-level object has this name"}},
+      {"two children of one name", R"({"objects": [{"name": "p", "children": [{"name": "c"}, {"name": "c"}]}]})",
+       {"object 'p/c', field 'name'", "another child of 'p' has this name"}},
+      {"two unnamed children", R"({"objects": [{"name": "p", "children": [{"tag": "x"}, {"tag": "y"}]}]})",
+       {"object 'p/object', field 'name'", "another child of 'p'"}},
+      {"two children of one name from templates",
+       R"({"templates": {"pin": {"name": "pin"}}, "objects": [{"name": "p", "children": [{"template": "pin"}, {"template": "pin"}]}]})",
+       {"object 'p/pin', field 'name'", "another child of 'p'"}},
+      {"a child given a parent that has a child of its name",
+       R"({"objects": [{"name": "p", "children": [{"name": "c"}]}, {"name": "c", "parent": "p"}]})",
+       {"object 'p/c', field 'name'", "another child of 'p' has this name"}},
+      {"two children of one name in a template",
+       R"({"templates": {"row": {"children": [{"name": "c"}, {"name": "c"}]}}, "objects": []})",
+       {"template 'row'", "object 'object/c', field 'name'", "another child"}},
+      {"key given twice", "{\"objects\": [{\"name\": \"a\",\n \"pos\": [1, 2], \"pos\": [3, 4]}]}",
+       {"line 2, column 17", "key \"pos\" appears twice in one object"}},
+      {"key given twice, once escaped", R"({"objects": [], "\u006fbjects": []})", {"key \"objects\" appears twice"}},
+      {"key given twice deep inside", R"({"materials": {"m": {"friction": 1, "friction": 2}}})", {"key \"friction\" appears twice"}},
   };
 }
 

@@ -71,6 +71,22 @@ TEST_F(Countdown, TextShowsWholeSecondsLeftAndMins3LagsOneTick) {
   }
 }
 
+// Times no countdown reaches by itself (set from outside) still show a count: the time is
+// clamped before it becomes a whole number.
+TEST_F(Countdown, TimesPastAnyCountdownShowTheLargestCount) {
+  open_hub();
+  frames(1);
+  struct Case {
+    float time;
+    const char* shown;
+  } cases[] = {{1e30f, "999999:00"}, {3.4e38f, "999999:00"}, {59999999.0f, "999999:00"}, {5e7f, "833333:20"}};
+  for (const Case& c : cases) {
+    timer().time = c.time;
+    frames(1);
+    EXPECT_EQ(text(), c.shown) << c.time;
+  }
+}
+
 TEST_F(Countdown, RunningOutEndsAtZeroWithItsOwnText) {
   open_hub();
   frames(1);
@@ -249,6 +265,11 @@ class Gift : public test::EngineTest {
         {"type": "refill_gift2", "fields": {"N": "info"}}]}]})");
   }
   refill_gift& g() { return comp<refill_gift>("G"); }
+  // The banked score in memory, as a level start in this run left it.
+  void played(float score) {
+    UIManager::score = score;
+    UIManager::score_loaded = true;
+  }
   std::string views() {
     std::string s;
     for (const char* n : {"loc", "unloc", "s3"}) s += obj(n).active_self() ? '1' : '0';
@@ -268,7 +289,7 @@ TEST_F(Gift, PriceBoundaries) {
     frames(1);
     EXPECT_EQ(views(), "100");
     EXPECT_EQ(g().i, 0);
-    UIManager::score = c.score;
+    played(c.score);
     g().openbtn();
     g().openbtn();
     frames(1);
@@ -284,7 +305,7 @@ TEST_F(Gift, PriceBoundaries) {
 }
 
 TEST_F(Gift, TakenOnceAndShownAtEveryLaterVisit) {
-  UIManager::score = 400000;
+  played(400000);
   open_gift();
   frames(1);
   g().openbtn();
@@ -294,12 +315,45 @@ TEST_F(Gift, TakenOnceAndShownAtEveryLaterVisit) {
   EXPECT_EQ(views(), "011");
   EXPECT_EQ(g().i, 3);
   for (float score : {100.0f, 900000.0f}) {
-    UIManager::score = score;
+    played(score);
     g().openbtn();
     frames(1);
     EXPECT_EQ(views(), "011") << score;  // neither a second charge nor the locked view
     EXPECT_EQ(UIManager::score, score);
     EXPECT_FALSE(g().menus100);
+  }
+}
+
+// Right after the game starts no level has loaded the banked score yet: the gift reads the
+// stored one. Once a level has started, the scoreboard's score is the banked score.
+TEST_F(Gift, BeforeAnyLevelTheStoredScoreIsBanked) {
+  struct Case {
+    const char* what;
+    float stored;
+    bool level_played;
+    float in_memory;
+    bool taken;
+    float after;  // the banked score afterwards, in memory and in the store
+  } cases[] = {
+      {"fresh start, 450000 banked", 450000, false, 0, true, 50000},
+      {"fresh start, just too little banked", 399999, false, 0, false, 399999},
+      {"fresh start, nothing banked", 0, false, 0, false, 0},
+      {"after a level, the scoreboard's score counts", 450000, true, 450000, true, 50000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Registry::get().reset_statics();
+    store.clear();
+    if (c.stored != 0) store.set_float("score", c.stored);
+    if (c.level_played) played(c.in_memory);
+    open_gift();
+    frames(1);
+    g().openbtn();
+    frames(1);
+    EXPECT_EQ(views(), c.taken ? "011" : "100");
+    EXPECT_EQ(store.get_int("DELgift"), c.taken ? 10 : 0);
+    EXPECT_FLOAT_EQ(UIManager::score, c.after);
+    EXPECT_FLOAT_EQ(store.get_float("score"), c.after);
   }
 }
 

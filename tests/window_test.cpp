@@ -129,7 +129,11 @@ std::vector<std::string> run_events(const std::vector<SDL_Event>& evs, Letterbox
         std::snprintf(buf, sizeof buf, "t%d %s %g,%g", p.touch_id, phases[int(p.phase)], double(p.pos.x), double(p.pos.y));
         out.push_back(buf);
         break;
-      case K::Key: out.push_back("key " + p.key + (p.back ? " back" : "")); break;
+      case K::Key: out.push_back("key " + p.key + (p.down ? "" : " up") + (p.back ? " back" : "")); break;
+      case K::PadButton: out.push_back("pad " + p.key + (p.down ? " down" : " up")); break;
+      case K::PadAxis: out.push_back("pad " + p.key + " " + std::to_string(p.value).substr(0, 5)); break;
+      case K::PadAdded: out.push_back("pad added " + std::to_string(p.device)); break;
+      case K::PadRemoved: out.push_back("pad removed " + std::to_string(p.device)); break;
       case K::Quit: out.push_back("quit"); break;
       case K::Pause: out.push_back("pause"); break;
       case K::Resume: out.push_back("resume"); break;
@@ -195,6 +199,45 @@ TEST(Events, KeysGoDownOncePerPress) {
   auto out = run_events({key(SDLK_d), key(SDLK_d, 1), key(SDLK_d, 1), key(SDLK_SPACE), key(SDLK_ESCAPE),
                          key(SDLK_AC_BACK), key(SDLK_F11)});
   std::vector<std::string> want{"key D", "key Space", "key Escape back", "key AC Back back", "fullscreen"};
+  EXPECT_EQ(out, want);
+}
+
+TEST(Events, KeysComeUpAndGamepadsGiveTheirButtonsAndAxesByName) {
+  auto up = [](SDL_Keycode k) {
+    SDL_Event e = key(k);
+    e.type = SDL_KEYUP;
+    return e;
+  };
+  auto pad_button = [](Uint32 type, Uint8 b) {
+    SDL_Event e{};
+    e.type = type;
+    e.cbutton.button = b;
+    return e;
+  };
+  auto pad_axis = [](Uint8 a, Sint16 v) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = a;
+    e.caxis.value = v;
+    return e;
+  };
+  auto device = [](Uint32 type, Sint32 which) {
+    SDL_Event e{};
+    e.type = type;
+    e.cdevice.which = which;
+    return e;
+  };
+  auto out = run_events({key(SDLK_SPACE), up(SDLK_SPACE), up(SDLK_LEFT),
+                         pad_button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A),
+                         pad_button(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A),
+                         pad_button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT),
+                         pad_button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_START),
+                         pad_axis(SDL_CONTROLLER_AXIS_LEFTX, 32767), pad_axis(SDL_CONTROLLER_AXIS_LEFTX, -32768),
+                         pad_axis(SDL_CONTROLLER_AXIS_LEFTY, 0), device(SDL_CONTROLLERDEVICEADDED, 0),
+                         device(SDL_CONTROLLERDEVICEREMOVED, 7)});
+  std::vector<std::string> want{"key Space",        "key Space up",     "key Left up",     "pad a down",
+                                "pad a up",         "pad dpleft down",  "pad start down",  "pad leftx 1.000",
+                                "pad leftx -1.00",  "pad lefty 0.000",  "pad added 0",     "pad removed 7"};
   EXPECT_EQ(out, want);
 }
 

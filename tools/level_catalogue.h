@@ -46,6 +46,11 @@ inline const std::vector<std::string> kLayouts = {
     "wheel",    // a turning wheel of pins above a lattice
 };
 
+// Paddles: the ball (0.9 across) fits between the two rims (0.2 each), and the follow gain lets
+// the paddle keep up with a finger (at 6 it closes half the distance in about 0.12 s).
+constexpr float kMinPaddleWidth = 1.4f;
+constexpr float kMinPaddleGain = 6.0f;
+
 struct LevelRow {
   int level = 0;
   int chapter = 0;
@@ -162,6 +167,12 @@ inline bool parse_catalogue(const std::string& text, std::vector<LevelRow>& out,
     if (r.sec < 0) return fail("sec must not be negative");
     if (r.kind != "launcher" && r.pegs != "-") return fail("only launcher levels have pegs");
     if (r.kind == "paddle" && (r.gain <= 0 || r.paddle_w <= 0)) return fail("paddle levels need gain and paddle_w");
+    // A player's finger must be able to bring the paddle under the ball, and the ball must fit in
+    // the tray between the paddle's rims.
+    if (r.kind == "paddle" && r.gain < kMinPaddleGain) return fail("gain must be at least 6 (the paddle keeps up with a finger)");
+    if (r.kind == "paddle" && r.paddle_w < kMinPaddleWidth)
+      return fail("paddle_w must be at least 1.4 (the ball fits between the paddle's rims)");
+    if (r.kind == "paddle" && r.paddle_w > 6) return fail("paddle_w must be at most 6");
     if (r.tint.size() != 7 || r.tint[0] != '#') return fail("tint must be #RRGGBB");
     for (size_t i = 2; i < kCount; ++i) r.signature += cells[i] + ",";
     out.push_back(r);

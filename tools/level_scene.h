@@ -37,6 +37,8 @@ constexpr double kTopY = 10.0;       // the first pin row
 constexpr double kBottomY = -9.5;    // the last pin row
 constexpr double kFloorY = -13.0;    // top of the floor
 constexpr double kPaddleY = -11.4;   // paddle levels: the paddle's lane
+constexpr double kPaddleRimTop = 0.7;  // the paddle's rims stand this high above its centre
+constexpr double kGoalTop = kFloorY - 0.8;  // top of the goal's trigger, under the floor's mouth
 constexpr double kBallR = 0.45;
 constexpr double kCameraSize = 17.5;  // half the visible height, world units
 constexpr double kCameraY = -0.65;
@@ -88,6 +90,9 @@ struct Field {
   std::vector<Cluster> clusters;
   std::vector<House> houses;
   bool goal_shakes = false;
+  // Nothing stands lower than this: under it the ball needs room to reach the floor, or in paddle
+  // levels the paddle's lane, without being caught between an obstacle and the paddle's rims.
+  double lowest = kFloorY + kPassage;
 
   static double seg_dist(double px, double py, const Board& b) {
     double a = b.angle * 3.14159265358979 / 180.0;
@@ -102,6 +107,7 @@ struct Field {
   // Room around a pin: the ball passes between it and anything else, or they touch.
   bool free_at(double x, double y, double r, int structure = 0) const {
     if (std::fabs(x) > kHalfField - r - kPassage && std::fabs(x) < kHalfField + 1) return false;
+    if (y - r < lowest) return false;
     for (const Pin& p : pins) {
       if (structure != 0 && p.structure == structure) continue;
       double d = std::hypot(p.x - x, p.y - y) - p.r - r;
@@ -113,6 +119,12 @@ struct Field {
       if (std::hypot(s.x - x, s.y - y) - s.len / 2 - r < kPassage) return false;
     for (const House& h : houses)
       if (std::fabs(h.x - x) < 1.0 + r + kPassage && std::fabs(h.y - y) < 0.8 + r + kPassage) return false;
+    return true;
+  }
+  // A prop of this reach at (x, y) leaves the ball its passage to every board.
+  bool clear_of_boards(double x, double y, double reach) const {
+    for (const Board& b : boards)
+      if (seg_dist(x, y, b) - reach < kPassage) return false;
     return true;
   }
   bool add(double x, double y, double r, const std::string& group = "") {
@@ -279,6 +291,18 @@ inline void build_layout(const LevelRow& row, Field& f, Rng& rng) {
   }
 }
 
+// Draws places for a prop of this reach until one leaves the ball its passage to every board (a
+// house against a ramp makes a notch that holds the ball); false if none of a few does.
+template <class Draw>
+bool place(const Field& f, Rng& rng, double reach, Draw&& draw) {
+  (void)rng;
+  for (int attempt = 0; attempt < 12; ++attempt) {
+    auto [x, y] = draw();
+    if (f.clear_of_boards(x, y, reach)) return true;
+  }
+  return false;
+}
+
 inline void build_props(const LevelRow& row, Field& f, Rng& rng) {
   for (auto& [name, value] : prop_items(row.props)) {
     if (name == "bars") {
@@ -286,16 +310,26 @@ inline void build_props(const LevelRow& row, Field& f, Rng& rng) {
       size_t at = value.find('@');
       double turn = at == std::string::npos ? 90 : std::atof(value.c_str() + at + 1);
       for (int i = 0; i < n; ++i) {
-        double y = row_y(i, n, kTopY - 3.0, kBottomY + 3.0) + rng.range(-0.5, 0.5);
-        double x = (i % 2 ? 1 : -1) * rng.range(1.5, 4.5);
+        double x = 0, y = 0;
+        if (!place(f, rng, 1.5 + 0.2, [&] {
+              y = row_y(i, n, kTopY - 3.0, kBottomY + 3.0) + rng.range(-0.5, 0.5);
+              x = (i % 2 ? 1 : -1) * rng.range(1.5, 4.5);
+              return std::pair{x, y};
+            }))
+          continue;
         f.clear_around(x, y, 1.6 + kPassage + 0.3);
         f.spinners.push_back({x, y, 3.0, (i % 2 ? -turn : turn)});
       }
     } else if (name == "shake") {
       int n = std::atoi(value.c_str());
       for (int i = 0; i < n; ++i) {
-        double y = row_y(i, n, kTopY - 2.5, kBottomY + 4.5) + rng.range(-0.4, 0.4);
-        double x = (i % 2 ? 1 : -1) * rng.range(1.0, 4.5);
+        double x = 0, y = 0;
+        if (!place(f, rng, 1.5 + 0.4, [&] {
+              y = row_y(i, n, kTopY - 2.5, kBottomY + 4.5) + rng.range(-0.4, 0.4);
+              x = (i % 2 ? 1 : -1) * rng.range(1.0, 4.5);
+              return std::pair{x, y};
+            }))
+          continue;
         f.clear_around(x, y, 1.2 + kPassage + 0.6);
         std::string g = "shake" + std::to_string(i + 1);
         f.clusters.push_back({g, x, y, false, 0});
@@ -303,8 +337,13 @@ inline void build_props(const LevelRow& row, Field& f, Rng& rng) {
     } else if (name == "house") {
       int n = std::atoi(value.c_str());
       for (int i = 0; i < n; ++i) {
-        double x = -kHalfField + 2 * kHalfField * (i + 0.5) / n + rng.range(-1, 1);
-        double y = kBottomY + 1.2 + rng.range(-0.3, 0.3);
+        double x = 0, y = 0;
+        if (!place(f, rng, 1.0, [&] {
+              x = -kHalfField + 2 * kHalfField * (i + 0.5) / n + rng.range(-1, 1);
+              y = kBottomY + 1.2 + rng.range(-0.3, 0.3);
+              return std::pair{x, y};
+            }))
+          continue;
         f.clear_around(x, y, 1.0 + kPassage + 0.5);
         f.houses.push_back({x, y});
       }
@@ -437,6 +476,7 @@ inline void pretty(const ojson& v, int indent, std::string& out) {
 inline ojson level_scene(const LevelRow& row, int level_count) {
   Rng rng(uint64_t(row.level) * 1000003ull + 17);
   Field f;
+  if (row.kind == "paddle") f.lowest = kPaddleY + kPaddleRimTop + kPassage;
   build_layout(row, f, rng);
   build_props(row, f, rng);
   const bool launcher = row.kind == "launcher";
@@ -466,6 +506,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   ojson scene = ojson::object();
   scene["scene"] = level_key(row.level);
   scene["music"] = "music";
+  scene["click_sound"] = "button";
   scene["materials"] = ojson{{"ball", {{"bounciness", 0.5}, {"friction", 0.2}}},
                              {"pin", {{"bounciness", 0.3}, {"friction", 0.1}}},
                              {"wall", {{"bounciness", 0.2}, {"friction", 0.1}}}};
@@ -477,11 +518,12 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   for (const auto& k : kPegKinds) {
     if (!launcher) break;
     std::string name = k.popup;
+    // A pop-up pops in, rises and fades (popup); destroy3 removes it later.
     tpl[name] = ojson{{"name", name},
                       {"sprite", "pop_" + name.substr(1)},
-                      {"size", xy(2.2, 0.9)},
+                      {"size", xy(3.0, 1.2)},
                       {"layer", 5},
-                      {"components", ojson::array({component("destroy3")})}};
+                      {"components", ojson::array({component("destroy3"), component("popup")})}};
   }
   // Sound objects that remove themselves when their sound is over.
   tpl["snd_pin"] = ojson{{"name", "pin"}, {"sound", "pin"}, {"components", ojson::array({component("soundclip", {{"length", 0.5}})})}};
@@ -529,6 +571,19 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
                  {"size", xy(2 * kHalfField + 1, 0.5)}, {"collider", box(2 * kHalfField + 1, 0.5, false, "wall")}},
        })}});
 
+  // --- sound cues ---
+  // Before the ball, so that the cues' frame step comes first: a waiting ball clears the pin cue
+  // in its own step, and a pin hit in the last physics step (or a wind press) is heard only if
+  // the cues read it before that. Each copy of the waiting cue goes when its sound is over; the
+  // placed one stays for the next copies.
+  objects.push_back(ojson{{"name", "Sound"},
+                          {"components", ojson::array({component("audiobutton", {{"au", "snd_pin"},
+                                                                                 {"emtiaz", "snd_points"},
+                                                                                 {"singing", "Sound/singing"},
+                                                                                 {"women", 1.5}})})},
+                          {"children", ojson::array({ojson{{"name", "singing"}, {"sound", "singing"},
+                                                           {"components", ojson::array({component("soundclip", {{"length", 1.2}, {"copies", true}})})}}})}});
+
   // --- the ball ---
   double start_x = rng.range(-3, 3);
   ojson ball_fields{{"ss", "Ball"}, {"women", "women"}, {"sec", r3(row.sec)}, {"pins", "ball_hit"}, {"lover", "ball_love"}};
@@ -541,6 +596,8 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
     ball_components.push_back(component("bounciess2", ball_fields));
   }
   ball_components.push_back(component("movingfish", {{"z", r3(row.z)}}));
+  // A ball that comes to balance on a pin top hops off it; in the goal it is left alone.
+  ball_components.push_back(component("nudge", {{"below", r3(kGoalTop)}}));
   double facing = row.z > 0 ? -kBallScale : kBallScale;
   ojson ball{{"name", "Ball"},
              {"pos", xy(start_x, kSwimY)},
@@ -551,10 +608,17 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
              {"body", {{"type", "kinematic"}, {"bullet", true}, {"sleep", false}}},
              {"collider", {{"shape", "circle"}, {"radius", r3(kBallR)}, {"material", "ball"}}},
              {"components", ball_components}};
-  if (paddle)
+  // Where houses stand, the ball carries the love that changes a house's picture when it bumps
+  // into one (a house answers collisions, and the goal is a trigger).
+  if (!f.houses.empty()) ball["tag"] = "love";
+  if (paddle) {
     // The paddle's target: a small trigger under the ball, so that only a paddle below it catches.
+    // The ball does not roll here: a rolling ball would carry its target round to its top and lie
+    // in the paddle's tray uncaught.
+    ball["body"]["fixed_rotation"] = true;
     ball["children"] = ojson::array({ojson{{"name", "Catch"}, {"tag", "sa7"},
                                             {"collider", {{"shape", "circle"}, {"radius", 0.2}, {"offset", xy(0, -0.5)}, {"trigger", true}}}}});
+  }
   objects.push_back(ball);
 
   // --- pins and pegs ---
@@ -590,15 +654,16 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
     cluster["children"] = kids;
     pins.push_back(cluster);
   }
-  objects.push_back(ojson{{"name", "Pins"}, {"body", {{"type", "static"}}}, {"children", pins}});
+  objects.push_back(ojson{{"name", "Pins"}, {"children", pins}});
   if (!pegs.empty()) {
     ojson list = ojson::array();
     int k = 0;
     for (auto& [p, kind] : pegs)
       list.push_back(ojson{{"name", std::string(kind->tag) + std::to_string(++k)}, {"tag", kind->tag}, {"pos", xy(p.x, p.y)},
                            {"sprite", std::string("peg_") + kind->tag}, {"size", xy((2 * p.r + 0.1) / kPegBody, (2 * p.r + 0.1) / kPegBody)},
-                           {"collider", {{"shape", "circle"}, {"radius", r3(p.r + 0.05)}, {"material", "pin"}}}});
-    objects.push_back(ojson{{"name", "Pegs"}, {"body", {{"type", "static"}}}, {"children", list}});
+                           {"collider", {{"shape", "circle"}, {"radius", r3(p.r + 0.05)}, {"material", "pin"}}},
+                           {"components", ojson::array({component("pegflash")})}});
+    objects.push_back(ojson{{"name", "Pegs"}, {"children", list}});
   }
 
   // --- props: rotating bars and houses ---
@@ -638,7 +703,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   strip("R", right_end, kHalfField + 3);
   objects.push_back(ojson{{"name", "Floor"}, {"children", floor_parts}});
   objects.push_back(ojson{{"name", "Ground"}, {"tag", "zamin"}, {"pos", xy(0, kFloorY + 0.15)}, {"colliders", ground_colliders}});
-  ojson goal{{"name", "Goal"}, {"tag", "love"}, {"pos", xy(gx, kFloorY - 1.3)}, {"size", xy(gw, 1)}, {"sprite", "goal"},
+  ojson goal{{"name", "Goal"}, {"tag", "love"}, {"pos", xy(gx, kGoalTop - 0.5)}, {"size", xy(gw, 1)}, {"sprite", "goal"},
              {"collider", box(gw + 1.0, 1, true, nullptr)}};
   if (f.goal_shakes) goal["components"] = ojson::array({component("larzesh")});
   objects.push_back(goal);
@@ -667,8 +732,8 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   if (paddle) {
     double w = row.paddle_w;
     ojson rim_l = box(0.2, 0.6, false, "wall"), rim_r = box(0.2, 0.6, false, "wall");
-    rim_l["offset"] = xy(-w / 2 + 0.1, 0.4);
-    rim_r["offset"] = xy(w / 2 - 0.1, 0.4);
+    rim_l["offset"] = xy(-w / 2 + 0.1, kPaddleRimTop - 0.3);
+    rim_r["offset"] = xy(w / 2 - 0.1, kPaddleRimTop - 0.3);
     objects.push_back(ojson{
         {"name", "Paddle"},
         {"pos", xy(0, kPaddleY)},
@@ -680,14 +745,6 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
         {"colliders", ojson::array({box(w, 0.3, false, "wall"), rim_l, rim_r})},
         {"components", ojson::array({component("DragFingerMove", {{"moveSpeed", r3(row.gain)}, {"z", r3(row.wobble)}})})}});
   }
-
-  // --- sound cues ---
-  objects.push_back(ojson{{"name", "Sound"},
-                          {"components", ojson::array({component("audiobutton", {{"au", "snd_pin"},
-                                                                                 {"emtiaz", "snd_points"},
-                                                                                 {"singing", "Sound/singing"},
-                                                                                 {"women", 1.5}})})},
-                          {"children", ojson::array({ojson{{"name", "singing"}, {"sound", "singing"}}})}});
 
   // --- the canvas: HUD, pause button and panel, launch button, end-of-level panels ---
   const std::string here = level_key(row.level);
@@ -724,25 +781,40 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   canvas.push_back(pause);
   ojson resume = button("Resume", 0, 70, 320, 100, "button", "#5BC46A", "menu", "play");
   resume["text"] = ojson{{"text", "Resume"}, {"size", 40}};
-  resume["button"]["back"] = true;  // Escape resumes
+  resume["button"]["back"] = true;     // Escape resumes
+  resume["button"]["primary"] = true;  // the focus ring starts on it
   // Back to the hub, the way the end panels' hub button goes.
   ojson levels = button("Levels", 0, -45, 320, 90, "button", "#4F8BE0", "mainorrestlevel", "mainnnlevel2");
   levels["text"] = ojson{{"text", "Levels"}, {"size", 36}};
   // The music button is the picture the switch swaps, on a round backing.
   ojson music{{"name", "Music"}, {"pos", xy(0, 4)}, {"size", xy(68, 68)}, {"sprite", "icon_music_on"},
               {"button", {{"ops", ojson::array({ojson::array({"Uimanagertolvistar", "musicbtnon1"})})}}}};
-  ojson music_back{{"name", "MusicBack"}, {"pos", xy(0, -170)}, {"size", xy(96, 96)}, {"sprite", "button_round"}, {"color", "#7A5BD6"},
+  ojson music_back{{"name", "MusicBack"}, {"pos", xy(-80, -160)}, {"size", xy(96, 96)}, {"sprite", "button_round"}, {"color", "#7A5BD6"},
                    {"children", ojson::array({music})}};
+  // Beside it the sound effects switch (effectsswitch swaps its picture).
+  ojson effects{{"name", "Effects"}, {"pos", xy(0, 4)}, {"size", xy(68, 68)}, {"sprite", "icon_sound_on"},
+                {"button", {{"ops", ojson::array({ojson::array({"effectsswitch", "toggle"})})}}}};
+  ojson effects_back{{"name", "EffectsBack"}, {"pos", xy(80, -160)}, {"size", xy(96, 96)}, {"sprite", "button_round"}, {"color", "#3FA7A0"},
+                     {"children", ojson::array({effects})}};
   // Hidden until paused (its mainorrestlevel would freeze the level if it started at load); while
   // shown it takes every press, so nothing under it is pressed for when play resumes.
   canvas.push_back(ojson{{"name", "PausePanel"}, {"active", false}, {"modal", true}, {"pos", xy(360, 640)},
                          {"size", xy(520, 560)}, {"sprite", "panel_dark"},
                          {"components", ojson::array({component("mainorrestlevel", {{"thislevel", here}})})},
-                         {"children", ojson::array({text_obj("Title", 0, 190, 400, 80, "Paused", 48), resume, levels, music_back})}});
+                         {"children", ojson::array({text_obj("Title", 0, 190, 400, 80, "Paused", 48), resume, levels, music_back,
+                                                    caption("MusicLabel", -80, -228, 140, 26, "Music", 22), effects_back,
+                                                    caption("EffectsLabel", 80, -228, 140, 26, "Sounds", 22)})}});
   if (launcher) {
     ojson launch = button("Launch", 360, 42, 300, 72, "button", "#F08A24", "bounciess22", "shooti");
     launch["text"] = ojson{{"text", "Launch"}, {"size", 36}};
+    launch["button"]["primary"] = true;  // Space, Enter and the gamepad's A launch
     canvas.push_back(launch);
+  } else {
+    // What to do, in the Launch button's place; it fades at the first touch.
+    ojson hint = caption("Hint", 360, 44, 680, 50, paddle ? "Drop the ball, then steer the paddle under it" : "Touch to stop the ball, lift to drop it", 26);
+    hint["text"]["color"] = "#FFFFFF";
+    hint["components"] = ojson::array({component("starthint")});
+    canvas.push_back(hint);
   }
   // The end-of-level panels start hidden; shown, they freeze the level and offer the way out.
   // The win panel holds the stars above the two numbers; the game-over panel only the numbers.
@@ -761,6 +833,10 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
       kids.push_back(slot(1, -150, 138, 100));
       kids.push_back(slot(2, 0, 150, 120));
       kids.push_back(slot(3, 150, 138, 100));
+      ojson best = text_obj("NewBest", 0, 66, 300, 32, "New best!", 26);
+      best["active"] = false;
+      best["text"]["color"] = "#FFD54A";
+      kids.push_back(best);
     }
     kids.push_back(caption("scoreLabel", 0, y + 40, 300, 26, "Score", 22));
     kids.push_back(number("score", 0, y, 400, 52, 44));
@@ -774,13 +850,17 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
     home["text"] = ojson{{"text", "Levels"}, {"size", label}};
     ojson again = button("Again", won ? 0 : bx, by, bw, 90, "button", "#5BC46A", "mainorrestlevel", "resetlevel_1_100000");
     again["text"] = ojson{{"text", "Again"}, {"size", label}};
+    if (!won) again["button"]["primary"] = true;  // the focus ring starts on the way on
     kids.push_back(home);
     kids.push_back(again);
     if (won) {
       ojson next_button = button("Next", bx, by, bw, 90, "button", "#F08A24", "mainorrestlevel", "nextlevel2");
       next_button["text"] = ojson{{"text", "Next"}, {"size", label}};
+      next_button["button"]["primary"] = true;
       kids.push_back(next_button);
     }
+    // Sound objects: each plays when its panel shows.
+    kids.push_back(ojson{{"name", won ? "Fanfare" : "Sigh"}, {"sound", won ? "win" : "lose"}});
     if (!won) kids.push_back(ojson{{"name", "advert"}, {"components", ojson::array({component("AdS2")})}});
     ojson way_out{{"thislevel", here}};
     if (won) way_out["nextlevel"] = row.level < level_count ? level_key(row.level + 1) : "main_level";
@@ -818,7 +898,15 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
                      component("levels_controller", {{"nextlevel", level_key(next)}}),
                      component("menu", {{"pausebtn", "Canvas/Pause"}, {"Playbtn", "Canvas/PausePanel/Resume"}, {"panel", "Canvas/PausePanel"}}),
                      component("Uimanagertolvistar",
-                               {{"musicbtn1", "Canvas/PausePanel/MusicBack/Music"}, {"music1", "icon_music_on"}, {"music2", "icon_music_off"}})})}});
+                               {{"musicbtn1", "Canvas/PausePanel/MusicBack/Music"}, {"music1", "icon_music_on"}, {"music2", "icon_music_off"}}),
+                     component("effectsswitch",
+                               {{"button", "Canvas/PausePanel/EffectsBack/Effects"}, {"on", "icon_sound_on"}, {"off", "icon_sound_off"}}),
+                     component("levelstars", {{"level", row.level},
+                                              {"winner", "Canvas/winner"},
+                                              {"star1", "Canvas/winner/slot1/star1"},
+                                              {"star2", "Canvas/winner/slot2/star2"},
+                                              {"star3", "Canvas/winner/slot3/star3"},
+                                              {"newbest", "Canvas/winner/NewBest"}})})}});
   scene["objects"] = objects;
   return scene;
 }

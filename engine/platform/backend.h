@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/events.h"
 #include "engine/platform/window.h"
@@ -20,6 +21,8 @@ struct Window::Impl {
   EventTranslator events;
   bool paused = false;
   bool fullscreen = false;
+  Gamepads pads;
+  bool pads_ready = false;
   std::string settings_file;           // window_settings.h; "" keeps nothing
   int windowed_w = 0, windowed_h = 0;  // the size to come back to from fullscreen
   double last = -1;              // when the last frame started (seconds); < 0: none yet

@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/platform/backend.h"
 #include "engine/services.h"
+#include "engine/stop_signals.h"
 #include "engine/window_settings.h"
 
 namespace pf {
@@ -25,6 +26,8 @@ double now_seconds() {
 
 Window::Impl::~Impl() {
   save_settings();
+  pads.close_all();
+  if (pads_ready) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   renderer.reset();
   if (sdl) SDL_DestroyRenderer(sdl);
   if (win) SDL_DestroyWindow(win);
@@ -83,7 +86,22 @@ void Window::Impl::handle(Engine& e, const PlatformEvent& p) {
       e.router().touch(e, p.touch_id, p.phase, p.pos);
       break;
     case PlatformEvent::Kind::Key:
-      e.router().key(e, p.key);
+      if (p.down) e.router().key(e, p.key);
+      else e.router().key_up(e, p.key);
+      break;
+    case PlatformEvent::Kind::PadButton:
+      e.router().pad_button(e, p.key, p.down);
+      break;
+    case PlatformEvent::Kind::PadAxis:
+      e.router().pad_axis(e, p.key, p.value);
+      break;
+    case PlatformEvent::Kind::PadAdded: {
+      std::string name = pads.open(p.device);
+      if (!name.empty()) log_line("gamepad: " + name);
+      break;
+    }
+    case PlatformEvent::Kind::PadRemoved:
+      if (pads.close(p.device)) e.router().pad_gone(e);  // what it held is let go
       break;
     case PlatformEvent::Kind::Quit:
       e.request_quit();
@@ -160,6 +178,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
     return nullptr;
   }
   impl->renderer = Renderer::on(impl->sdl);
+  // Gamepads come and go while the game runs (SDL reports those already there as added too).
+  impl->pads_ready = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!impl->pads_ready) log_line(std::string("warning: no gamepads: ") + SDL_GetError());
   backend_opened(*impl);
   return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
@@ -168,12 +189,14 @@ bool Window::step(Engine& e) {
   Impl& w = *impl_;
   if (!e.render) {
     e.render = [&e, &w] {
-      if (e.scene()) w.renderer->draw(*e.scene(), &e.services().ads().display());
+      if (e.scene()) w.renderer->draw(*e.scene(), &e.services().ads().display(), e.router().focused());
       SDL_RenderPresent(w.sdl);
     };
   }
   SDL_Event ev;
   while (!e.quit_requested && SDL_PollEvent(&ev)) w.handle(e, w.events.translate(ev, w.mouse_letterbox()));
+  // SDL turns SIGTERM and SIGINT into a quit event; the others the program catches come here.
+  if (stop_signal()) e.request_quit();
   if (e.quit_requested) {
     e.render = nullptr;
     return false;

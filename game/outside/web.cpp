@@ -30,15 +30,15 @@ void web::update() {
     insta = false;
   }
   if (This_Game01s) {
-    links.open(kSiblingGame);
+    links.open(sibling_game_link);
     This_Game01s = false;
   }
   if (This_Game02s) {
-    links.open(kSiblingGame);
+    links.open(sibling_game_link);
     This_Game02s = false;
   }
   if (Rate) {
-    links.open(kRateGame);
+    links.open(rate_link);
     Rate = false;
   }
   if (main_levels) {
@@ -76,20 +76,18 @@ struct Held {
 bool web::launch_or_open(AppBridge& bridge, LinkOpener& links, const std::string& package,
                          const std::string& fallback) {
   bool started = false;
-  {
-    Held held{bridge, {}};
-    try {
-      BridgeRef player = held.keep(bridge.player_class());
-      BridgeRef activity = player ? held.keep(bridge.current_activity(player)) : BridgeRef{};
-      BridgeRef pm = activity ? held.keep(bridge.package_manager(activity)) : BridgeRef{};
-      BridgeRef intent = pm ? held.keep(bridge.launch_intent(pm, package)) : BridgeRef{};
-      if (intent) {
-        bridge.start_activity(activity, intent);
-        started = true;
-      }
-    } catch (const std::exception&) {
-      started = false;  // a failing query is not reported: the web address is opened instead
+  Held held{bridge, {}};  // released on the way out, after the fallback is opened
+  try {
+    BridgeRef player = held.keep(bridge.player_class());
+    BridgeRef activity = player ? held.keep(bridge.current_activity(player)) : BridgeRef{};
+    BridgeRef pm = activity ? held.keep(bridge.package_manager(activity)) : BridgeRef{};
+    BridgeRef intent = pm ? held.keep(bridge.launch_intent(pm, package)) : BridgeRef{};
+    if (intent) {
+      bridge.start_activity(activity, intent);
+      started = true;
     }
+  } catch (const std::exception&) {
+    started = false;  // a failing query is not reported: the web address is opened instead
   }
   if (!started) links.open(fallback);
   return started;
@@ -102,13 +100,16 @@ void web::LaunchApp() {
 
 void web::LaunchApp2() {
   Services& s = engine().services();
-  launch_or_open(s.apps(), s.links(), kSecondApp, web_address2);
+  launch_or_open(s.apps(), s.links(), second_app, web_address2);
 }
 
 PF_REGISTER(web, [](TypeBuilder<web>& t) {
+  // The app schemes of the links above (web addresses are allowed anyway).
+  for (const char* scheme : {"fb", "twitter", "instagram", "market"}) allow_link_scheme(scheme);
   t.field("page_id", &web::page_id).field("user_id", &web::user_id).field("web_site", &web::web_site);
   t.field("account_name", &web::account_name).field("page_web_address", &web::page_web_address);
-  t.field("web_address2", &web::web_address2);
+  t.field("web_address2", &web::web_address2).field("sibling_game_link", &web::sibling_game_link);
+  t.field("rate_link", &web::rate_link).field("second_app", &web::second_app);
   t.field("faceboo", &web::faceboo).field("twitter", &web::twitter).field("info", &web::info);
   t.field("insta", &web::insta).field("This_Game01s", &web::This_Game01s);
   t.field("This_Game02s", &web::This_Game02s).field("Rate", &web::Rate);

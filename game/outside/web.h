@@ -2,7 +2,8 @@
 // back to the hub, quit; and two buttons that start another app, falling back to a web address
 // when the app is not there.
 //
-// The account values are settings of the scene; the link forms are fixed here.
+// The account values and the store links are settings of the scene; the link forms of the
+// social pages are fixed here.
 #pragma once
 #include <string>
 
@@ -22,6 +23,9 @@ class web : public Component {
   std::string account_name;      // instagram://user?username=<account_name>
   std::string page_web_address;  // the page on the web, when the page's app is missing
   std::string web_address2;      // where LaunchApp2 goes when its app is missing
+  std::string sibling_game_link = "market://details?id=com.Brantoq.murrafen";  // This_Game01/02
+  std::string rate_link = "market://details?id=com.Brantoq.tolvistars";        // Rates
+  std::string second_app = "com.google.playstore";                              // LaunchApp2's app
 
   // Request flags, raised by the buttons and served by the next frame step in this order.
   bool faceboo = false;
@@ -33,10 +37,6 @@ class web : public Component {
   bool Rate = false;
   bool main_levels = false;
   bool Exit = false;
-
-  static constexpr const char* kSiblingGame = "market://details?id=com.Brantoq.murrafen";
-  static constexpr const char* kRateGame = "market://details?id=com.Brantoq.tolvistars";
-  static constexpr const char* kSecondApp = "com.google.playstore";
 
   std::string page_link() const { return "fb://page/" + page_id; }
   std::string twitter_link() const { return "twitter://user?user_id=" + user_id; }
@@ -50,7 +50,8 @@ class web : public Component {
   void LaunchApp2();
 
   // Starts the app `package` through the bridge; if it is not there or the bridge fails, opens
-  // `fallback` instead. Releases whatever it obtained from the bridge. True if the app started.
+  // `fallback` instead. Then releases whatever it obtained from the bridge (also after a
+  // fallback: open first, release after). True if the app started.
   static bool launch_or_open(AppBridge& bridge, LinkOpener& links, const std::string& package,
                              const std::string& fallback);
 };

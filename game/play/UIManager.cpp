@@ -13,6 +13,7 @@ float UIManager::heart = 0;
 float UIManager::Highscore = 0;
 int32_t UIManager::sa = 3;
 float UIManager::highscore_summerize = 0;
+bool UIManager::score_loaded = false;
 
 namespace {
 void set_active(Object* o, bool on) {
@@ -25,6 +26,7 @@ void UIManager::start() {
   sa = 1;
   Highscore = store().get_float("Highscore");
   score = store().get_float("score");
+  score_loaded = true;
   set_active(gameover, false);
   set_active(winner, false);
 }
@@ -136,7 +138,8 @@ PF_REGISTER(UIManager, [](TypeBuilder<UIManager>& t) {
       .global("heart", &UIManager::heart)
       .global("Highscore", &UIManager::Highscore)
       .global("sa", &UIManager::sa)
-      .global("highscore_summerize", &UIManager::highscore_summerize);
+      .global("highscore_summerize", &UIManager::highscore_summerize)
+      .global("score_loaded", &UIManager::score_loaded);
 });
 
 }  // namespace pf

@@ -16,6 +16,9 @@ class UIManager : public Component {
   static float Highscore;
   static int32_t sa;
   static float highscore_summerize;
+  // score holds the banked score: loaded at a level start (or by the gift, before any level has
+  // started in this run); false at class load, when score is still 0 whatever is stored.
+  static bool score_loaded;
 
   Object* heart_text = nullptr;
   Object* score_text = nullptr;

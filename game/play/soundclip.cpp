@@ -2,11 +2,15 @@
 
 #include "engine/engine.h"
 #include "engine/registry.h"
+#include "engine/scene.h"
 
 namespace pf {
 
-void soundclip::start() { destroy(&object(), length); }
+void soundclip::start() {
+  if (copies && object().scene().placed(object())) return;
+  destroy(&object(), length);
+}
 
-PF_REGISTER(soundclip, [](TypeBuilder<soundclip>& t) { t.field("length", &soundclip::length); });
+PF_REGISTER(soundclip, [](TypeBuilder<soundclip>& t) { t.field("length", &soundclip::length).field("copies", &soundclip::copies); });
 
 }  // namespace pf

@@ -1,5 +1,6 @@
 #include "game/unlocks/Timer15.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@ namespace pf {
 float Timer15::mins3 = 0;
 
 namespace {
+constexpr float kMaxShown = 999999.0f * 60.0f;  // 999999:00, the most the text shows
 bool has_text(const Object* o) { return o && o->exists() && o->text; }
 }  // namespace
 
@@ -32,8 +34,10 @@ void Timer15::UpdateTimer() {
   if (has_text(timerText)) {
     time -= frame_time();
     // Minutes and seconds of the whole seconds left, so the seconds run 59..00 and never show 60.
+    // Clamped before it becomes a whole number: a time past any countdown (set from outside)
+    // shows the largest count rather than whatever an out-of-range conversion gives.
     float whole = std::floor(time);
-    long left = whole > 0 ? long(whole) : 0;
+    long left = whole > 0 ? long(std::min(whole, kMaxShown)) : 0;
     char buf[32];
     int n = std::snprintf(buf, sizeof buf, "%02ld:%02ld", left / 60, left % 60);
     timerText->text->set(buf, size_t(n));

@@ -33,6 +33,12 @@ void refill_gift::update() {
   Store& st = store();
   bool took = false;
   if (menus100) {
+    // Until a level has started in this run the scoreboard's score is not loaded yet: the banked
+    // score is the stored one.
+    if (!UIManager::score_loaded) {
+      UIManager::score = st.get_float(kScore);
+      UIManager::score_loaded = true;
+    }
     if (st.get_int(kTaken) == kTakenMark) {
       // Taken already: the gift is not sold twice and its view stays as it is.
     } else if (UIManager::score < kPrice) {

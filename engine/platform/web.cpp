@@ -1,0 +1,189 @@
+// The web back end: the game on the page's canvas, built with emscripten.
+//
+// - The canvas is sized by the page's style (the whole viewport); SDL takes that size when the
+//   window opens and follows it on resizes and orientation changes, at the device pixel ratio.
+// - The browser calls step() once per animation frame (emscripten_set_main_loop_arg): no frame
+//   cap of our own, and the page never blocks.
+// - The store's folder (SDL's pref path, under /libsdl) is an IndexedDB file system mounted by the
+//   page before main. When the store's files change, they are copied to IndexedDB after the
+//   frame; a copy still running makes the next one wait for it, so a frame never waits. Hiding
+//   or leaving the page flushes the store and copies at once (no frame runs while hidden).
+// - Links open in a new tab with no opener, behind the same checks as on the desktop; there is no
+//   package manager, so app launches fall back to their web address; adverts are placeholders.
+// - The page hears from us through Module.pinfall (web/shell.html): firstFrame(), frame(ms),
+//   scene(name), ended(); web/pre.js copies the store. pinfall_console(line) runs one console
+//   command on the running game (the browser test and the developer tools read its state so).
+//
+// Limits: audio starts with the first touch or key (browsers hold it until then); a page has no
+// quit, so quitting the game stops the frames and the page says so.
+#ifndef __EMSCRIPTEN__
+#error "web.cpp is the emscripten back end"
+#endif
+
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/console.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/platform/backend.h"
+#include "engine/services.h"
+
+// clang-format off
+EM_JS(void, page_first_frame, (), { if (Module.pinfall) Module.pinfall.firstFrame(); });
+EM_JS(void, page_frame, (double script_ms), { if (Module.pinfall) Module.pinfall.frame(script_ms); });
+EM_JS(void, page_scene, (const char* name), { if (Module.pinfall) Module.pinfall.scene(UTF8ToString(name)); });
+EM_JS(void, page_sync, (), { pinfallSyncStore(); });
+EM_JS(void, page_ended, (), { if (Module.pinfall) Module.pinfall.ended(); });
+EM_JS(void, page_open_link, (const char* link), {
+  window.open(UTF8ToString(link), '_blank', 'noopener,noreferrer');
+});
+EM_JS(void, page_on_leave, (), {
+  // pagehide comes when the page is left or put in the back-forward cache; visibilitychange when
+  // the tab is hidden (the last moment a phone is sure to give).
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState !== 'visible') _pinfall_leave();
+  });
+  window.addEventListener('pagehide', () => _pinfall_leave());
+});
+// clang-format on
+
+namespace pf {
+
+// ---------------------------------------------------------------- the window
+
+bool backend_can_open(std::string*) {
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+  return true;
+}
+
+void backend_window_size(int& w, int& h, Uint32& flags) {
+  flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+  double cw = 0, ch = 0;
+  if (emscripten_get_element_css_size("#canvas", &cw, &ch) == EMSCRIPTEN_RESULT_SUCCESS && cw >= 1 && ch >= 1) {
+    w = int(cw);
+    h = int(ch);
+  }
+}
+
+void backend_opened(Window::Impl&) {}
+
+namespace {
+
+struct Page {
+  Window* window = nullptr;
+  Engine* engine = nullptr;
+  std::function<void()> done;
+  uint64_t saves = 0;
+  const Scene* scene = nullptr;
+  bool first = true;
+  bool running = false;
+};
+Page g_page;
+
+// Copies the store's files to IndexedDB when they changed.
+void sync_if_saved() {
+  uint64_t n = g_page.engine->store().saves();
+  if (n == g_page.saves) return;
+  g_page.saves = n;
+  page_sync();
+}
+
+void page_step(void*) {
+  Page& p = g_page;
+  const double t0 = emscripten_get_now();
+  const bool go = p.window->step(*p.engine);
+  const double script = emscripten_get_now() - t0;
+  sync_if_saved();
+  if (!go) {
+    emscripten_cancel_main_loop();
+    p.running = false;
+    p.engine->store().flush();
+    p.engine->store().checkpoint();
+    page_sync();
+    page_ended();
+    std::function<void()> done = std::move(p.done);
+    p = Page{};
+    if (done) done();
+    return;
+  }
+  if (p.engine->scene() != p.scene) {
+    p.scene = p.engine->scene();
+    page_scene(p.scene ? p.scene->name().c_str() : "");
+  }
+  if (p.first) {
+    p.first = false;
+    page_first_frame();
+  }
+  page_frame(script);
+}
+
+}  // namespace
+
+void Window::run(Engine& e, std::function<void()> done) {
+  g_page.window = this;
+  g_page.engine = &e;
+  g_page.done = std::move(done);
+  g_page.saves = e.store().saves();
+  g_page.running = true;
+  static bool hooked = false;
+  if (!hooked) {
+    hooked = true;
+    page_on_leave();
+  }
+  // Frames come with the browser's animation frames; this returns at once.
+  emscripten_set_main_loop_arg(page_step, nullptr, 0, false);
+}
+
+// ---------------------------------------------------------------- outside services
+
+namespace {
+
+class PageLinkOpener : public LinkOpener {
+ public:
+  void open(const std::string& link) override {
+    log_line("open " + link);
+    if (!safe_link(link)) {
+      log_line("warning: not opening a link that is empty, starts with '-' or holds control characters");
+      return;
+    }
+    page_open_link(link.c_str());
+  }
+};
+
+// A page has no package manager with apps in it: every launch falls back to its web address.
+class PageAppBridge : public RecordingAppBridge {};
+
+}  // namespace
+
+std::unique_ptr<Services> platform_services() {
+  return std::make_unique<Services>(std::make_unique<PageLinkOpener>(), std::make_unique<PageAppBridge>(),
+                                    placeholder_ads());
+}
+
+}  // namespace pf
+
+// The page is hidden or left: no frame may come again, so save now.
+extern "C" EMSCRIPTEN_KEEPALIVE void pinfall_leave() {
+  if (!pf::g_page.running) return;
+  pf::Store& store = pf::g_page.engine->store();
+  store.flush();
+  store.checkpoint();
+  pf::sync_if_saved();
+}
+
+// The page's console: one command on the running game, its one-line answer.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pinfall_console(const char* line) {
+  static std::string answer;
+  if (!pf::g_page.engine) {
+    answer = "error: the game is not running";
+    return answer.c_str();
+  }
+  pf::Console console(*pf::g_page.engine);
+  answer = console.run(line ? line : "");
+  return answer.c_str();
+}

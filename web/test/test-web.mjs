@@ -1,0 +1,466 @@
+// Plays the browser build in Debian's chromium, in a phone-sized touch context (390 x 844), as a
+// player would: splash, hub, chapter 1, level 1 launched until its end panel, a drop level by
+// touch and release, a paddle level by a held moving touch, progress kept over a reload and a
+// browser restart, a damaged store set aside, a link opening a new page (caught, not followed);
+// on the way, the page itself: sound held until the first touch, turning the phone, full screen
+// from the hub, no zoom, scroll or context menu from touches, the loading bar.
+// It measures, from the browser, the first frame after navigation, the frame interval and the
+// script time per frame over 600 frames in level 1, and the bytes transferred.
+//
+//   node web/test/test-web.mjs BUILD_WEB_DIR
+//
+// Screenshots of every step go to BUILD_WEB_DIR/test-shots/, the figures to
+// BUILD_WEB_DIR/web-figures.json. The game's state is read with its console (docs/console.md)
+// through Module.pinfall.console; every touch goes through the browser's touch events.
+import { chromium } from 'playwright-core';
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../..');
+const buildDir = path.resolve(process.argv[2] || path.join(root, 'build-web'));
+const shots = path.join(buildDir, 'test-shots');
+const CHROMIUM = process.env.PINFALL_CHROMIUM || '/usr/bin/chromium';
+const VIEW = { width: 390, height: 844 };
+const DPR = 3;
+const DRAWN_RATIO = Math.min(DPR, 2);  // the page draws at most at ratio 2 (web/library.js)
+const REF_W = 720, REF_H = 1280;
+// The targets the page must hold on localhost.
+const TARGET = { firstFrameMs: 1000, frameP95Ms: 18, transferBytes: 4 * 1000 * 1000 };
+
+fs.rmSync(shots, { recursive: true, force: true });
+fs.mkdirSync(shots, { recursive: true });
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pinfall-web-'));
+
+let passed = 0, failed = 0;
+const figures = {};
+function check(name, ok, detail = '') {
+  if (ok) passed++; else failed++;
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
+  return ok;
+}
+
+// ---------------------------------------------------------------- the server
+
+function serve() {
+  return new Promise((resolve, reject) => {
+    const p = spawn('python3', [path.join(root, 'web/serve.py'), buildDir, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    p.on('error', reject);
+    p.on('exit', (code) => reject(new Error('the server stopped: ' + code)));
+    p.stdout.on('data', (d) => {
+      const m = /serving (\S+)/.exec(String(d));
+      if (m) resolve({ url: m[1], stop: () => { p.removeAllListeners('exit'); p.kill(); } });
+    });
+  });
+}
+
+// ---------------------------------------------------------------- the page
+
+async function launch() {
+  const ctx = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    viewport: VIEW,
+    deviceScaleFactor: DPR,
+    hasTouch: true,
+    isMobile: true,
+    // As on a phone, sound waits for a gesture. WebGL runs on the CPU here (no GPU).
+    args: ['--autoplay-policy=document-user-activation-required', '--enable-unsafe-swiftshader'],
+  });
+  const page = ctx.pages()[0] || (await ctx.newPage());
+  page.on('pageerror', (e) => console.log('page error: ' + e.message));
+  page.on('console', (m) => { if (m.type() === 'error') console.log('page console: ' + m.text()); });
+  return { ctx, page };
+}
+
+// Reference pixels (origin bottom-left) to the page's CSS pixels, through the letterbox.
+async function toPage(page, x, y) {
+  const box = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return { w: c.clientWidth, h: c.clientHeight };
+  });
+  const s = Math.min(box.w / REF_W, box.h / REF_H);
+  return { x: (box.w - REF_W * s) / 2 + x * s, y: (box.h - REF_H * s) / 2 + (REF_H - y) * s };
+}
+
+const con = (page, line) => page.evaluate((l) => Module.pinfall.console(l), line);
+const json = async (page, line) => JSON.parse(await con(page, line));
+
+// Waits (on the page's animation frames) until console command `line` answers `want`.
+async function until(page, line, want, timeout = 20000) {
+  try {
+    await page.waitForFunction(([l, w]) => Module.pinfall && Module.pinfall.firstFrameMs &&
+      Module.pinfall.console(l) === w, [line, want], { timeout, polling: 'raf' });
+    return true;
+  } catch (e) {
+    return false;
+  }
+}
+// Waits for N more frames of the game.
+async function frames(page, n) {
+  const start = await page.evaluate(() => Module.pinfall.frames.count);
+  await page.waitForFunction(([s, k]) => Module.pinfall.frames.count >= s + k, [start, n], { polling: 'raf', timeout: 60000 });
+}
+async function shot(page, name) {
+  await page.screenshot({ path: path.join(shots, name + '.png') });
+}
+async function tap(page, x, y) {
+  const p = await toPage(page, x, y);
+  await page.touchscreen.tap(p.x, p.y);
+}
+// A held touch: began, moved, ended through the browser's touch input (CDP).
+async function touch(page, cdp, type, x, y) {
+  const p = await toPage(page, x, y);
+  await cdp.send('Input.dispatchTouchEvent', {
+    type, touchPoints: type === 'touchEnd' ? [] : [{ x: p.x, y: p.y, id: 1, radiusX: 4, radiusY: 4, force: 1 }],
+  });
+}
+async function loaded(page) {
+  await page.waitForFunction(() => window.Module && Module.pinfall && Module.pinfall.firstFrameMs, null, { timeout: 30000 });
+}
+// Waits until the store's files are copied to IndexedDB (no copy running or waiting).
+async function saved(page) {
+  await page.waitForFunction(() => {
+    const s = Module.pinfallStore;
+    return s && s.loaded && !s.busy && !s.again && s.copies > 0;
+  }, null, { timeout: 10000, polling: 'raf' });
+}
+const ended = async (page) => (await con(page, 'get UIManager.winner.active')) === 'true' ||
+  (await con(page, 'get UIManager.gameover.active')) === 'true';
+async function untilEnded(page, timeout = 30000) {
+  try {
+    await page.waitForFunction(() => Module.pinfall.console('get UIManager.winner.active') === 'true' ||
+      Module.pinfall.console('get UIManager.gameover.active') === 'true', null, { timeout, polling: 'raf' });
+    return true;
+  } catch (e) {
+    return false;
+  }
+}
+
+function percentile(sorted, p) {
+  return sorted[Math.min(sorted.length - 1, Math.floor(p * (sorted.length - 1) + 0.5))];
+}
+// Frame interval and script time over the last n frames the page recorded.
+async function frameFigures(page, n) {
+  const f = await page.evaluate((k) => {
+    const fr = Module.pinfall.frames, N = fr.at.length, at = [], script = [];
+    for (let i = fr.count - k; i < fr.count; i++) { at.push(fr.at[i % N]); script.push(fr.script[i % N]); }
+    return { at, script };
+  }, n + 1);
+  const gaps = [];
+  for (let i = 1; i < f.at.length; i++) gaps.push(f.at[i] - f.at[i - 1]);
+  gaps.sort((a, b) => a - b);
+  const script = f.script.slice(1).sort((a, b) => a - b);
+  const r = (v) => Math.round(v * 100) / 100;
+  return {
+    frames: gaps.length,
+    intervalP50Ms: r(percentile(gaps, 0.5)), intervalP95Ms: r(percentile(gaps, 0.95)),
+    scriptP50Ms: r(percentile(script, 0.5)), scriptP95Ms: r(percentile(script, 0.95)),
+    scriptMeanMs: r(script.reduce((a, b) => a + b, 0) / script.length),
+  };
+}
+
+// ---------------------------------------------------------------- the run
+
+const server = await serve();
+const base = server.url;
+let { ctx, page } = await launch();
+try {
+  // Nothing leaves this machine: any other address is answered by the test itself.
+  const outside = [];
+  const catchOutside = async (c) => c.route((u) => !String(u).startsWith(base), (route) => {
+    outside.push(route.request().url());
+    return route.fulfill({ status: 204, body: '' });
+  });
+  await catchOutside(ctx);
+
+  // --- splash. Until the first touch nothing runs script in the page (the test's own calls would
+  // count as a gesture and let the sound start): the page's console says when it is ready.
+  const logged = [];
+  page.on('console', (m) => logged.push(m.text()));
+  const said = (re) => new Promise((resolve) => {
+    const look = () => logged.some((t) => re.test(t));
+    if (look()) return resolve(true);
+    const timer = setTimeout(() => resolve(false), 30000);
+    page.on('console', function seen() { if (look()) { clearTimeout(timer); page.off('console', seen); resolve(true); } });
+  });
+  await page.goto(base);
+  await said(/^pinfall: first frame/);
+  const soundBefore = (/sound (\w+)/.exec(logged.find((t) => /^pinfall: first frame/.test(t)) || '') || [])[1];
+  check('splash shows', logged.includes('pinfall: scene splash'));
+  await shot(page, '01-splash');
+  // The canvas is the viewport; the first tap lands on the splash.
+  const s0 = Math.min(VIEW.width / REF_W, VIEW.height / REF_H);
+  await page.touchscreen.tap(VIEW.width / 2, (VIEW.height - REF_H * s0) / 2 + 640 * s0);
+  const started = await said(/^pinfall: sound running/);
+  check('sound waits for the first touch, then plays', soundBefore === 'suspended' && started,
+    `${soundBefore} -> ${started ? 'running' : 'still ' + soundBefore}`);
+  await loaded(page);
+  const first = await page.evaluate(() => Module.pinfall.firstFrameMs);
+  figures.firstFrameMs = Math.round(first);
+  check('first frame after navigation', first <= TARGET.firstFrameMs, `${Math.round(first)} ms (target <= ${TARGET.firstFrameMs})`);
+  const sizes = await page.evaluate(() => {
+    const nav = performance.getEntriesByType('navigation')[0];
+    const out = { 'index.html': nav ? nav.transferSize : 0 };
+    for (const e of performance.getEntriesByType('resource')) {
+      const name = e.name.split('/').pop();
+      if (/^pinfall\.(js|wasm|data)$/.test(name)) out[name] = e.transferSize;
+    }
+    return out;
+  });
+  const total = Object.values(sizes).reduce((a, b) => a + b, 0);
+  figures.transferBytes = sizes;
+  figures.transferTotalBytes = total;
+  check('page, script, wasm and data arrive', ['pinfall.js', 'pinfall.wasm', 'pinfall.data'].every((k) => sizes[k] > 0), JSON.stringify(sizes));
+  check('download size', total <= TARGET.transferBytes, `${(total / 1e6).toFixed(2)} MB transferred (target <= 4 MB)`);
+  const canvas = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return { w: c.width, h: c.height, cw: c.clientWidth, ch: c.clientHeight, scrollH: document.documentElement.scrollHeight };
+  });
+  check('canvas fills the viewport, drawn at the device pixel ratio (at most 2)',
+    canvas.cw === VIEW.width && canvas.ch === VIEW.height && canvas.w === VIEW.width * DRAWN_RATIO && canvas.h === VIEW.height * DRAWN_RATIO,
+    JSON.stringify(canvas));
+
+  // --- the tap reached the hub
+  check('a tap on the splash goes on to the hub', await until(page, 'scene', '"main_level"'));
+  await frames(page, 10);
+  await shot(page, '02-hub');
+  const fsShown = await page.evaluate(() => getComputedStyle(document.getElementById('fullscreen')).display !== 'none');
+  check('the hub offers full screen', fsShown);
+  if (fsShown) {
+    const b = await page.locator('#fullscreen').boundingBox();
+    await page.touchscreen.tap(b.x + b.width / 2, b.y + b.height / 2);
+    const full = await page.waitForFunction(() => !!document.fullscreenElement, null, { timeout: 5000 }).then(() => true, () => false);
+    check('the full screen button makes the page full screen', full);
+    await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
+    await page.waitForFunction(() => !document.fullscreenElement, null, { timeout: 5000 }).catch(() => {});
+    await page.setViewportSize(VIEW);
+  }
+
+  // --- touches neither scroll, zoom nor open a menu; two fingers pinching in an empty spot
+  const cdp = await ctx.newCDPSession(page);
+  const a0 = await toPage(page, 300, 560), b0 = await toPage(page, 420, 560);
+  const pinch = (type, d) => cdp.send('Input.dispatchTouchEvent', {
+    type, touchPoints: type === 'touchEnd' ? [] : [{ x: a0.x - d, y: a0.y, id: 1 }, { x: b0.x + d, y: b0.y, id: 2 }],
+  });
+  await pinch('touchStart', 0);
+  for (let d = 10; d <= 80; d += 10) { await pinch('touchMove', d); await frames(page, 1); }
+  await pinch('touchEnd', 0);
+  await page.mouse.wheel(0, 400);
+  await frames(page, 5);
+  const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, visualViewport.scale]);
+  check('the page neither scrolls nor zooms', scrolled[0] === 0 && scrolled[1] === 0 && scrolled[2] === 1, JSON.stringify(scrolled));
+  const menu = await page.evaluate(() => {
+    const e = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+    document.getElementById('canvas').dispatchEvent(e);
+    return e.defaultPrevented;
+  });
+  check('a long press opens no context menu', menu);
+
+  // --- turning the phone: the canvas follows, the game letterboxes, touches still land
+  await page.setViewportSize({ width: VIEW.height, height: VIEW.width });
+  await frames(page, 10);
+  const turned = await page.evaluate(() => { const c = document.getElementById('canvas'); return [c.clientWidth, c.clientHeight, c.width, c.height]; });
+  check('the canvas follows a turn to landscape', turned[0] === VIEW.height && turned[1] === VIEW.width &&
+    turned[2] === VIEW.height * DRAWN_RATIO && turned[3] === VIEW.width * DRAWN_RATIO, JSON.stringify(turned));
+  await shot(page, '02-hub-landscape');
+  await page.setViewportSize(VIEW);
+  await frames(page, 10);
+
+  // --- chapter 1 opens, level 1 starts
+  await tap(page, 360, 825);
+  check('chapter 1 opens its board', await until(page, 'get menu_mainlevel.panel.active', 'true'));
+  await frames(page, 10);
+  await shot(page, '03-chapter1');
+  await tap(page, 120, 900);
+  check('level 1 starts', await until(page, 'scene', '"level1"'));
+  await frames(page, 5);
+  await shot(page, '04-level1');
+
+  // --- 600 frames of level 1 measured while the ball swims
+  await frames(page, 601);
+  const f = await frameFigures(page, 600);
+  Object.assign(figures, { level1: f });
+  check('frame interval in level 1', f.intervalP95Ms <= TARGET.frameP95Ms,
+    `p50 ${f.intervalP50Ms} ms, p95 ${f.intervalP95Ms} ms over ${f.frames} frames (target p95 <= ${TARGET.frameP95Ms}); script p50 ${f.scriptP50Ms} ms, p95 ${f.scriptP95Ms} ms`);
+
+  // --- Launch: the ball falls and the level ends with a panel; again until it is won
+  let won = false, tries = 0;
+  while (!won && tries < 8) {
+    tries++;
+    const before = await json(page, 'get bounciess22.ss.pos');
+    await tap(page, 360, 50);
+    await frames(page, 20);
+    const after = await json(page, 'get bounciess22.ss.pos');
+    if (tries === 1) {
+      check('Launch drops the ball', after[1] < before[1], `y ${before[1]} -> ${after[1]}`);
+      await shot(page, '05-level1-falling');
+    }
+    const end = await untilEnded(page);
+    if (tries === 1) check('level 1 ends with a panel', end);
+    if (!end) break;
+    won = (await con(page, 'get UIManager.winner.active')) === 'true';
+    await frames(page, 30);
+    await shot(page, won ? '06-level1-won' : `06-level1-lost-${tries}`);
+    if (!won) {
+      // Again, on the game-over panel.
+      const again = await json(page, 'get UIManager.gameover.pos');
+      await tap(page, again[0] + 130, again[1] - 220);
+      await until(page, 'get UIManager.gameover.active', 'false');
+      await frames(page, 10);
+    }
+  }
+  check('level 1 is won by launching', won, `${tries} tries`);
+  const level2 = await con(page, 'store get string level2');
+  check('winning level 1 unlocks level 2', level2 === '"on"', level2);
+
+  // --- back to the hub, level 2 (a drop level) from the board: touch stops the ball, lifting drops it
+  const winner = await json(page, 'get UIManager.winner.pos');
+  await tap(page, winner[0] - 130, winner[1] - 220);
+  check('Home goes back to the hub', await until(page, 'scene', '"main_level"'));
+  await frames(page, 5);
+  await tap(page, 360, 825);
+  await until(page, 'get menu_mainlevel.panel.active', 'true');
+  await frames(page, 5);
+  check('level 2 is open on the board', (await con(page, 'get levels_menu.lo2.active')) === 'false');
+  await shot(page, '07-board-level2-open');
+  await tap(page, 240, 900);
+  check('level 2 starts from the board', await until(page, 'scene', '"level2"'));
+  await frames(page, 30);
+  const held0 = await json(page, 'get bounciess2.self.pos');
+  await touch(page, cdp, 'touchStart', 360, 640);
+  await frames(page, 20);
+  const held1 = await json(page, 'get bounciess2.self.pos');
+  await frames(page, 10);
+  const held2 = await json(page, 'get bounciess2.self.pos');
+  check('a held touch stops the swimming ball', held1[0] === held2[0] && held1[1] === held2[1],
+    `${held0[0]} -> ${held1[0]} -> ${held2[0]}`);
+  await shot(page, '08-level2-held');
+  await touch(page, cdp, 'touchEnd');
+  await frames(page, 20);
+  const dropped = await json(page, 'get bounciess2.self.pos');
+  check('lifting the touch drops the ball', dropped[1] < held2[1], `y ${held2[1]} -> ${dropped[1]}`);
+  await shot(page, '09-level2-dropped');
+  check('level 2 ends with a panel', await untilEnded(page));
+  await frames(page, 30);
+  await shot(page, '10-level2-end');
+
+  // --- a paddle level: drop the ball, then steer the paddle under it with a held, moving touch
+  await con(page, 'load level3');
+  check('level 3 (paddle) opens', await until(page, 'scene', '"level3"'));
+  await frames(page, 30);
+  await tap(page, 360, 640);
+  await frames(page, 5);
+  await touch(page, cdp, 'touchStart', 200, 300);
+  await frames(page, 10);
+  const padA = (await json(page, 'get DragFingerMove.self.pos'))[0];
+  await touch(page, cdp, 'touchMove', 520, 300);
+  await frames(page, 10);
+  const padB = (await json(page, 'get DragFingerMove.self.pos'))[0];
+  check('the paddle follows a moving touch', padB > padA, `x ${padA} -> ${padB}`);
+  await shot(page, '11-level3-steer');
+  // Follow the ball: touch x maps linearly to the paddle's x.
+  const k = (padB - padA) / (520 - 200);
+  let steered = 0;
+  for (let i = 0; i < 600 && !(await ended(page)); i++) {
+    const ball = await json(page, 'get bounciess2.self.pos');
+    const x = Math.max(20, Math.min(700, 200 + (ball[0] - padA) / k));
+    await touch(page, cdp, 'touchMove', x, 300);
+    await frames(page, 2);
+    steered++;
+  }
+  await touch(page, cdp, 'touchEnd');
+  check('level 3 ends with a panel', await untilEnded(page, 5000), `${steered} moves`);
+  await frames(page, 30);
+  await shot(page, '12-level3-end');
+
+  // --- progress survives a reload and a browser restart
+  await con(page, 'load main_level');
+  await until(page, 'scene', '"main_level"');
+  await frames(page, 5);
+  await saved(page);
+  const kept = await con(page, 'store dump');
+  const score = await con(page, 'store get float score');
+  // The reload holds the data back until the loading bar has been seen.
+  let release;
+  const held = new Promise((r) => { release = r; });
+  await page.route('**/pinfall.data', async (route) => { await held; await route.continue(); });
+  await page.reload({ waitUntil: 'domcontentloaded' });
+  const bar = await page.waitForFunction(() => getComputedStyle(document.getElementById('loading')).display !== 'none',
+    null, { timeout: 5000 }).then(() => true, () => false);
+  check('a loading bar shows while the data downloads', bar);
+  await shot(page, '12-loading');
+  release();
+  await loaded(page);
+  await page.unroute('**/pinfall.data');
+  await frames(page, 5);
+  check('progress survives a reload', (await con(page, 'store dump')) === kept, `score ${score}, level2 ${await con(page, 'store get string level2')}`);
+  await ctx.close();
+  ({ ctx, page } = await launch());
+  await catchOutside(ctx);
+  await page.goto(base);
+  await loaded(page);
+  await frames(page, 5);
+  check('progress survives a browser restart', (await con(page, 'store dump')) === kept);
+  await tap(page, 360, 640);
+  await until(page, 'scene', '"main_level"');
+  await tap(page, 360, 825);
+  await until(page, 'get menu_mainlevel.panel.active', 'true');
+  await frames(page, 10);
+  check('the board still shows level 2 open', (await con(page, 'get levels_menu.lo2.active')) === 'false');
+  await shot(page, '13-after-restart');
+
+  // --- a link button opens a new page; the link itself is caught here, not followed
+  await con(page, 'load main_level');
+  await until(page, 'scene', '"main_level"');
+  await frames(page, 5);
+  await con(page, 'log');
+  await tap(page, 360, 150);
+  await frames(page, 20);
+  await shot(page, '14-links');
+  const popup = ctx.waitForEvent('page', { timeout: 10000 }).catch(() => null);
+  await tap(page, 584, 600);
+  const opened = await popup;
+  const log = await json(page, 'log');
+  const link = log.find((l) => l.startsWith('open '));
+  check('a link button opens a new page', !!opened && !!link, link || JSON.stringify(log));
+  if (opened) {
+    await opened.waitForLoadState().catch(() => {});
+    check('the new page has no opener', await opened.evaluate(() => window.opener === null).catch(() => true));
+    check('the link is caught, not followed', outside.some((u) => link && u.startsWith(link.slice(5))), outside.join(' '));
+    await opened.close();
+  }
+
+  // --- a damaged store is set aside and the game goes on with an empty one
+  await page.evaluate(() => {
+    const dir = '/libsdl/Pinfall/pinfall/';
+    for (const f of FS.readdir(dir)) if (f.startsWith('progress.db')) FS.unlink(dir + f);
+    FS.writeFile(dir + 'progress.db', 'this is not a database, it only pretends to be one'.repeat(100));
+  });
+  await page.evaluate(() => new Promise((r) => FS.syncfs(false, r)));
+  // The page must not save over it on its way out.
+  await page.evaluate(() => { Module.pinfallStore.loaded = false; });
+  await page.reload();
+  await loaded(page);
+  await frames(page, 5);
+  const aside = await page.evaluate(() => FS.readdir('/libsdl/Pinfall/pinfall/'));
+  const warn = (await json(page, 'log')).find((l) => /damaged|moved/.test(l)) || '';
+  check('a damaged store is moved aside and reported', aside.some((f) => /damaged/.test(f)) && warn !== '', `${aside.join(' ')}; ${warn}`);
+  check('the game goes on with an empty store', (await con(page, 'store get string level2')) === '""');
+  await shot(page, '15-damaged-store');
+} catch (e) {
+  check('the run finished', false, e.stack || String(e));
+} finally {
+  await ctx.close().catch(() => {});
+  server.stop();
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+
+fs.writeFileSync(path.join(buildDir, 'web-figures.json'), JSON.stringify(figures, null, 2) + '\n');
+console.log('figures: ' + JSON.stringify(figures));
+console.log(`screenshots: ${shots}`);
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
