@@ -132,6 +132,20 @@ TEST_F(Controlled, TheActionIsATouchInADropLevel) {
     )", p)});
 }
 
+TEST_F(Controlled, TheSplashGoesOnAtTheActionAsAtATouch) {
+  for (const Press& p : kPresses)
+    run({p.what, with(R"(
+      load splash
+      frames 3
+      PRESS
+      frames 2
+      LIFT
+      frames 3
+      scene
+      #= "main_level"
+    )", p)});
+}
+
 // Two ways of holding the action (Space and A) are one finger: it lifts when the last lets go.
 TEST_F(Controlled, TwoHeldActionsAreOneFinger) {
   run({"Space and A", R"(
