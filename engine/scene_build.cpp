@@ -45,15 +45,16 @@ struct Builder::Impl {
   std::vector<std::pair<Object*, const Json*>> buttons;
   std::vector<std::pair<Object*, std::string>> flat_parents;
   // The template each object on the way from the root to the one being built starts from (-1 for
-  // none), and how many of them end in each template: a template met again below itself would copy
-  // itself for ever, and chains share a template exactly when they share their last one.
+  // none), and the last template of each of their chains: a template met again below itself would
+  // copy itself for ever, and chains share a template exactly when they share their last one.
+  // (At most kMaxDepth + 1 of each.)
   std::vector<int> path;
   std::vector<int> roots_on_path;
   size_t objects_made = 0;  // against templates that multiply (each copying another twice, ...)
   size_t bytes_built = 0;   // against long values copied by such templates
 
   Impl(Scene& s, const ParsedScene& p, std::string f)
-      : scene(s), templates(p.templates), file(std::move(f)), roots_on_path(size_t(p.templates.size()), 0) {}
+      : scene(s), templates(p.templates), file(std::move(f)) {}
 
   [[noreturn]] void fail(const std::string& where, const std::string& what) const {
     throw SceneError(file + ": " + (where.empty() ? "" : where + ": ") + what);
@@ -90,7 +91,8 @@ struct Builder::Impl {
   std::string usable(int t) const {
     const TemplateInfo& info = templates.at(t);
     if (!info.error.empty()) return info.error;
-    if (roots_on_path[size_t(info.root)] > 0) return "template '" + repeated(t) + "' includes itself";
+    if (std::find(roots_on_path.begin(), roots_on_path.end(), info.root) != roots_on_path.end())
+      return "template '" + repeated(t) + "' includes itself";
     return "";
   }
 
@@ -141,11 +143,11 @@ struct Builder::Impl {
       int root;
       OnPath(Impl& b_, int t_) : b(b_), root(t_ >= 0 ? b_.templates.at(t_).root : -1) {
         b.path.push_back(t_);
-        if (root >= 0) ++b.roots_on_path[size_t(root)];
+        if (root >= 0) b.roots_on_path.push_back(root);
       }
       ~OnPath() {
         b.path.pop_back();
-        if (root >= 0) --b.roots_on_path[size_t(root)];
+        if (root >= 0) b.roots_on_path.pop_back();
       }
     } on_path(*this, t);
 
