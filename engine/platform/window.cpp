@@ -192,9 +192,7 @@ bool Window::step(Engine& e) {
   Impl& w = *impl_;
   if (!e.render) {
     e.render = [&e, &w] {
-      if (e.scene()) w.renderer->draw(*e.scene());
-      w.renderer->draw_focus(e.router().focused());
-      w.renderer->draw_adverts(e.services().ads().display());
+      if (e.scene()) w.renderer->draw(*e.scene(), &e.services().ads().display(), e.router().focused());
       SDL_RenderPresent(w.sdl);
     };
   }
