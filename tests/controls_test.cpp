@@ -132,6 +132,20 @@ TEST_F(Controlled, TheActionIsATouchInADropLevel) {
     )", p)});
 }
 
+TEST_F(Controlled, TheSplashGoesOnAtTheActionAsAtATouch) {
+  for (const Press& p : kPresses)
+    run({p.what, with(R"(
+      load splash
+      frames 3
+      PRESS
+      frames 2
+      LIFT
+      frames 3
+      scene
+      #= "main_level"
+    )", p)});
+}
+
 // Two ways of holding the action (Space and A) are one finger: it lifts when the last lets go.
 TEST_F(Controlled, TwoHeldActionsAreOneFinger) {
   run({"Space and A", R"(
@@ -486,8 +500,7 @@ TEST_F(Controlled, TheRingIsDrawnAroundTheButton) {
   // Just outside the button's left edge, at its middle height (y down from the top).
   int x = int(rc.cx - rc.w * 0.5f - 9), y = int(kRefH - rc.cy);
   auto pixel = [&](bool ring) {
-    r->draw(*engine->scene());
-    r->draw_focus(ring ? chapter : nullptr);
+    r->draw(*engine->scene(), nullptr, ring ? chapter : nullptr);
     uint8_t px[4];
     EXPECT_TRUE(r->read_pixel(x, y, px));
     return std::array<int, 3>{px[0], px[1], px[2]};

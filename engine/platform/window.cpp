@@ -44,6 +44,9 @@ void Window::Impl::toggle_fullscreen() {
   if (!fullscreen) SDL_GetWindowSize(win, &windowed_w, &windowed_h);
   fullscreen = !fullscreen;
   SDL_SetWindowFullscreen(win, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  // Back from fullscreen at the size it had (a window that opened in fullscreen has none of its
+  // own for SDL to go back to).
+  if (!fullscreen && windowed_w > 0 && windowed_h > 0) SDL_SetWindowSize(win, windowed_w, windowed_h);
 }
 
 void Window::Impl::save_settings() {
@@ -189,9 +192,7 @@ bool Window::step(Engine& e) {
   Impl& w = *impl_;
   if (!e.render) {
     e.render = [&e, &w] {
-      if (e.scene()) w.renderer->draw(*e.scene());
-      w.renderer->draw_focus(e.router().focused());
-      w.renderer->draw_adverts(e.services().ads().display());
+      if (e.scene()) w.renderer->draw(*e.scene(), &e.services().ads().display(), e.router().focused());
       SDL_RenderPresent(w.sdl);
     };
   }
