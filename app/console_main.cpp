@@ -1,5 +1,10 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 
 #include "app/commands.h"
@@ -7,8 +12,59 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/stop_signals.h"
 
 namespace pf {
+
+namespace {
+
+// Lines from a descriptor, as std::getline gives them (a last line without a newline counts),
+// that also stops waiting when a stop signal comes.
+class Lines {
+ public:
+  explicit Lines(int fd) : fd_(fd) {}
+
+  // False at the end of the input or once a stop signal was caught.
+  bool next(std::string& line) {
+    for (;;) {
+      if (stop_signal()) return false;
+      size_t nl = buf_.find('\n', from_);
+      if (nl != std::string::npos) {
+        line.assign(buf_, from_, nl - from_);
+        from_ = nl + 1;
+        return true;
+      }
+      if (eof_) {
+        if (from_ == buf_.size()) return false;
+        line.assign(buf_, from_, std::string::npos);
+        from_ = buf_.size();
+        return true;
+      }
+      buf_.erase(0, from_);
+      from_ = 0;
+      if (!wait_readable()) continue;
+      char chunk[4096];
+      ssize_t n = read(fd_, chunk, sizeof chunk);
+      if (n > 0) buf_.append(chunk, size_t(n));
+      else if (n == 0 || errno != EINTR) eof_ = true;
+    }
+  }
+
+ private:
+  // True when the input can be read; false when a signal came first.
+  bool wait_readable() {
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {stop_signal_fd(), POLLIN, 0}};
+    int n = poll(fds, fds[1].fd >= 0 ? 2 : 1, -1);
+    return n > 0 && fds[0].revents != 0;
+  }
+
+  int fd_;
+  std::string buf_;
+  size_t from_ = 0;
+  bool eof_ = false;
+};
+
+}  // namespace
 
 int run_console(Args args) {
   CommonOptions o;
@@ -21,26 +77,31 @@ int run_console(Args args) {
                  error.c_str());
     return 2;
   }
+  int in = 0;
+  if (!script.empty() && (in = open(script.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
+    std::fprintf(stderr, "pinfall console: cannot read script %s\n", script.c_str());
+    return 2;
+  }
+  // Ended from outside (a terminal's Ctrl-C or hang-up, a kill, a reader that went away), the
+  // console stops after the command under way, saves, and then ends as the signal would have.
+  catch_stop_signals({SIGTERM, SIGINT, SIGHUP, SIGPIPE});
   set_log_quiet(true);
   auto store = make_store(o);
   Engine engine(*store);
   engine.set_real_dt(float(o.dt));
   random_seed(o.seed);
   Console console(engine);
-  int rc;
-  if (script.empty()) {
-    rc = console.run_all(std::cin, std::cout);
-  } else {
-    std::ifstream in(script);
-    if (!in) {
-      std::fprintf(stderr, "pinfall console: cannot read script %s\n", script.c_str());
-      return 2;
-    }
-    rc = console.run_all(in, std::cout);
+  Lines lines(in);
+  std::string line;
+  while (!console.quit() && lines.next(line)) {
+    std::string answer = console.run(line);
+    if (!answer.empty()) std::cout << answer << '\n' << std::flush;
   }
+  int rc = console.failed() ? 1 : 0;
   // Pending changes wait up to 2 s for a lock another process holds; the warning says what
   // could not be saved, and the exit code says it too.
   if (!store->flush_before_exit() && rc == 0) rc = 1;
+  if (int sig = stop_signal()) die_of(sig);
   return rc;
 }
 

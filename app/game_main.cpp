@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <cstdio>
 #include <random>
 
@@ -8,6 +10,7 @@
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/services.h"
+#include "engine/stop_signals.h"
 #include "engine/platform/window.h"
 #include "engine/window_settings.h"
 
@@ -44,6 +47,9 @@ int run_game(Args args) {
     std::fprintf(stderr, "pinfall: %s; 'pinfall console' and 'pinfall shot' need no display\n", error.c_str());
     return 1;
   }
+  // A closed terminal quits as the window's close button does (SDL does so for SIGTERM and
+  // SIGINT): the progress is saved first.
+  catch_stop_signals({SIGHUP});
   // The terminal shows warnings and errors only.
   set_log_quiet(true);
   game->store = make_store(o);

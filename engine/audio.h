@@ -1,5 +1,6 @@
 // Sound objects and the global volume. The engine plays an object's sound when the object is made
-// or activated. Headless, playing a sound is one log line ("sound NAME").
+// or activated, and the scene's click sound on every button click, unless sound effects are off
+// (Engine::set_effects_volume(0)). Headless, playing a sound is one log line ("sound NAME").
 #pragma once
 #include <memory>
 #include <string>
@@ -15,6 +16,8 @@ class Audio {
   virtual void stop(const Object* owner) = 0;  // the owner went away or was deactivated
   virtual void set_music(const std::string& sound) = 0;  // "" stops it
   virtual void set_volume(float v) = 0;
+  // The volume of sound effects (everything but the scene's music), under the global volume.
+  virtual void set_effects_volume(float v) {}
   // The frames stopped (window minimised or in the background): hold every sound; false resumes.
   virtual void suspend(bool on) {}
 };

@@ -77,6 +77,10 @@ class SdlAudio : public Audio {
     Mix_VolumeMusic(level);
   }
 
+  void set_effects_volume(float v) override {
+    Mix_Volume(-1, int(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
+  }
+
   void suspend(bool on) override {
     if (on) {
       Mix_Pause(-1);

@@ -15,6 +15,7 @@
 #include "engine/numtext.h"
 #include "engine/random.h"
 #include "engine/registry.h"
+#include "engine/stop_signals.h"
 #include "engine/value.h"
 
 namespace pf {
@@ -259,7 +260,10 @@ std::string Console::command(const std::string& line) {
     long long n = integer(w[1], "N", 0, kMaxFrames, "N must be from 0 to " + std::to_string(kMaxFrames));
     need_scene();
     if (e_.quit_requested) fail("the game has quit");
-    for (long long k = 0; k < n && !e_.quit_requested; ++k) e_.frame();
+    long long k = 0;
+    for (; k < n && !e_.quit_requested && !stop_signal(); ++k) e_.frame();
+    if (k < n && stop_signal())
+      fail("stopped by a signal after " + std::to_string(k) + " of " + std::to_string(n) + " frames");
     return "ok";
   }
   if (cmd == "dt") {

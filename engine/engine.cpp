@@ -41,10 +41,15 @@ void Engine::set_services(std::unique_ptr<Services> s) { services_ = std::move(s
 void Engine::set_audio(std::unique_ptr<Audio> a) {
   audio_ = std::move(a);
   audio_->set_volume(volume_);
+  audio_->set_effects_volume(effects_volume_);
 }
 void Engine::set_volume(float v) {
   volume_ = v;
   audio_->set_volume(v);
+}
+void Engine::set_effects_volume(float v) {
+  effects_volume_ = v;
+  audio_->set_effects_volume(v);
 }
 void Engine::request_quit() {
   if (!quit_requested) log_line("quit");
@@ -127,7 +132,7 @@ void Engine::awake_tree(Object& o) {
     }
   }
   if (o.body || !o.colliders.empty()) physics_->add(o);
-  if (!o.sound.empty()) audio_->play(o.sound, o.sound_loop, &o);
+  if (!o.sound.empty() && effects_volume_ > 0) audio_->play(o.sound, o.sound_loop, &o);
   for (Object* ch : std::vector<Object*>(o.children())) awake_tree(*ch);
 }
 
@@ -264,6 +269,7 @@ void Engine::dispatch_contacts() {
 
 void Engine::run_click(Object* b) {
   if (!b || !b->exists() || !b->button) return;
+  if (scene_ && !scene_->click_sound.empty() && effects_volume_ > 0) audio_->play(scene_->click_sound, false, nullptr);
   // Copies: an operation may load a scene or change the handlers.
   auto ops = b->button->ops;
   for (auto& [type, op] : ops) {

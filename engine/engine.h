@@ -58,6 +58,10 @@ class Engine {
   void set_audio(std::unique_ptr<Audio> a);
   float volume() const { return volume_; }
   void set_volume(float v);
+  // Sound effects (sound objects, click sounds) at this volume under the global one; at 0 none
+  // is played. The scene's music is not an effect.
+  float effects_volume() const { return effects_volume_; }
+  void set_effects_volume(float v);
   Services& services();
   void set_services(std::unique_ptr<Services> s);
 
@@ -126,6 +130,7 @@ class Engine {
   std::string pending_load_;
   std::string previous_scene_;
   float volume_ = 1;
+  float effects_volume_ = 1;
 };
 
 // --- what components use ---
@@ -144,6 +149,7 @@ inline const Touch& touch(int i) { return engine().input().touch(i); }
 inline bool key_down(const std::string& k) { return engine().input().key_down(k); }
 inline float volume() { return engine().volume(); }
 inline void set_volume(float v) { engine().set_volume(v); }
+inline void set_effects_volume(float v) { engine().set_effects_volume(v); }
 inline void quit() { engine().request_quit(); }
 inline int screen_height() { return engine().screen_h; }
 inline int screen_width() { return engine().screen_w; }

@@ -84,6 +84,7 @@ bool Scene::placed(const Object& o) const {
 }
 
 Object* Scene::create_object(Object* parent) {
+  structure_changed();
   objects_.push_back(std::make_unique<Object>(this));
   Object* o = objects_.back().get();
   o->scene_index = int(objects_.size()) - 1;
@@ -104,6 +105,7 @@ void Scene::recycle(Object& root) {
 }
 
 void Scene::relink(Object& root, Object* parent) {
+  structure_changed();
   if (parent) {
     parent->attach(&root);
   } else {
@@ -166,6 +168,9 @@ std::unique_ptr<Scene> build_scene(const ParsedScene& parsed, const std::string&
     } else if (k == "music") {
       if (!v.is_string()) b.fail("field 'music'", "expected sound name");
       scene->music = v.get<std::string>();
+    } else if (k == "click_sound") {
+      if (!v.is_string()) b.fail("field 'click_sound'", "expected sound name");
+      scene->click_sound = v.get<std::string>();
     } else if (k == "gravity") {
       guard("field 'gravity'", [&] { scene->gravity = read_gravity(v); });
     } else if (k == "walk_buttons") {

@@ -3,7 +3,8 @@
 // densities and sizes, inertias from masses and offsets): a value that passes cannot stop a body
 // from being made. The ranges are those of scenes/README.md.
 #include <cmath>
-#include <cstdio>
+#include <locale>
+#include <sstream>
 #include <stdexcept>
 
 #include "engine/scene_build.h"
@@ -21,10 +22,12 @@ constexpr float kMaxDamping = 1000;
 constexpr float kMaxGravity = 1000;   // scene gravity, each axis; a body's gravity scale
 constexpr float kMaxMaterial = 10;    // bounciness and friction
 
+// As the file writes it: with a decimal point in any locale.
 std::string num(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", double(v));
-  return buf;
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out << double(v);
+  return out.str();
 }
 
 [[noreturn]] void out_of_range(const std::string& field, const std::string& range, float got) {

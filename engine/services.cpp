@@ -1,6 +1,7 @@
 #include "engine/services.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "engine/log.h"
@@ -9,11 +10,79 @@ namespace pf {
 
 // ---------------------------------------------------------------- links
 
-bool safe_link(const std::string& link) {
-  if (link.empty() || link[0] == '-') return false;
-  for (unsigned char c : link)
-    if (c < 0x20 || c == 0x7f) return false;
-  return true;
+namespace {
+
+std::vector<std::string>& link_schemes() {
+  static std::vector<std::string> schemes{"https", "http", "mailto"};
+  return schemes;
+}
+
+// The code point that starts at s[i] (i moves past it), or -1 for bytes that are not UTF-8:
+// a stray continuation byte, a sequence cut short, an overlong form, a surrogate, beyond U+10FFFF.
+long next_code_point(const std::string& s, size_t& i) {
+  unsigned char c = s[i++];
+  if (c < 0x80) return c;
+  int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+  if (more < 0 || c >= 0xF5) return -1;
+  long cp = c & (0x3F >> more);
+  for (int k = 0; k < more; ++k) {
+    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return -1;
+    cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+  }
+  static const long kLeast[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+  return cp;
+}
+
+// Characters that show nothing or change how the text around them reads.
+bool hidden(long cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) ||  // C0, DEL, C1
+         cp == 0xAD ||                                 // soft hyphen
+         cp == 0x61C || cp == 0x180E ||                // Arabic letter mark, Mongolian vowel separator
+         (cp >= 0x200B && cp <= 0x200F) ||             // zero-width characters, left/right marks
+         (cp >= 0x2028 && cp <= 0x202E) ||             // line and paragraph separators, embeddings
+         (cp >= 0x2060 && cp <= 0x206F) ||             // word joiner, invisible operators, isolates
+         cp == 0xFEFF || (cp >= 0xFFF9 && cp <= 0xFFFB);
+}
+
+}  // namespace
+
+void allow_link_scheme(const std::string& scheme) {
+  auto& v = link_schemes();
+  if (std::find(v.begin(), v.end(), scheme) == v.end()) v.push_back(scheme);
+}
+
+std::string link_refusal(const std::string& link) {
+  if (link.empty()) return "it is empty";
+  for (size_t i = 0; i < link.size();) {
+    long cp = next_code_point(link, i);
+    if (cp < 0) return "it is not UTF-8 text";
+    if (hidden(cp)) return "it holds control or invisible characters";
+  }
+  // The scheme is what comes before the first ':', in any case.
+  size_t colon = link.find(':');
+  std::string scheme = colon == std::string::npos ? "" : link.substr(0, colon);
+  for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+  const auto& v = link_schemes();
+  if (scheme.empty() || std::find(v.begin(), v.end(), scheme) == v.end())
+    return "its scheme is not one the game uses (" + [&] {
+      std::string list;
+      for (auto& x : v) list += (list.empty() ? "" : ", ") + x;
+      return list;
+    }() + ")";
+  return "";
+}
+
+bool safe_link(const std::string& link) { return link_refusal(link).empty(); }
+
+void LinkOpener::open(const std::string& link) {
+  log_line("open " + link_for_log(link));
+  std::string why = link_refusal(link);
+  if (!why.empty()) {
+    log_line("warning: not opening the link: " + why);
+    return;
+  }
+  open_allowed(link);
 }
 
 std::string link_for_log(const std::string& link) {
@@ -36,10 +105,7 @@ std::string link_for_log(const std::string& link) {
   return out;
 }
 
-void RecordingLinkOpener::open(const std::string& link) {
-  log_line("open " + link_for_log(link));
-  opened.push_back(link);
-}
+void RecordingLinkOpener::open_allowed(const std::string& link) { opened.push_back(link); }
 
 // ---------------------------------------------------------------- app bridge
 

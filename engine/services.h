@@ -16,23 +16,36 @@ namespace pf {
 // ---------------------------------------------------------------- links
 
 // Opens a link with the app registered for its scheme (fb://, twitter://, market://, https://...).
-// The result is not reported: a link nothing can open is the platform's concern.
+// Every opener logs "open LINK" (escaped), then opens only a link that link_refusal() lets through
+// and logs a warning for any other. The result is not reported: a link nothing can open is the
+// platform's concern.
 class LinkOpener {
  public:
   virtual ~LinkOpener() = default;
-  virtual void open(const std::string& link) = 0;
+  void open(const std::string& link);
+
+ protected:
+  // A link the filter let through.
+  virtual void open_allowed(const std::string& link) = 0;
 };
 
-// Logs "open LINK" and keeps the links; opens nothing.
+// Logs "open LINK" and keeps the links it would open; opens nothing.
 class RecordingLinkOpener : public LinkOpener {
  public:
-  void open(const std::string& link) override;
   std::vector<std::string> opened;
+
+ protected:
+  void open_allowed(const std::string& link) override;
 };
 
-// A link that may be handed to an outside program as one argument: not empty, no control
-// characters, and not starting with '-' (which a program would take for an option).
-bool safe_link(const std::string& link);
+// Why a link may not be handed to the system, "" if it may: it must be valid UTF-8 with a scheme
+// the game uses (https, http, mailto, and those added by allow_link_scheme), and hold no control
+// characters (C0, DEL, C1), no bidirectional controls and no invisible format characters (a
+// soft hyphen, zero-width characters), which could make a link read as another or hide an option.
+std::string link_refusal(const std::string& link);
+bool safe_link(const std::string& link);  // link_refusal(link).empty()
+// Adds a scheme (lower case, as in "market") to those links may have.
+void allow_link_scheme(const std::string& scheme);
 // A link as the log shows it: control characters and '\' written as escapes (\n, \t, \x1b,
 // \\), so that no link can write a line of its own into the log.
 std::string link_for_log(const std::string& link);

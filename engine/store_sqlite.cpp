@@ -3,6 +3,7 @@
 #include "engine/store_sqlite.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdint>
@@ -215,6 +216,9 @@ class SqliteBackend final : public StoreBackend {
       return Opened::Unavailable;
     }
     sqlite3_busy_timeout(db_, patience_ms);
+    // Closing the last connection would fold the journal into the main file: not before the
+    // file has passed its checks, or a file kept aside as damaged would not be the one found.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     bool have_table = false;
     Opened r = sqlite_store::check_file(db_, have_table, why);
@@ -223,6 +227,13 @@ class SqliteBackend final : public StoreBackend {
       r = sqlite_store::read_rows(db_, *out, why);
       if (r != Opened::Ok) return r;
     }
+    // A file SQLite will only read although it may be written (its header names a newer write
+    // format) would refuse every save for ever.
+    if (sqlite3_db_readonly(db_, "main") == 1 && access(path_.c_str(), W_OK) == 0) {
+      why = "a file format this SQLite can read but not write";
+      return Opened::Damaged;
+    }
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
     // Not fatal when refused (a read-only file still loads; saving then warns).
     sqlite_store::exec(db_, "PRAGMA journal_mode=WAL");

@@ -1,6 +1,10 @@
 // The console's parser and executor: each input is a command script run against a small scene
-// with a few of the game's real components (fuzz/console_scene.json). Every line answers one line,
-// and nothing crashes, hangs or leaks.
+// with a few of the game's real components (fuzz/console_scene.json), over a real progress file
+// (SQLite, made fresh for each input). Scene loads by name and by path go through, as in a real
+// run. Every line answers one line, and nothing crashes, hangs or leaks.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +17,7 @@
 #include "engine/console.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/numparse.h"
 #include "engine/random.h"
 #include "engine/registry.h"
 #include "engine/scene.h"
@@ -29,20 +34,28 @@ const std::string& fixture() {
   return text;
 }
 
-// Lines that would only make the run long: many frames (a budget per input), or scene files
-// from outside the scene folders.
+// Lines that would only make the run long: many frames (a budget per input). Counts the console
+// refuses go through, so that its refusals are fuzzed too.
 bool too_slow(const std::string& line, int& frames_left) {
   std::istringstream in(line);
   std::string cmd, arg;
   in >> cmd >> arg;
-  if (cmd == "frames") {
-    long n = std::strtol(arg.c_str(), nullptr, 10);
-    if (arg.size() > 3 || n > frames_left) return true;
-    if (n > 0) frames_left -= int(n);
-    return false;
-  }
-  if (cmd == "load") return arg.find('/') != std::string::npos;
+  long long n = 0;
+  if (cmd != "frames" || !pf::parse_whole(arg, 0, pf::kMaxFrames, n)) return false;
+  if (n > frames_left) return true;
+  frames_left -= int(n);
   return false;
+}
+
+// This process's folder, for the progress file. (Scene paths that `load` may name are those of
+// the source tree: the fuzzer runs from its root.)
+const std::string& folder() {
+  static const std::string dir = [] {
+    std::string d = "/tmp/pinfall_fuzz_console_" + std::to_string(getpid());
+    mkdir(d.c_str(), 0700);
+    return d;
+  }();
+  return dir;
 }
 
 }  // namespace
@@ -52,8 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pf::set_log_quiet(true);
   pf::Registry::get().reset_statics();
   pf::random_seed(1);
+  const std::string db = folder() + "/progress.db";
+  for (const char* end : {"", "-wal", "-shm", "-journal"}) unlink((db + end).c_str());
   {
-    pf::Store store;
+    pf::Store store(pf::sqlite_backend(db));
     pf::Engine engine(store);
     engine.open(pf::load_scene_text(fixture(), "console_scene.json", "console_scene"));
     pf::Console console(engine);
@@ -69,6 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       bool blank = first == line.size() || line[first] == '#';
       if (answer.empty() != blank) __builtin_trap();
     }
+    store.flush();
+    store.checkpoint();
   }
   pf::take_log();
   pf::Registry::get().reset_statics();

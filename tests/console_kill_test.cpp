@@ -3,6 +3,7 @@
 // must hold one whole frame of writes, never a mix of two, and never less than the console had
 // already answered for.
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -92,11 +94,14 @@ pid_t start_console(const std::string& store, const std::string& script, int* ou
   return pid;
 }
 
-// Reads answer lines until `want` of them came or the stream ended; returns those seen.
-std::vector<std::string> read_answers(int fd, size_t want, std::string& partial) {
+// Reads answer lines until `want` of them came, the stream ended, or (with a limit) nothing came
+// for `quiet_ms`; returns those seen.
+std::vector<std::string> read_answers(int fd, size_t want, std::string& partial, int quiet_ms = -1) {
   std::vector<std::string> lines;
   char buf[4096];
   while (lines.size() < want) {
+    pollfd p{fd, POLLIN, 0};
+    if (quiet_ms >= 0 && poll(&p, 1, quiet_ms) == 0) break;
     ssize_t n = read(fd, buf, sizeof buf);
     if (n <= 0) break;
     partial.append(buf, size_t(n));
@@ -228,6 +233,216 @@ TEST(LongConsoleKillTest, TwoHundredKills) {
   std::printf("console kill rounds: %d killed mid-run, %d finished first, %d advanced the file\n",
               o.killed, o.finished, o.advanced);
   EXPECT_EQ(o.killed + o.finished, 200);
+}
+
+// ---- asked to stop ----
+//
+// The console asked to stop at a random moment (SIGTERM, SIGINT, SIGHUP), or finding the reader
+// of its answers gone (SIGPIPE), while it runs a script file or waits for the next command on
+// its standard input: it saves and ends as the signal would have ended it, and a new run finds
+// every write it had answered `ok` for.
+
+// A command and the store it leaves behind, as the key table a dump shows.
+using Stored = std::map<std::string, std::pair<std::string, std::string>>;  // key: type, value
+
+struct Steps {
+  std::vector<std::string> commands;
+  std::vector<Stored> after;  // after[i]: the store once commands[0..i] ran
+};
+
+// Writes of every type under a few keys, now and then a frame (which saves) or a clear-all, so
+// that most moments find changes that only the last save of the run would keep.
+Steps make_steps(std::mt19937& rng, int writes) {
+  Steps s;
+  Stored now;
+  auto add = [&](const std::string& c) {
+    s.commands.push_back(c);
+    s.after.push_back(now);
+  };
+  add("load level1");
+  for (int i = 1; i <= writes; ++i) {
+    const std::string key = "k" + std::to_string(rng() % 24);
+    switch (rng() % 3) {
+      case 0: now[key] = {"int", std::to_string(i)}; add("store set int " + key + " " + std::to_string(i)); break;
+      case 1: now[key] = {"float", std::to_string(i)}; add("store set float " + key + " " + std::to_string(i)); break;
+      default:
+        now[key] = {"string", "v" + std::to_string(i)};
+        add("store set string " + key + " v" + std::to_string(i));
+    }
+    if (rng() % 40 == 0) add("frames 1");
+    if (rng() % 150 == 0) {
+      now.clear();
+      add("store clear");
+    }
+  }
+  return s;
+}
+
+// The test's own keys in a dump (the level writes keys of its own, "score" among them).
+Stored stored_of(const json& dump) {
+  Stored out;
+  for (auto& [k, v] : dump.items()) {
+    if (k.empty() || k[0] != 'k') continue;
+    const std::string type = v["type"];
+    out[k] = {type, v["value"].is_string() ? v["value"].get<std::string>() : v["value"].dump()};
+  }
+  return out;
+}
+
+// `pinfall console --store FILE [SCRIPT]` with every stop signal at its default; without a
+// script its standard input comes from *in_fd.
+pid_t start_console_io(const std::string& store, const std::string& script, int* in_fd, int* out_fd,
+                       const std::string& err_file) {
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) signal(sig, SIG_DFL);
+    dup2(out[1], 1);
+    int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err >= 0) dup2(err, 2);
+    dup2(in[0], 0);
+    for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+    if (script.empty())
+      execl(PINFALL_BIN, PINFALL_BIN, "console", "--store", store.c_str(), static_cast<char*>(nullptr));
+    else
+      execl(PINFALL_BIN, PINFALL_BIN, "console", "--store", store.c_str(), script.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  *in_fd = in[1];
+  *out_fd = out[0];
+  return pid;
+}
+
+struct SignalOutcome {
+  int stopped = 0, finished = 0, waiting = 0;
+};
+
+const char* signal_name(int sig) {
+  switch (sig) {
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+    case SIGPIPE: return "SIGPIPE";
+  }
+  return "?";
+}
+
+void run_signal_rounds(int rounds, unsigned seed, SignalOutcome& outcome) {
+  test::TempDir cleanup("pinfall_console_signal");
+  const std::string dir = cleanup.path.string();
+  std::mt19937 rng(seed);
+  signal(SIGPIPE, SIG_IGN);  // writing to a console that has ended must not end the test
+  for (int round = 1; round <= rounds; ++round) {
+    const std::string store = dir + "/progress-" + std::to_string(round) + ".db";
+    const int sig = std::vector<int>{SIGTERM, SIGINT, SIGHUP, SIGPIPE}[rng() % 4];
+    const bool from_stdin = rng() % 2 == 0;
+    const Steps steps = make_steps(rng, 200 + int(rng() % 400));
+    SCOPED_TRACE("round " + std::to_string(round) + ", " + signal_name(sig) +
+                 (from_stdin ? ", commands on standard input" : ", a script file"));
+    std::string text;
+    for (auto& c : steps.commands) text += c + "\n";
+    const std::string script = dir + "/steps.txt";
+    if (!from_stdin) std::ofstream(script) << text;
+
+    int in = -1, out = -1;
+    pid_t pid = start_console_io(store, from_stdin ? "" : script, &in, &out, dir + "/play.err");
+    ASSERT_GT(pid, 0);
+    std::string partial;
+    std::vector<std::string> answers;
+    size_t sent = 0;
+    auto stop = [&] {
+      if (sig == SIGPIPE) {
+        close(out);  // its next answer finds nobody reading
+        out = -1;
+        if (from_stdin && sent < steps.commands.size()) {
+          const std::string line = steps.commands[sent++] + "\n";
+          if (write(in, line.data(), line.size()) < 0) {
+          }
+        }
+      } else {
+        kill(pid, sig);
+      }
+    };
+    if (from_stdin) {
+      // Commands in chunks; the signal comes after a random chunk, while the console still works
+      // on it or once it has answered all of it and waits for more.
+      const size_t stop_after = rng() % steps.commands.size();
+      const bool let_it_answer = rng() % 2 == 0;
+      while (sent <= stop_after) {
+        const size_t chunk = std::min(steps.commands.size() - sent, size_t(1 + rng() % 60));
+        std::string block;
+        for (size_t i = sent; i < sent + chunk; ++i) block += steps.commands[i] + "\n";
+        ASSERT_EQ(write(in, block.data(), block.size()), ssize_t(block.size()));
+        sent += chunk;
+        if (sent > stop_after && !let_it_answer) break;
+        // A console that stopped answering fails the round instead of holding it up for ever.
+        for (auto& a : read_answers(out, sent - answers.size(), partial, 20000)) answers.push_back(a);
+        ASSERT_EQ(answers.size(), sent) << "the last answers: "
+                                        << (answers.empty() ? "" : answers.back()) << " / partial: " << partial;
+      }
+      if (let_it_answer) ++outcome.waiting;
+      stop();
+      if (out >= 0)
+        for (auto& a : read_answers(out, size_t(-1), partial)) answers.push_back(a);
+    } else {
+      const size_t wait_for = rng() % (steps.commands.size() + steps.commands.size() / 8);
+      answers = read_answers(out, wait_for, partial);
+      if (useconds_t extra = useconds_t(rng() % 2000)) usleep(extra);
+      stop();
+      if (out >= 0)
+        for (auto& a : read_answers(out, size_t(-1), partial)) answers.push_back(a);
+    }
+    close(in);
+    if (out >= 0) close(out);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const std::string err = read_file(dir + "/play.err");
+    if (WIFSIGNALED(status)) {
+      EXPECT_EQ(WTERMSIG(status), sig) << "it ended by another signal";
+      ++outcome.stopped;
+    } else {
+      // It came to the end of the script (or of its input) before the signal did.
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+      ++outcome.finished;
+    }
+    EXPECT_EQ(err, "") << "nothing to warn about";
+    for (size_t i = 0; i < answers.size(); ++i) {
+      if (answers[i] != "ok") {
+        EXPECT_EQ(answers[i].rfind("error: stopped by a signal after ", 0), 0u) << "command " << i;
+      }
+    }
+
+    Dump d = dump_store(dir, store);
+    ASSERT_EQ(d.exit_code, 0) << d.err;
+    json j = json::parse(d.out, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << d.out;
+    const Stored found = stored_of(j);
+    // The file holds what the commands left after every answered one, and maybe a few more.
+    bool matched = false;
+    for (size_t p = answers.size(); p <= steps.commands.size() && !matched; ++p)
+      matched = found == (p == 0 ? Stored{} : steps.after[p - 1]);
+    EXPECT_TRUE(matched) << answers.size() << " commands were answered; the file holds " << d.out;
+  }
+  signal(SIGPIPE, SIG_DFL);
+}
+
+TEST(ConsoleKillTest, StoppedBySignalsAtRandomMomentsKeepsEveryAnsweredWrite) {
+  SignalOutcome o;
+  run_signal_rounds(24, 20240917u, o);
+  EXPECT_GT(o.stopped, 0);
+}
+
+// The long run: make test-long (PINFALL_LONG=1).
+TEST(LongConsoleKillTest, TwoHundredSignals) {
+  if (!std::getenv("PINFALL_LONG")) GTEST_SKIP() << "set PINFALL_LONG=1 (make test-long)";
+  SignalOutcome o;
+  run_signal_rounds(200, 11u, o);
+  std::printf("console signal rounds: %d stopped by the signal, %d finished first, %d waited for input\n",
+              o.stopped, o.finished, o.waiting);
+  EXPECT_GT(o.stopped, 100);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(HubOutside, LinksMenuButtonsOpenTheirLinksFromTheMoreView) {
   take_log();
   click("Canvas/NavBar/More");
   ASSERT_TRUE(obj("Canvas/More").active());
-  const std::string b = "Canvas/More/Links/LinkButtons/";
+  const std::string b = "Canvas/More/Panel/Links/LinkButtons/";
   struct Case {
     const char* button;
     const char* opened;
@@ -60,7 +60,7 @@ TEST_F(HubOutside, LinksMenuButtonsOpenTheirLinksFromTheMoreView) {
     ASSERT_EQ(l.size(), 1u) << c.button;
     EXPECT_EQ(l[0].rfind(c.opened, 0), 0u) << c.button << ": " << l[0];
   }
-  click("Canvas/More/PageStrip/Card7/Sibling");
+  click("Canvas/More/Panel/PageStrip/Card7/Sibling");
   frames(1);
   EXPECT_EQ(lines_with("open "), Lines{"open market://details?id=com.Brantoq.murrafen"});
   click(b + "Quit");
@@ -82,28 +82,28 @@ TEST_F(HubOutside, WebAndTheBannerLiveOnAnObjectActiveFromTheStart) {
 
 TEST_F(HubOutside, LevelGuideDotsSlideTheStripAndLightTheirDot) {
   click("Canvas/NavBar/More");
-  auto& strip = obj("Canvas/More/PageStrip");
-  EXPECT_FLOAT_EQ(strip.position().x, 231);
-  EXPECT_TRUE(obj("Canvas/More/PageDots/Dot1/On").active_self());
+  auto& strip = obj("Canvas/More/Panel/PageStrip");
+  EXPECT_FLOAT_EQ(strip.position().x, 240);
+  EXPECT_TRUE(obj("Canvas/More/Panel/PageDots/Dot1/On").active_self());
   auto lit = [&] {
     std::string on;
     for (int k = 1; k <= 7; ++k)
-      if (obj("Canvas/More/PageDots/Dot" + std::to_string(k) + "/On").active_self()) on += std::to_string(k);
+      if (obj("Canvas/More/Panel/PageDots/Dot" + std::to_string(k) + "/On").active_self()) on += std::to_string(k);
     return on;
   };
   // Forth to card 3, back to card 2, back to the first: each stops with its card centred.
   struct Step {
     int dot;
     float strip_x;
-  } steps[] = {{3, 231 - 800}, {2, 231 - 400}, {1, 231}, {7, 231 - 2400}, {7, 231 - 2400}};
+  } steps[] = {{3, 240 - 800}, {2, 240 - 400}, {1, 240}, {7, 240 - 2400}, {7, 240 - 2400}};
   for (const Step& st : steps) {
     SCOPED_TRACE("dot " + std::to_string(st.dot));
-    click("Canvas/More/PageDots/Dot" + std::to_string(st.dot));
+    click("Canvas/More/Panel/PageDots/Dot" + std::to_string(st.dot));
     frames(1);
     EXPECT_EQ(lit(), std::to_string(st.dot)) << "the dot lights as the strip sets off";
     frames(150);  // 2400 units at 1000 a second is 144 frames
     EXPECT_FLOAT_EQ(strip.position().x, st.strip_x);
-    float card = obj("Canvas/More/PageStrip/Card" + std::to_string(st.dot)).position().x;
+    float card = obj("Canvas/More/Panel/PageStrip/Card" + std::to_string(st.dot)).position().x;
     EXPECT_NEAR(card, 360, 0.01);
   }
 }

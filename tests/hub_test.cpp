@@ -157,14 +157,14 @@ get menu.panel.active => false
 click Canvas/Header/Erase
 frames 2
 get menu.panel.active => true
-click Canvas/EraseDialog/Cancel
+click Canvas/EraseDialog/Panel/Cancel
 frames 1
 get menu.panel.active => false
 timescale => 1
 store get string level5 => "on"
 click Canvas/Header/Erase
 frames 2
-click Canvas/EraseDialog/Confirm
+click Canvas/EraseDialog/Panel/Confirm
 frames 1
 scene => "main_level"
 frames 1

@@ -345,7 +345,7 @@ TEST_F(Routing, EscapePausesResumesAndGoesBack) {
       {"hub: Escape closes the gift's help card", R"(
         load main_level
         frames 2
-        click Canvas/Header/Gift/Info
+        click Canvas/Header/Gift/Locked/Icon/Info
         frames 2
         get refill_gift2.N.active
         #= true
@@ -354,10 +354,10 @@ TEST_F(Routing, EscapePausesResumesAndGoesBack) {
         get refill_gift2.N.active
         #= false
       )"},
-      {"hub: a press on the gift's help card closes it", R"(
+      {"hub: a press beside the gift's help closes it", R"(
         load main_level
         frames 2
-        click Canvas/Header/Gift/Info
+        click Canvas/Header/Gift/Locked/Icon/Info
         frames 2
         touch 0 begin 360 1111
         frames 1

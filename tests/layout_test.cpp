@@ -211,6 +211,74 @@ LayoutOptions scoreboard_numbers(const Scene& s, bool playing) {
   return opt;
 }
 
+TEST_F(LayoutWalk, SplashAndHub) {
+  load("splash");
+  frames(1);
+  look("splash");
+
+  auto numbers = [&] {
+    LayoutOptions opt;
+    opt.numbers = {{engine->scene()->find("Canvas/Banked/Value"), kScoreValues},
+                   {engine->scene()->find("Canvas/Refill/Countdown"), {" 20:00", "19:59", " 00 :00"}}};
+    return opt;
+  };
+  auto hub = [&](const std::string& label) {
+    load("main_level");
+    frames(2);
+    if (Object* finale = engine->scene()->find("Canvas/Finale"); finale && finale->active()) {
+      look(label + "finale", numbers());
+      click("Canvas/Finale/Shade");
+      frames(2);
+    }
+    look(label + "main", numbers());
+    for (int c = 1; c <= 3; ++c) {
+      click("Canvas/Main/Chapter" + std::to_string(c));
+      frames(2);
+      look(label + "page" + std::to_string(c), numbers());
+      if (c <= 2) {
+        click("Canvas/Header/Timer");
+        frames(2);
+        look(label + "page" + std::to_string(c) + "_refill", numbers());
+        click("Canvas/Refill/Close");
+        frames(2);
+      }
+      click("Canvas/Main/PageBar/Back");
+      frames(2);
+    }
+    click("Canvas/Header/Gift/Locked/Icon/Info");
+    frames(2);
+    look(label + "gift_help");
+    load("main_level");
+    frames(2);
+    click("Canvas/Header/Erase");
+    frames(2);
+    look(label + "erase");
+    load("main_level");
+    frames(2);
+    click("Canvas/NavBar/More");
+    frames(2);
+    look(label + "more1");
+    for (int k = 2; k <= 7; ++k) {
+      click("Canvas/More/Panel/PageDots/Dot" + std::to_string(k));
+      frames(90);
+      look(label + "more" + std::to_string(k));
+    }
+  };
+  hub("");
+  // Far into the game: every level open and won with one to three stars, the gift taken, a best
+  // score past the exponent form.
+  for (int n = 1; n <= 105; ++n) {
+    store.set_string("level" + std::to_string(n), "on");
+    store.set_int("stars" + std::to_string(n), 1 + n % 3);
+  }
+  store.set_int("DELgift", 10);
+  store.set_int("i", 3);
+  store.set_float("score", 999999900.0f);
+  store.set_float("Highscore", 999999900.0f);
+  hub("done_");
+  report();
+}
+
 class LevelWalk : public LayoutWalk, public ::testing::WithParamInterface<int> {};
 
 TEST_P(LevelWalk, PlayedPausedWonAndLost) {

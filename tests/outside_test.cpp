@@ -399,12 +399,14 @@ TEST_F(DesktopLinks, MissingXdgOpenIsOneWarning) {
 TEST_F(DesktopLinks, LinksThatCouldPassForOptionsAreNotHandedOver) {
   fake_xdg_open();
   auto s = desktop_services();
-  for (const char* bad : {"--help", "-x", "", "https://a.example/\nsecond"}) s->links().open(bad);
+  const std::vector<std::string> bad = {"--help", "-x", "", "https://a.example/\nsecond", "\xC2\xAD-x",
+                                       "https://a.example/\xC2\x9B", "https://a.example/\xE2\x80\xAE", "file:///etc/passwd"};
+  for (const std::string& b : bad) s->links().open(b);
   s->links().open("https://ok.example/");
   EXPECT_EQ(wait_for_args(), "1\nhttps://ok.example/\n");
   int warnings = 0;
   for (auto& l : take_log()) warnings += l.rfind("warning", 0) == 0;
-  EXPECT_EQ(warnings, 4);
+  EXPECT_EQ(warnings, int(bad.size()));
 }
 
 }  // namespace
@@ -483,8 +485,65 @@ TEST(LinkLog, ControlCharactersAreWrittenAsEscapes) {
   take_log();
   RecordingLinkOpener rec;
   rec.open("https://a.example/\nscene level1");
-  EXPECT_EQ(take_log(), Lines{"open https://a.example/\\nscene level1"});
-  EXPECT_EQ(rec.opened, Lines{"https://a.example/\nscene level1"}) << "the link itself is kept as it was";
+  // The recording opener filters as every opener does: logged as one line, then refused.
+  EXPECT_EQ(take_log(), (Lines{"open https://a.example/\\nscene level1",
+                               "warning: not opening the link: it holds control or invisible characters"}));
+  EXPECT_EQ(rec.opened, Lines{});
+}
+
+// One filter in front of every opener: the game's schemes only, and plain text only.
+TEST(LinkFilter, LetsThroughOnlyTheGamesSchemesAndPlainText) {
+  struct Case {
+    std::string link;
+    const char* refusal;  // "" when the link goes through
+  } cases[] = {
+      {"https://a.example/", ""},
+      {"HTTP://a.example/x?y=1&z=2", ""},  // a scheme in any case
+      {"mailto:studio@example.com", ""},
+      {"fb://page/123456", ""},
+      {"twitter://user?user_id=42", ""},
+      {"instagram://user?username=studio", ""},
+      {"market://details?id=com.Brantoq.murrafen", ""},
+      {"https://a.example/caf\xC3\xA9", ""},  // letters beyond ASCII are text
+      {"", "it is empty"},
+      {"-oProxyCommand=x", "its scheme is not one the game uses"},
+      {"\xC2\xAD-oProxyCommand=x", "control or invisible"},  // a soft hyphen ahead of an option
+      {"https://a.example/\xC2\x85next", "control or invisible"},  // C1: next line
+      {"https://a.example/\xC2\x9B" "2J", "control or invisible"},    // C1: control sequence introducer
+      {"https://a.example/\xE2\x80\xAE" "exe.txt", "control or invisible"},  // right-to-left override
+      {"https://a.example/\xE2\x81\xA6x\xE2\x81\xA9", "control or invisible"},  // isolates
+      {"https://a\xE2\x80\x8B.example/", "control or invisible"},  // zero-width space
+      {"\xEF\xBB\xBFhttps://a.example/", "control or invisible"},  // byte order mark
+      {"https://a.example/\xE2\x80\xA8", "control or invisible"},  // line separator
+      {"https://a.example/\x1b[2J", "control or invisible"},
+      {std::string("https://a.example/\0x", 20), "control or invisible"},
+      {"https://a.example/\xC0\xAF", "not UTF-8"},  // an overlong '/'
+      {"https://a.example/\xED\xA0\x80", "not UTF-8"},  // a surrogate
+      {"https://a.example/\xFF", "not UTF-8"},
+      {"https://a.example/\xE2\x80", "not UTF-8"},  // cut short
+      {"file:///etc/passwd", "its scheme is not one the game uses"},
+      {"javascript:alert(1)", "its scheme is not one the game uses"},
+      {"intent://scan/#Intent;scheme=zxing;end", "its scheme is not one the game uses"},
+      {"sms:+123", "its scheme is not one the game uses"},
+      {"a.example/no-scheme", "its scheme is not one the game uses"},
+  };
+  set_log_quiet(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(link_for_log(c.link));
+    std::string why = link_refusal(c.link);
+    EXPECT_NE(why.find(c.refusal), std::string::npos) << why;
+    EXPECT_EQ(why.empty(), *c.refusal == 0) << why;
+    // The console's opener (a recording one) refuses what the desktop's refuses.
+    take_log();
+    RecordingLinkOpener rec;
+    rec.open(c.link);
+    EXPECT_EQ(rec.opened.size(), why.empty() ? 1u : 0u);
+    Lines log = take_log();
+    EXPECT_EQ(log.size(), why.empty() ? 1u : 2u);
+    if (!why.empty() && log.size() == 2) {
+      EXPECT_EQ(log[1], "warning: not opening the link: " + why);
+    }
+  }
 }
 
 TEST_F(DesktopLinks, ARefusedLinkIsLoggedEscapedOnOneLine) {

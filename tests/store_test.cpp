@@ -579,6 +579,23 @@ std::string random_bytes(size_t n, unsigned seed) {
   return s;
 }
 
+// Runs sql on a file in WAL mode and leaves it as a process killed before any checkpoint would:
+// the main file as it was, the changes waiting in PATH-wal.
+void run_sql_in_journal(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* err = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;", nullptr, nullptr, &err),
+            SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+  sqlite3_free(err);
+  const std::string main = read_bytes(path), wal = read_bytes(path + "-wal");
+  sqlite3_close(db);  // folds the journal in and removes it: put both back as they were
+  write_bytes(path, main);
+  write_bytes(path + "-wal", wal);
+  ASSERT_GT(wal.size(), 0u);
+}
+
 struct DamageCase {
   const char* name;
   void (*make)(const std::string& path);
@@ -675,6 +692,34 @@ const DamageCase kDamageCases[] = {
      [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES(x'6b', 0, 1, NULL, NULL);"); }},
     {"a type that is text",
      [](const std::string& p) { run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('n', 'int', 1, NULL, NULL);"); }},
+    // Found by fuzzing: SQLite says "unsupported file format", a plain error, not corruption.
+    {"a file format SQLite cannot read",
+     [](const std::string& p) {
+       run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('level1', 2, NULL, NULL, 'on');");
+       std::string bytes = read_bytes(p);
+       bytes.replace(44, 4, std::string("\0\0\0\x09", 4));  // the schema format number
+       write_bytes(p, bytes);
+     }},
+    // Found by fuzzing: a newer write format in the header makes SQLite read the file but refuse
+    // every save.
+    {"a write format SQLite will only read",
+     [](const std::string& p) {
+       run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('level1', 2, NULL, NULL, 'on');");
+       std::string bytes = read_bytes(p);
+       bytes[18] = 3;
+       write_bytes(p, bytes);
+     }},
+    // Found by fuzzing: closing the file used to fold the journal into it before it was kept.
+    {"another schema whose rows wait in the journal",
+     [](const std::string& p) {
+       run_sql_in_journal(p, OUR_TABLE "CREATE TRIGGER t AFTER INSERT ON kv BEGIN DELETE FROM kv; END;"
+                                       "INSERT INTO kv VALUES('x', 0, 1, NULL, NULL);");
+     }},
+    {"a bad row that waits in the journal",
+     [](const std::string& p) {
+       run_sql(p, OUR_TABLE);
+       run_sql_in_journal(p, "INSERT INTO kv VALUES('n', 0, 'abc', NULL, NULL);");
+     }},
     // Found by fuzzing: reads fine and passes the quick check, but every write fails as malformed.
     {"index that disagrees with its table",
      [](const std::string& p) {
@@ -704,6 +749,8 @@ TEST_F(StoreTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
     const std::string path = dir.file("progress.db");
     c.make(path);
     const std::string original = read_bytes(path);
+    const bool journal = fs::exists(path + "-wal");
+    const std::string original_journal = read_bytes(path + "-wal");
     take_log();
     {
       auto st = open_store(path);
@@ -716,6 +763,9 @@ TEST_F(StoreTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
       ASSERT_GE(log[0].size(), tail.size());
       EXPECT_EQ(log[0].substr(log[0].size() - tail.size()), tail) << log[0];
       EXPECT_TRUE(read_bytes(path + ".damaged-1") == original) << "kept file differs";
+      if (journal) {
+        EXPECT_TRUE(read_bytes(path + ".damaged-1-wal") == original_journal) << "kept journal differs";
+      }
       EXPECT_TRUE(st->entries().empty());
       st->set_int("fresh", 4);
       EXPECT_TRUE(st->flush());

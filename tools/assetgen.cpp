@@ -856,20 +856,22 @@ void spriteLock() {
   fill(im, lip, solid(hex(0x14142a, 0.95f)));
   fill(im, tile, linear({0, 6}, {0, 110}, {{0, hex(0x4a4a72, 0.95f)}, {1, hex(0x26264a, 0.95f)}}));
   stroke(im, [tile](V p) { return tile(p) + 2; }, 1.5f, alpha(kWhite, 0.18f));
-  // padlock
-  auto shackle = [](V p) {
+  // padlock, in the upper part of the tile: the level's number goes under it
+  const V up{0, 14};
+  auto shackle = [up](V p) {
+    p = p + up;
     float d = sdArc(p, {64, 48}, 15, 5, kPi, 2 * kPi);
     d = std::min(d, sdSeg(p, {49, 48}, {49, 62}, 5));
     d = std::min(d, sdSeg(p, {79, 48}, {79, 62}, 5));
     return d;
   };
-  fill(im, shackle, linear({48, 30}, {80, 62}, {{0, hex(0xf4f8fc)}, {0.5f, hex(0xa8b2c0)}, {1, hex(0x5a6677)}}));
+  fill(im, shackle, linear({48, 16}, {80, 48}, {{0, hex(0xf4f8fc)}, {0.5f, hex(0xa8b2c0)}, {1, hex(0x5a6677)}}));
   stroke(im, shackle, 2, hex(0x1e2230));
-  auto body = [](V p) { return sdBox(p, {64, 76}, {25, 20}, 6); };
+  auto body = [up](V p) { return sdBox(p + up, {64, 76}, {25, 20}, 6); };
   shadow(im, body, {0, 3}, 3, 0.4f);
-  fill(im, body, linear({0, 56}, {0, 96}, {{0, hex(0xffe27a)}, {0.5f, hex(0xffb82a)}, {1, hex(0xd8801a)}}));
-  fill(im, [](V p) { return sdBox(p, {64, 62}, {21, 4}, 3); }, solid(alpha(kWhite, 0.55f)), {1});
-  auto hole = [](V p) { return std::min(sdCircle(p, {64, 72}, 5), sdBox(p, {64, 80}, {2.5f, 7}, 1.5f)); };
+  fill(im, body, linear({0, 42}, {0, 82}, {{0, hex(0xffe27a)}, {0.5f, hex(0xffb82a)}, {1, hex(0xd8801a)}}));
+  fill(im, [up](V p) { return sdBox(p + up, {64, 62}, {21, 4}, 3); }, solid(alpha(kWhite, 0.55f)), {1});
+  auto hole = [up](V p) { p = p + up; return std::min(sdCircle(p, {64, 72}, 5), sdBox(p, {64, 80}, {2.5f, 7}, 1.5f)); };
   fill(im, hole, solid(hex(0x5a3010)));
   stroke(im, body, 2.5f, hex(0x7a4210));
   savePng(im, "lock");
@@ -902,6 +904,19 @@ void icons() {
   icon("music_off", [](V p) {
     float slash = sdSeg(p, {22, 22}, {106, 106}, 5.5f);
     return std::min(opSub(noteGlyph(p), slash - 4), slash);
+  });
+  // A speaker with two waves: the sound effects switch.
+  auto speaker = [](V p) {
+    float body = std::min(sdBox(p, {34, 64}, {10, 14}, 3), sdPoly(p, {{36, 50}, {64, 28}, {64, 100}, {36, 78}}) - 3);
+    float wave1 = sdArc(p, {62, 64}, 20, 4.5f, -0.9f, 0.9f);
+    float wave2 = sdArc(p, {62, 64}, 36, 4.5f, -0.8f, 0.8f);
+    return std::min(body, std::min(wave1, wave2));
+  };
+  icon("sound_on", speaker);
+  icon("sound_off", [](V p) {
+    float body = std::min(sdBox(p, {34, 64}, {10, 14}, 3), sdPoly(p, {{36, 50}, {64, 28}, {64, 100}, {36, 78}}) - 3);
+    float cross = std::min(sdSeg(p, {78, 48}, {106, 80}, 5), sdSeg(p, {106, 48}, {78, 80}, 5));
+    return std::min(body, cross);
   });
   icon("home", [](V p) {
     float roof = sdPoly(p, {{22, 66}, {64, 26}, {106, 66}}) - 4;

@@ -5,11 +5,14 @@
 // Screen: 720 x 1280 reference pixels, origin bottom-left; an object's pos is its centre, relative
 // to its parent. Bands, top to bottom:
 //   1140..1280  header: erase tool, refill timer, logo, gift, music switch
-//   1088..1134  the gift's info card (hidden until asked for)
-//   1000..1080  the refill dialog (hidden until a refill panel or the timer opens it)
-//    200..1000  content: the chapter buttons, or one level page with its back button
+//   1086..1124  the banked score
+//   1007..1081  the refill dialog (hidden until a refill panel or the timer opens it)
+//    200..1005  content: the chapter buttons, or one level page (its title row with the back
+//               button, then seven rows of five tiles)
 //    110..190   the navigation bar ("More")
 //      0..100   left free for the advert banner
+// Dialogs (erase, the gift's help, the all-levels-complete moment) open over a full-screen shade.
+// Nothing overlaps but a widget and what it carries; tests/layout_test.cpp checks every view.
 // Each section of the hub is built by one function below; the scene's component wiring is in
 // hub_components().
 #include <cstdio>
@@ -35,13 +38,14 @@ std::string num(int n) { return std::to_string(n); }
 int page_of(int level) { return (level - 1) / kPerPage + 1; }
 std::string page_path(int page) { return "Canvas/Main/Page" + num(page); }
 std::string tile_path(int level) { return page_path(page_of(level)) + "/Level" + num(level); }
-std::string refill_path(int level) { return page_path(page_of(level)) + "/Refill" + num(level); }
-std::string unlock_path(int level) { return page_path(page_of(level)) + "/Unlock" + num(level); }
+std::string refill_path(int level) { return tile_path(level) + "/Lock/Refill" + num(level); }
+std::string unlock_path(int level) { return tile_path(level) + "/Lock/Unlock" + num(level); }
 
 // Centre of level's tile on its page: 5 columns, 7 rows, level 1 at the top left.
+constexpr int kTile = 96;
 std::pair<int, int> tile_pos(int level) {
   int k = (level - 1) % kPerPage;
-  return {120 + (k % 5) * 120, 900 - (k / 5) * 108};
+  return {120 + (k % 5) * 120, 884 - (k / 5) * 104};
 }
 
 json obj(const std::string& name, int x, int y) {
@@ -88,70 +92,89 @@ json inactive(json o) {
   o["active"] = false;
   return o;
 }
+// A number a component writes: one line, drawn smaller when a long value does not fit.
+json number(json o) {
+  o["text"]["one_line"] = true;
+  return o;
+}
+json plain(json o, const std::string& color = "#DDE6F5") {
+  o["text"]["bold"] = false;
+  o["text"]["color"] = color;
+  return o;
+}
+// The shade behind a dialog: it covers the screen, so that a press beside the dialog reaches no
+// button under it.
+json shade() {
+  json o = sprite("Shade", 360, 640, 720, 1280, "white");
+  o["color"] = "#0A1020B0";
+  return o;
+}
 
 // ---------------------------------------------------------------- header
 
-// The gift view: the locked view (press to take the gift for 400000 points), the unlocked view,
-// the season 3 badge, and the "?" that shows the info card.
+// The gift view: the locked view (press to take the gift; it costs 400000 banked points) with its
+// "?" for the help, and the unlocked view with the chapter 3 bonus badge.
 json gift_view() {
-  json g = obj("Gift", 560, 1215);
+  json g = obj("Gift", 566, 1215);
   json locked = round_button("Locked", 0, 0, "#F2B632", "icon_gift", {{"refill_gift", "openbtn"}});
-  locked["children"].push_back(text("Price", 0, -60, 120, 30, "400000 pts", 18));
-  json taken = sprite("Taken", 0, 0, 84, 84, "button_round");
-  taken["color"] = "#5BC46A";
-  taken["children"] = {sprite("Icon", 0, 4, 60, 60, "icon_check"), text("Label", 0, -60, 120, 30, "gift taken", 18)};
-  json season3 = sprite("Season3", 34, 34, 40, 40, "star");
-  json info = pill("Info", -44, 36, 34, 34, "#FFFFFF", "?", 20, {{"refill_gift2", "open"}});
+  // The "?" sits on the gift's picture, as a badge.
+  json info = pill("Info", 34, 26, 40, 40, "#FFFFFF", "?", 16, {{"refill_gift2", "open"}});
   info["sprite"] = "button_round";
   info["text"]["color"] = "#1B2A4A";
-  g["children"] = {locked, inactive(taken), inactive(season3), info};
+  locked["children"][0]["children"] = json::array({info});
+  locked["children"].push_back(text("Price", 0, -58, 112, 26, "costs 400k", 17));
+  json taken = sprite("Taken", 0, 0, 84, 84, "button_round");
+  taken["color"] = "#5BC46A";
+  json check = sprite("Icon", 0, 4, 60, 60, "icon_check");
+  check["children"] = json::array({inactive(sprite("Season3", 34, 26, 34, 34, "star"))});
+  taken["children"] = {check, text("Label", 0, -58, 112, 26, "gift taken", 17)};
+  g["children"] = {locked, inactive(taken)};
   return g;
 }
 
 json header() {
   json h = obj("Header", 0, 0);
-  json erase = round_button("Erase", 60, 1215, "#E0584F", "icon_trash", {{"menu", "pause"}});
-  erase["children"].push_back(text("Label", 0, -60, 120, 30, "erase", 18));
-  json timer = round_button("Timer", 160, 1215, "#4F8BE0", "icon_clock", {{"openclosesd", "open"}});
-  timer["children"].push_back(text("Label", 0, -60, 120, 30, "refill", 18));
-  json music_back = sprite("MusicBack", 660, 1215, 84, 84, "button_round");
+  json erase = round_button("Erase", 54, 1215, "#E0584F", "icon_trash", {{"menu", "pause"}});
+  erase["children"].push_back(text("Label", 0, -58, 96, 26, "erase", 18));
+  json timer = round_button("Timer", 152, 1215, "#4F8BE0", "icon_clock", {{"openclosesd", "open"}});
+  timer["children"].push_back(text("Label", 0, -58, 96, 26, "refill", 18));
+  // The music button is the picture the switch swaps, on a round backing.
+  json music_back = sprite("MusicBack", 664, 1215, 84, 84, "button_round");
   music_back["color"] = "#7A5BD6";
-  json music = button(sprite("Music", 660, 1219, 60, 60, "icon_music_on"), {{"Uimanagertolvistar", "musicbtnon1"}});
-  h["children"] = {erase, timer, sprite("Logo", 360, 1205, 280, 140, "logo"), gift_view(), music_back, music};
+  // json::array: a braced list of one JSON value is that value to clang, a list of it to gcc.
+  music_back["children"] = json::array({button(sprite("Music", 0, 4, 60, 60, "icon_music_on"), {{"Uimanagertolvistar", "musicbtnon1"}})});
+  h["children"] = {erase, timer, sprite("Logo", 360, 1210, 250, 125, "logo"), gift_view(), music_back};
   return h;
+}
+
+// The banked score, what the gift is paid with.
+json banked() {
+  json b = sprite("Banked", 360, 1105, 420, 38, "white");
+  b["color"] = "#1B2A4A99";
+  b["children"] = {plain(text("Label", -105, 0, 190, 34, "Banked score", 22)),
+                   number(text("Value", 105, 0, 190, 34, "0", 26))};
+  return b;
 }
 
 // ---------------------------------------------------------------- level board
 
-json level_tile(int level) {
-  auto [x, y] = tile_pos(level);
-  json t = sprite("Level" + num(level), x, y, 100, 100, "level_button");
-  t["color"] = kChapterColor[page_of(level) - 1];
-  t["text"] = {{"text", num(level)}, {"size", 40}};
-  t["button"] = {{"ops", json::array()}};
-  // A page's first level is where the keyboard's and the gamepad's focus starts (when it is open).
-  if ((level - 1) % kPerPage == 0) t["button"]["primary"] = true;
-  t["children"] = json::array({sprite("Lock", 0, 0, 100, 100, "lock")});
-  return t;
-}
-
-// The refill panel over a gated level's tile: a strip on the tile's top that opens the refill
+// The refill panel on a gated level's cover: a strip on the tile's top that opens the refill
 // (showing "20 min" with a clock while waiting, a check and "ready" once the time is up), and the
-// "unlock" strip on the tile's bottom. Both go when the refill completes.
+// level's unlock request. Both go when the refill completes, and with the cover when the level is
+// open, so a tile says it waits for the countdown only while its refill panel is there.
 json refill_panel(int level) {
-  auto [x, y] = tile_pos(level);
-  json p = sprite("Refill" + num(level), x, y + 34, 100, 32, "white");
+  json p = sprite("Refill" + num(level), 0, 33, 92, 28, "white");
   p["color"] = "#1B2A4ACC";
   std::string type = "refillsd" + num(level);
   // One press opens the refill and asks for the level as soon as the time is up: the refill
   // dialog takes every press while it shows, so the unlock strip cannot be pressed meanwhile.
   p = button(p, {{type.c_str(), "open"}, {type.c_str(), "backrefil"}});
   json waiting = obj("Waiting", 0, 0);
-  waiting["children"] = {sprite("Icon", -32, 0, 28, 28, "icon_clock"), text("Label", 14, 0, 76, 30, "20 min", 16)};
+  waiting["children"] = {sprite("Icon", -32, 0, 22, 22, "icon_clock"), number(text("Label", 12, 0, 62, 26, "20 min", 15))};
   json ready = obj("Ready", 0, 0);
-  json check = sprite("Icon", -32, 0, 28, 28, "icon_check");
+  json check = sprite("Icon", -32, 0, 22, 22, "icon_check");
   check["color"] = "#7CE08A";
-  ready["children"] = {check, text("Label", 14, 0, 76, 30, "ready", 16)};
+  ready["children"] = {check, number(text("Label", 12, 0, 62, 26, "ready", 15))};
   p["children"] = {waiting, inactive(ready)};
   std::string self = refill_path(level);
   json fields;
@@ -168,10 +191,35 @@ json refill_panel(int level) {
   return p;
 }
 
+// The unlock request of a gated level: the strip's one press already asks for it, so it has no
+// look of its own (a pill under the padlock would hide the level's number).
 json unlock_button(int level) {
+  json u = obj("Unlock" + num(level), 0, -29);
+  u["size"] = {0, 0};
+  return button(u, {{("refillsd" + num(level)).c_str(), "backrefil"}});
+}
+
+// A level's tile: its number, the stars won on it (hidden until it is won), and the lock cover
+// with the number under the padlock. The cover of a gated level also carries its refill panel.
+json level_tile(int level) {
   auto [x, y] = tile_pos(level);
-  return pill("Unlock" + num(level), x, y - 36, 96, 30, "#F29B38", "unlock", 20,
-              {{("refillsd" + num(level)).c_str(), "backrefil"}});
+  json t = sprite("Level" + num(level), x, y, kTile, kTile, "level_button");
+  t["color"] = kChapterColor[page_of(level) - 1];
+  t["text"] = {{"text", num(level)}, {"size", 34}, {"one_line", true}};
+  t["button"] = {{"ops", json::array()}};
+  // A page's first level is where the keyboard's and the gamepad's focus starts (when it is open).
+  if ((level - 1) % kPerPage == 0) t["button"]["primary"] = true;
+  json stars = inactive(obj("Stars", 0, -27));
+  stars["children"] = {sprite("s1", -22, 0, 20, 20, "star_empty"), sprite("s2", 0, 0, 20, 20, "star_empty"),
+                       sprite("s3", 22, 0, 20, 20, "star_empty")};
+  json lock = sprite("Lock", 0, 0, kTile, kTile, "lock");
+  lock["children"] = json::array({plain(number(text("Number", 0, -27, 70, 24, num(level), 20)), "#C9CCE0")});
+  if (level >= kFirstGated && level <= kLastGated) {
+    lock["children"].push_back(refill_panel(level));
+    lock["children"].push_back(unlock_button(level));
+  }
+  t["children"] = json::array({stars, lock});
+  return t;
 }
 
 json level_page(int page) {
@@ -179,13 +227,8 @@ json level_page(int page) {
   json p = obj("Page" + num(page), 0, 0);
   p["active"] = false;
   json kids = json::array();
-  kids.push_back(text("Title", 390, 970, 480, 50, "Chapter " + num(page) + ": levels " + num(first) + " to " + num(last), 32));
+  kids.push_back(text("Title", 400, 970, 580, 50, "Chapter " + num(page) + ": levels " + num(first) + " to " + num(last), 30));
   for (int n = first; n <= last; ++n) kids.push_back(level_tile(n));
-  for (int n = first; n <= last; ++n)
-    if (n >= kFirstGated && n <= kLastGated) {
-      kids.push_back(refill_panel(n));
-      kids.push_back(unlock_button(n));
-    }
   p["children"] = kids;
   return p;
 }
@@ -204,8 +247,10 @@ json chapter_button(int chapter) {
 // The bar shown with an open page: the back button to the chapter buttons.
 json page_bar() {
   json bar = inactive(obj("PageBar", 0, 0));
-  json back = round_button("Back", 70, 970, "#4F8BE0", "icon_back", {{"menu_mainlevel", "bazgashts"}});
+  json back = round_button("Back", 56, 970, "#4F8BE0", "icon_back", {{"menu_mainlevel", "bazgashts"}});
   back["button"]["back"] = true;  // Escape goes back to the chapter buttons
+  back["size"] = {72, 72};
+  back["children"][0]["size"] = {52, 52};
   bar["children"] = json::array({back});
   return bar;
 }
@@ -230,57 +275,82 @@ json nav_bar() {
   return bar;
 }
 
-// The chapter 2 view: a panel with a back button and room ("Links") for the links menu.
+// The chapter 2 view: a panel holding its title, the level guide strip and its dots (added with
+// the links below), room ("Links") for the links menu, and the back button.
 json more_view() {
   json v = inactive(obj("More", 0, 0));
   json panel = sprite("Panel", 360, 590, 660, 780, "panel_dark");
-  json back = pill("Back", 360, 260, 300, 80, "#4F8BE0", "Back", 36, {{"main_menu_asli", "chapter1s"}});
+  json back = pill("Back", 0, -307, 280, 64, "#4F8BE0", "Back", 32, {{"main_menu_asli", "chapter1s"}});
   back["button"]["back"] = true;  // Escape goes back to the main view
-  v["children"] = {panel, text("Title", 360, 920, 500, 70, "More", 48), obj("Links", 360, 600), back};
+  panel["children"] = {text("Title", 0, 300, 500, 70, "More", 48), obj("Links", 0, 20), back};
+  v["children"] = json::array({panel});
   return v;
 }
 
-// The gift's help card. While it shows it takes every press; a press on it (or Escape) closes it.
+// The gift's help: what the gift costs and gives, over a shade. While it shows it takes every
+// press; OK, a tap beside it or Escape closes it.
 json gift_info() {
-  json card = inactive(sprite("GiftInfo", 360, 1111, 700, 44, "white"));
-  card["modal"] = true;
-  card["color"] = "#1B2A4ADD";
-  card["text"] = {{"text", "Gift: 400000 banked points open the season 3 bonus, once."}, {"size", 22}};
-  card = button(card, {{"closepanel", "close"}});
-  card["button"]["back"] = true;
-  card["components"] = json::array({{{"type", "closepanel"}}});
-  return card;
+  json d = inactive(obj("GiftInfo", 0, 0));
+  d["modal"] = true;
+  json sh = button(shade(), {{"closepanel", "close"}});
+  json panel = sprite("Panel", 360, 640, 600, 300, "panel_dark");
+  json ok = pill("OK", 0, -92, 200, 70, "#5BC46A", "OK", 32, {{"closepanel", "close"}});
+  ok["button"]["back"] = true;
+  panel["children"] = {text("Title", 0, 92, 500, 50, "The gift", 34),
+                       text("Text", 0, 12, 520, 100,
+                            "Pay 400000 points of your banked score to open the Chapter 3 bonus. It can be taken once.", 24),
+                       ok};
+  d["children"] = {sh, panel};
+  d["components"] = {{{"type", "closepanel"}}};
+  return d;
 }
 
 // The refill dialog: the live countdown and its close button (a close stops the countdown).
 json refill_dialog() {
   // While it shows it takes every press: the countdown runs with the dialog open, and the close
   // button (or Escape) ends the refill.
-  json d = inactive(sprite("Refill", 360, 1040, 700, 80, "panel_dark"));
+  json d = inactive(sprite("Refill", 360, 1044, 700, 74, "panel_dark"));
   d["modal"] = true;
-  json close = round_button("Close", 305, 0, "#E0584F", "icon_close", {{"openclosesd", "close"}});
+  json close = round_button("Close", 290, 0, "#E0584F", "icon_close", {{"openclosesd", "close"}});
   close["button"]["back"] = true;
-  close["size"] = {64, 64};
-  close["children"][0]["size"] = {44, 44};
-  d["children"] = {sprite("Clock", -300, 0, 56, 56, "icon_clock"), text("Countdown", -185, 0, 170, 70, " 20:00", 44),
-                   text("Hint", 80, 0, 340, 70, "The level opens when the time is up", 20), close};
+  close["size"] = {56, 56};
+  close["children"][0]["size"] = {40, 40};
+  d["children"] = {sprite("Clock", -292, 0, 48, 48, "icon_clock"), number(text("Countdown", -190, 0, 150, 60, " 20:00", 40)),
+                   text("Hint", 78, 0, 356, 60, "The level opens\nwhen the time is up", 19), close};
   return d;
 }
 
 // Asks before the erase tool empties the store; erasing reloads the hub fresh.
 json erase_dialog() {
-  json d = inactive(obj("EraseDialog", 360, 640));
+  json d = inactive(obj("EraseDialog", 0, 0));
   d["modal"] = true;  // takes every press while it asks
   d["components"] = {{{"type", "mainorrestlevel"}, {"fields", {{"thislevel", "main_level"}}}}};
-  d["children"] = {sprite("Panel", 0, 0, 580, 420, "panel"),
-                   text("Title", 0, 120, 500, 60, "Erase all progress?", 40),
-                   text("Text", 0, 40, 500, 80, "Open levels, scores, refills and the gift are forgotten.", 24),
-                   pill("Confirm", -130, -120, 220, 90, "#E0584F", "Erase", 34,
-                        {{"menutools", "menu2"}, {"mainorrestlevel", "mainnnlevel2"}}),
-                   pill("Cancel", 130, -120, 220, 90, "#5BC46A", "Keep", 34, {{"menu", "play"}})};
-  d["children"][4]["button"]["back"] = true;  // Escape keeps the progress
-  d["children"][1]["text"]["color"] = "#1B2A4A";
-  d["children"][2]["text"]["color"] = "#1B2A4A";
+  json panel = sprite("Panel", 360, 640, 580, 420, "panel");
+  json keep = pill("Cancel", 130, -110, 220, 90, "#5BC46A", "Keep", 34, {{"menu", "play"}});
+  keep["button"]["back"] = true;  // Escape keeps the progress
+  panel["children"] = {text("Title", 0, 120, 500, 60, "Erase all progress?", 40),
+                       text("Text", 0, 40, 500, 80, "Open levels, scores, stars, refills and the gift are forgotten.", 24),
+                       pill("Confirm", -130, -110, 220, 90, "#E0584F", "Erase", 34,
+                            {{"menutools", "menu2"}, {"mainorrestlevel", "mainnnlevel2"}}),
+                       keep};
+  panel["children"][0]["text"]["color"] = "#1B2A4A";
+  panel["children"][1]["text"]["color"] = "#1B2A4A";
+  d["children"] = {shade(), panel};
+  return d;
+}
+
+// The moment after the last level is won, shown once (allcomplete); a tap or Escape closes it.
+json finale() {
+  json d = inactive(obj("Finale", 0, 0));
+  d["modal"] = true;
+  json sh = button(shade(), {{"closepanel", "close"}});
+  sh["button"]["back"] = true;
+  json panel = sprite("Panel", 360, 660, 620, 400, "panel_dark");
+  panel["children"] = {sprite("s1", -120, 90, 90, 90, "star"), sprite("s2", 0, 110, 120, 120, "star"),
+                       sprite("s3", 120, 90, 90, 90, "star"), text("Title", 0, -20, 540, 60, "All levels complete!", 40),
+                       text("Text", 0, -100, 540, 70, "Every one of the 105 levels is won. Thank you for playing!", 24)};
+  d["children"] = {sh, panel};
+  d["components"] = {{{"type", "closepanel"}}};
   return d;
 }
 
@@ -288,8 +358,8 @@ json canvas() {
   json c;
   c["name"] = "Canvas";
   c["ui"] = true;
-  c["children"] = {sprite("Background", 360, 640, 720, 1280, "bg_hub"), header(), main_view(), nav_bar(),
-                   more_view(), gift_info(), refill_dialog(), erase_dialog()};
+  c["children"] = {sprite("Background", 360, 640, 720, 1280, "bg_hub"), header(), banked(), main_view(), nav_bar(),
+                   more_view(), refill_dialog(), gift_info(), erase_dialog(), finale()};
   return c;
 }
 
@@ -309,6 +379,8 @@ json hub_components() {
     shop["LEV" + num(n)] = refill_path(n);
     shop["REFILBTTN" + num(n)] = unlock_path(n);
   }
+  json stars = json::array();
+  for (int n = 1; n <= kLevels; ++n) stars.push_back(tile_path(n) + "/Stars");
   json hub;
   hub["name"] = "Hub";
   hub["components"] = {
@@ -318,16 +390,20 @@ json hub_components() {
       comp("main_menu_asli", {{"chapter1", "Canvas/Main"}, {"chapter2", "Canvas/More"}, {"panel", "Canvas/NavBar"},
                               {"main_chapter", "Canvas/Main"}}),
       comp("menutools", json::object()),
-      comp("menu", {{"pausebtn", "Canvas/Header/Erase"}, {"Playbtn", "Canvas/EraseDialog/Cancel"},
+      comp("menu", {{"pausebtn", "Canvas/Header/Erase"}, {"Playbtn", "Canvas/EraseDialog/Panel/Cancel"},
                     {"panel", "Canvas/EraseDialog"}}),
       comp("Uimanagertolvistar",
-           {{"musicbtn1", "Canvas/Header/Music"}, {"music1", "icon_music_on"}, {"music2", "icon_music_off"}}),
+           {{"musicbtn1", "Canvas/Header/MusicBack/Music"}, {"music1", "icon_music_on"}, {"music2", "icon_music_off"}}),
+      comp("effectsswitch", json::object()),
       comp("Timer15", {{"timerText", "Canvas/Refill/Countdown"}}),
       comp("openclosesd", {{"main", "Canvas/Refill"}}),
       comp("shopping", shop),
       comp("refill_gift", {{"loc", "Canvas/Header/Gift/Locked"}, {"unloc", "Canvas/Header/Gift/Taken"},
-                           {"season3", "Canvas/Header/Gift/Season3"}}),
+                           {"season3", "Canvas/Header/Gift/Taken/Icon/Season3"}}),
       comp("refill_gift2", {{"N", "Canvas/GiftInfo"}}),
+      comp("bankedscore", {{"text", "Canvas/Banked/Value"}}),
+      comp("boardstars", {{"tiles", stars}, {"earned", "star"}, {"missed", "star_empty"}}),
+      comp("allcomplete", {{"moment", "Canvas/Finale"}, {"seconds", 6}}),
   };
   return hub;
 }
@@ -365,61 +441,71 @@ json label_button(const std::string& name, int x, int y, const std::string& tint
                   const std::string& caption, const char* op) {
   json b = sprite(name, x, y, 84, 84, "button_round");
   b["color"] = tint;
-  b["text"] = {{"text", label}, {"size", 30}};
+  b["text"] = {{"text", label}, {"size", 28}};
   b["children"] = json::array({text("Caption", 0, -56, 130, 26, caption, 18)});
   return button(b, {{"web", op}});
 }
+// The web site's button shows the link picture: "www" does not fit a round button.
+json web_button() {
+  json b = label_button("Web", 225, 0, "#4F8BE0", "", "web site", "infos");
+  b.erase("text");
+  b["children"].push_back(sprite("Icon", 0, 4, 52, 52, "icon_link"));
+  return b;
+}
 
-// The links menu inside Canvas/More/Links (at 360, 600): the studio's pages, the sibling games,
+// The links menu inside Canvas/More/Panel/Links (at 360, 610): the studio's pages, the sibling games,
 // the app launcher, back to the hub and quit. The buttons raise web's requests (the launcher acts
 // at once); web itself sits on the always-active "Outside" object.
 json links_menu() {
   json m = obj("LinkButtons", 0, 0);
-  m["parent"] = "Canvas/More/Links";
-  json rate = pill("Rate", 160, -100, 300, 64, "#FF00FF", "Rate us", 30, {{"web", "Rates"}});
+  m["parent"] = "Canvas/More/Panel/Links";
+  json rate = pill("Rate", 150, -105, 280, 60, "#FF00FF", "Rate us", 26, {{"web", "Rates"}});
   rate["components"] = json::array({comp("colorimage", {{"duration", 5}})});  // magenta that slowly whitens
   m["children"] = {
       label_button("Facebook", -225, 0, "#3B5998", "f", "our page", "faceboos"),
       label_button("Twitter", -75, 0, "#1DA1F2", "t", "news", "twitters"),
       label_button("Instagram", 75, 0, "#C13584", "ig", "photos", "instas"),
-      label_button("Web", 225, 0, "#4F8BE0", "www", "web site", "infos"),
-      pill("OtherGame", -160, -100, 300, 64, "#5BC46A", "Our other game", 28, {{"web", "This_Game01"}}),
+      web_button(),
+      pill("OtherGame", -150, -105, 280, 60, "#5BC46A", "Our other game", 24, {{"web", "This_Game01"}}),
       rate,
-      pill("PageApp", -160, -180, 300, 64, "#3B5998", "Open in app", 28, {{"web", "LaunchApp"}}),
-      pill("Store", 160, -180, 300, 64, "#F29B38", "Store", 28, {{"web", "LaunchApp2"}}),
-      pill("Hub", -160, -260, 300, 64, "#4F8BE0", "Reload hub", 28, {{"web", "main_levelss"}}),
-      pill("Quit", 160, -260, 300, 64, "#E0584F", "Quit", 28, {{"web", "Exits"}}),
+      pill("PageApp", -150, -180, 280, 60, "#3B5998", "Open in app", 24, {{"web", "LaunchApp"}}),
+      pill("Store", 150, -180, 280, 60, "#F29B38", "Store", 24, {{"web", "LaunchApp2"}}),
+      pill("Hub", -150, -255, 280, 60, "#4F8BE0", "Reload hub", 24, {{"web", "main_levelss"}}),
+      pill("Quit", 150, -255, 280, 60, "#E0584F", "Quit", 24, {{"web", "Exits"}}),
   };
   return m;
 }
 
 // The level guide at the top of the More view: seven cards of fifteen levels on a strip, and
 // seven dots under it, the current one lit. Dot k asks for card k; the strip slides to it, back
-// or forth (pagestrip). The strip starts at x 231 so that card 1 is centred; cards are 400 apart.
+// or forth (pagestrip). The strip starts at x 240 so that card 1 is centred; cards are 400 apart.
+// Only the card in the middle shows: the others fade out (stripfade), so that none spills past
+// the panel's edges.
 constexpr int kGuideCards = 7;
 json level_guide() {
-  json strip = obj("PageStrip", 231, 790);
-  strip["parent"] = "Canvas/More";
+  json strip = obj("PageStrip", -120, 210);
+  strip["parent"] = "Canvas/More/Panel";
   json cards = json::array();
   for (int k = 1; k <= kGuideCards; ++k) {
     int first = (k - 1) * 15 + 1, last = k * 15;
-    json card = sprite("Card" + num(k), 129 + (k - 1) * 400, 0, 360, 110, "button");
+    json card = sprite("Card" + num(k), 120 + (k - 1) * 400, 0, 360, 100, "button");
     card["color"] = kChapterColor[page_of(first) - 1];
-    card["text"] = {{"text", "Levels " + num(first) + " to " + num(last)}, {"size", 32}};
+    card["text"] = {{"text", "Levels " + num(first) + " to " + num(last)}, {"size", 30}};
     if (k == kGuideCards) {
       card["text"]["text"] = "Levels 91 to 105";
-      card["children"] = json::array({pill("Sibling", 0, -80, 240, 44, "#5BC46A", "Try our other game", 20,
+      card["children"] = json::array({pill("Sibling", 0, -78, 240, 40, "#5BC46A", "Try our other game", 17,
                                {{"web", "This_Game02"}})});
     }
     cards.push_back(card);
   }
   strip["children"] = cards;
   json dots_on = json::array();
-  for (int k = 1; k <= kGuideCards; ++k) dots_on.push_back("Canvas/More/PageDots/Dot" + num(k) + "/On");
-  strip["components"] = json::array({comp("pagestrip", {{"width", 400}, {"speed", 1000}, {"dots", dots_on}})});
+  for (int k = 1; k <= kGuideCards; ++k) dots_on.push_back("Canvas/More/Panel/PageDots/Dot" + num(k) + "/On");
+  strip["components"] = json::array({comp("pagestrip", {{"width", 400}, {"speed", 1000}, {"dots", dots_on}}),
+                                     comp("stripfade", {{"centre", 360}, {"near", 40}, {"far", 200}})});
 
-  json dots = obj("PageDots", 0, 700);
-  dots["parent"] = "Canvas/More";
+  json dots = obj("PageDots", -360, 90);
+  dots["parent"] = "Canvas/More/Panel";
   json list = json::array();
   for (int k = 1; k <= kGuideCards; ++k) {
     json d = sprite("Dot" + num(k), 360 + (k - 4) * 40, 0, 28, 28, "dot");
@@ -483,6 +569,7 @@ json hub_scene() {
   json s;
   s["scene"] = "main_level";
   s["music"] = "music";
+  s["click_sound"] = "button";
   s["walk_buttons"] = true;  // a menu: the arrows and the d-pad walk its buttons
   json cam;
   cam["name"] = "Main Camera";

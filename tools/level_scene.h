@@ -558,6 +558,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   ojson scene = ojson::object();
   scene["scene"] = level_key(row.level);
   scene["music"] = "music";
+  scene["click_sound"] = "button";
   if (f.fall != 1) scene["gravity"] = xy(0, -9.81 * f.fall);
   scene["materials"] = ojson{{"ball", {{"bounciness", 0.5}, {"friction", 0.2}}},
                              {"pin", {{"bounciness", 0.3}, {"friction", 0.1}}},
@@ -570,11 +571,12 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   for (const auto& k : kPegKinds) {
     if (!launcher) break;
     std::string name = k.popup;
+    // A pop-up pops in, rises and fades (popup); destroy3 removes it later.
     tpl[name] = ojson{{"name", name},
                       {"sprite", "pop_" + name.substr(1)},
-                      {"size", xy(2.2, 0.9)},
+                      {"size", xy(3.0, 1.2)},
                       {"layer", 5},
-                      {"components", ojson::array({component("destroy3")})}};
+                      {"components", ojson::array({component("destroy3"), component("popup")})}};
   }
   // Sound objects that remove themselves when their sound is over.
   tpl["snd_pin"] = ojson{{"name", "pin"}, {"sound", "pin"}, {"components", ojson::array({component("soundclip", {{"length", 0.5}})})}};
@@ -712,7 +714,8 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
     for (auto& [p, kind] : pegs)
       list.push_back(ojson{{"name", std::string(kind->tag) + std::to_string(++k)}, {"tag", kind->tag}, {"pos", xy(p.x, p.y)},
                            {"sprite", std::string("peg_") + kind->tag}, {"size", xy((2 * p.r + 0.1) / kPegBody, (2 * p.r + 0.1) / kPegBody)},
-                           {"collider", {{"shape", "circle"}, {"radius", r3(p.r + 0.05)}, {"material", "pin"}}}});
+                           {"collider", {{"shape", "circle"}, {"radius", r3(p.r + 0.05)}, {"material", "pin"}}},
+                           {"components", ojson::array({component("pegflash")})}});
     objects.push_back(ojson{{"name", "Pegs"}, {"children", list}});
   }
 
@@ -841,19 +844,32 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   // The music button is the picture the switch swaps, on a round backing.
   ojson music{{"name", "Music"}, {"pos", xy(0, 4)}, {"size", xy(68, 68)}, {"sprite", "icon_music_on"},
               {"button", {{"ops", ojson::array({ojson::array({"Uimanagertolvistar", "musicbtnon1"})})}}}};
-  ojson music_back{{"name", "MusicBack"}, {"pos", xy(0, -170)}, {"size", xy(96, 96)}, {"sprite", "button_round"}, {"color", "#7A5BD6"},
+  ojson music_back{{"name", "MusicBack"}, {"pos", xy(-80, -160)}, {"size", xy(96, 96)}, {"sprite", "button_round"}, {"color", "#7A5BD6"},
                    {"children", ojson::array({music})}};
+  // Beside it the sound effects switch (effectsswitch swaps its picture).
+  ojson effects{{"name", "Effects"}, {"pos", xy(0, 4)}, {"size", xy(68, 68)}, {"sprite", "icon_sound_on"},
+                {"button", {{"ops", ojson::array({ojson::array({"effectsswitch", "toggle"})})}}}};
+  ojson effects_back{{"name", "EffectsBack"}, {"pos", xy(80, -160)}, {"size", xy(96, 96)}, {"sprite", "button_round"}, {"color", "#3FA7A0"},
+                     {"children", ojson::array({effects})}};
   // Hidden until paused (its mainorrestlevel would freeze the level if it started at load); while
   // shown it takes every press, so nothing under it is pressed for when play resumes.
   canvas.push_back(ojson{{"name", "PausePanel"}, {"active", false}, {"modal", true}, {"pos", xy(360, 640)},
                          {"size", xy(520, 560)}, {"sprite", "panel_dark"},
                          {"components", ojson::array({component("mainorrestlevel", {{"thislevel", here}})})},
-                         {"children", ojson::array({text_obj("Title", 0, 190, 400, 80, "Paused", 48), resume, levels, music_back})}});
+                         {"children", ojson::array({text_obj("Title", 0, 190, 400, 80, "Paused", 48), resume, levels, music_back,
+                                                    caption("MusicLabel", -80, -228, 140, 26, "Music", 22), effects_back,
+                                                    caption("EffectsLabel", 80, -228, 140, 26, "Sounds", 22)})}});
   if (launcher) {
     ojson launch = button("Launch", 360, 42, 300, 72, "button", "#F08A24", "bounciess22", "shooti");
     launch["text"] = ojson{{"text", "Launch"}, {"size", 36}};
     launch["button"]["primary"] = true;  // Space, Enter and the gamepad's A launch
     canvas.push_back(launch);
+  } else {
+    // What to do, in the Launch button's place; it fades at the first touch.
+    ojson hint = caption("Hint", 360, 44, 680, 50, paddle ? "Drop the ball, then steer the paddle under it" : "Touch to stop the ball, lift to drop it", 26);
+    hint["text"]["color"] = "#FFFFFF";
+    hint["components"] = ojson::array({component("starthint")});
+    canvas.push_back(hint);
   }
   // The end-of-level panels start hidden; shown, they freeze the level and offer the way out.
   // The win panel holds the stars above the two numbers; the game-over panel only the numbers.
@@ -872,6 +888,10 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
       kids.push_back(slot(1, -150, 138, 100));
       kids.push_back(slot(2, 0, 150, 120));
       kids.push_back(slot(3, 150, 138, 100));
+      ojson best = text_obj("NewBest", 0, 66, 300, 32, "New best!", 26);
+      best["active"] = false;
+      best["text"]["color"] = "#FFD54A";
+      kids.push_back(best);
     }
     kids.push_back(caption("scoreLabel", 0, y + 40, 300, 26, "Score", 22));
     kids.push_back(number("score", 0, y, 400, 52, 44));
@@ -894,6 +914,8 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
       next_button["button"]["primary"] = true;
       kids.push_back(next_button);
     }
+    // Sound objects: each plays when its panel shows.
+    kids.push_back(ojson{{"name", won ? "Fanfare" : "Sigh"}, {"sound", won ? "win" : "lose"}});
     if (!won) kids.push_back(ojson{{"name", "advert"}, {"components", ojson::array({component("AdS2")})}});
     ojson way_out{{"thislevel", here}};
     if (won) way_out["nextlevel"] = row.level < level_count ? level_key(row.level + 1) : "main_level";
@@ -931,7 +953,15 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
                      component("levels_controller", {{"nextlevel", level_key(next)}}),
                      component("menu", {{"pausebtn", "Canvas/Pause"}, {"Playbtn", "Canvas/PausePanel/Resume"}, {"panel", "Canvas/PausePanel"}}),
                      component("Uimanagertolvistar",
-                               {{"musicbtn1", "Canvas/PausePanel/MusicBack/Music"}, {"music1", "icon_music_on"}, {"music2", "icon_music_off"}})})}});
+                               {{"musicbtn1", "Canvas/PausePanel/MusicBack/Music"}, {"music1", "icon_music_on"}, {"music2", "icon_music_off"}}),
+                     component("effectsswitch",
+                               {{"button", "Canvas/PausePanel/EffectsBack/Effects"}, {"on", "icon_sound_on"}, {"off", "icon_sound_off"}}),
+                     component("levelstars", {{"level", row.level},
+                                              {"winner", "Canvas/winner"},
+                                              {"star1", "Canvas/winner/slot1/star1"},
+                                              {"star2", "Canvas/winner/slot2/star2"},
+                                              {"star3", "Canvas/winner/slot3/star3"},
+                                              {"newbest", "Canvas/winner/NewBest"}})})}});
   scene["objects"] = objects;
   return scene;
 }

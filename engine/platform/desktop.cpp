@@ -97,16 +97,11 @@ bool link_helper_missing() {
 #endif
 }
 
-// Opens links with the desktop's handler for their scheme, through SDL_OpenURL, after the link
-// checks: an empty link, one that starts with '-' or one that holds control characters is refused.
+// Opens links with the desktop's handler for their scheme, through SDL_OpenURL, once the link
+// filter of every opener has let them through (engine/services.h).
 class SdlLinkOpener : public LinkOpener {
- public:
-  void open(const std::string& link) override {
-    log_line("open " + link_for_log(link));
-    if (!safe_link(link)) {
-      log_line("warning: not opening a link that is empty, starts with '-' or holds control characters");
-      return;
-    }
+ protected:
+  void open_allowed(const std::string& link) override {
     if (missing_) return;
     if (link_helper_missing()) {
       missing_ = true;

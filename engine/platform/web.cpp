@@ -144,15 +144,9 @@ void Window::run(Engine& e, std::function<void()> done) {
 namespace {
 
 class PageLinkOpener : public LinkOpener {
- public:
-  void open(const std::string& link) override {
-    log_line("open " + link);
-    if (!safe_link(link)) {
-      log_line("warning: not opening a link that is empty, starts with '-' or holds control characters");
-      return;
-    }
-    page_open_link(link.c_str());
-  }
+ protected:
+  // The filter in LinkOpener::open has logged the link and let it through.
+  void open_allowed(const std::string& link) override { page_open_link(link.c_str()); }
 };
 
 // A page has no package manager with apps in it: every launch falls back to its web address.

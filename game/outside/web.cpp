@@ -104,6 +104,8 @@ void web::LaunchApp2() {
 }
 
 PF_REGISTER(web, [](TypeBuilder<web>& t) {
+  // The app schemes of the links above (web addresses are allowed anyway).
+  for (const char* scheme : {"fb", "twitter", "instagram", "market"}) allow_link_scheme(scheme);
   t.field("page_id", &web::page_id).field("user_id", &web::user_id).field("web_site", &web::web_site);
   t.field("account_name", &web::account_name).field("page_web_address", &web::page_web_address);
   t.field("web_address2", &web::web_address2).field("sibling_game_link", &web::sibling_game_link);

@@ -1,7 +1,9 @@
 // Plays the browser build in Debian's chromium, in a phone-sized touch context (390 x 844), as a
 // player would: splash, hub, chapter 1, level 1 launched until its end panel, a drop level by
 // touch and release, a paddle level by a held moving touch, progress kept over a reload and a
-// browser restart, a damaged store set aside, a link opening a new page (caught, not followed).
+// browser restart, a damaged store set aside, a link opening a new page (caught, not followed);
+// on the way, the page itself: sound held until the first touch, turning the phone, full screen
+// from the hub, no zoom, scroll or context menu from touches, the loading bar.
 // It measures, from the browser, the first frame after navigation, the frame interval and the
 // script time per frame over 600 frames in level 1, and the bytes transferred.
 //
@@ -65,8 +67,8 @@ async function launch() {
     deviceScaleFactor: DPR,
     hasTouch: true,
     isMobile: true,
-    // Sound is allowed without a gesture only so that the audio path runs from the start here.
-    args: ['--autoplay-policy=no-user-gesture-required', '--enable-unsafe-swiftshader'],
+    // As on a phone, sound waits for a gesture. WebGL runs on the CPU here (no GPU).
+    args: ['--autoplay-policy=document-user-activation-required', '--enable-unsafe-swiftshader'],
   });
   const page = ctx.pages()[0] || (await ctx.newPage());
   page.on('pageerror', (e) => console.log('page error: ' + e.message));
@@ -175,8 +177,27 @@ try {
   });
   await catchOutside(ctx);
 
-  // --- splash
+  // --- splash. Until the first touch nothing runs script in the page (the test's own calls would
+  // count as a gesture and let the sound start): the page's console says when it is ready.
+  const logged = [];
+  page.on('console', (m) => logged.push(m.text()));
+  const said = (re) => new Promise((resolve) => {
+    const look = () => logged.some((t) => re.test(t));
+    if (look()) return resolve(true);
+    const timer = setTimeout(() => resolve(false), 30000);
+    page.on('console', function seen() { if (look()) { clearTimeout(timer); page.off('console', seen); resolve(true); } });
+  });
   await page.goto(base);
+  await said(/^pinfall: first frame/);
+  const soundBefore = (/sound (\w+)/.exec(logged.find((t) => /^pinfall: first frame/.test(t)) || '') || [])[1];
+  check('splash shows', logged.includes('pinfall: scene splash'));
+  await shot(page, '01-splash');
+  // The canvas is the viewport; the first tap lands on the splash.
+  const s0 = Math.min(VIEW.width / REF_W, VIEW.height / REF_H);
+  await page.touchscreen.tap(VIEW.width / 2, (VIEW.height - REF_H * s0) / 2 + 640 * s0);
+  const started = await said(/^pinfall: sound running/);
+  check('sound waits for the first touch, then plays', soundBefore === 'suspended' && started,
+    `${soundBefore} -> ${started ? 'running' : 'still ' + soundBefore}`);
   await loaded(page);
   const first = await page.evaluate(() => Module.pinfall.firstFrameMs);
   figures.firstFrameMs = Math.round(first);
@@ -202,18 +223,52 @@ try {
   check('canvas fills the viewport, drawn at the device pixel ratio (at most 2)',
     canvas.cw === VIEW.width && canvas.ch === VIEW.height && canvas.w === VIEW.width * DRAWN_RATIO && canvas.h === VIEW.height * DRAWN_RATIO,
     JSON.stringify(canvas));
-  check('splash shows', (await con(page, 'scene')) === '"splash"');
-  await shot(page, '01-splash');
 
-  // --- a tap reaches the hub
-  await tap(page, 360, 640);
-  check('a tap goes on to the hub', await until(page, 'scene', '"main_level"'));
+  // --- the tap reached the hub
+  check('a tap on the splash goes on to the hub', await until(page, 'scene', '"main_level"'));
   await frames(page, 10);
   await shot(page, '02-hub');
   const fsShown = await page.evaluate(() => getComputedStyle(document.getElementById('fullscreen')).display !== 'none');
   check('the hub offers full screen', fsShown);
+  if (fsShown) {
+    const b = await page.locator('#fullscreen').boundingBox();
+    await page.touchscreen.tap(b.x + b.width / 2, b.y + b.height / 2);
+    const full = await page.waitForFunction(() => !!document.fullscreenElement, null, { timeout: 5000 }).then(() => true, () => false);
+    check('the full screen button makes the page full screen', full);
+    await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
+    await page.waitForFunction(() => !document.fullscreenElement, null, { timeout: 5000 }).catch(() => {});
+    await page.setViewportSize(VIEW);
+  }
+
+  // --- touches neither scroll, zoom nor open a menu; two fingers pinching in an empty spot
+  const cdp = await ctx.newCDPSession(page);
+  const a0 = await toPage(page, 300, 560), b0 = await toPage(page, 420, 560);
+  const pinch = (type, d) => cdp.send('Input.dispatchTouchEvent', {
+    type, touchPoints: type === 'touchEnd' ? [] : [{ x: a0.x - d, y: a0.y, id: 1 }, { x: b0.x + d, y: b0.y, id: 2 }],
+  });
+  await pinch('touchStart', 0);
+  for (let d = 10; d <= 80; d += 10) { await pinch('touchMove', d); await frames(page, 1); }
+  await pinch('touchEnd', 0);
+  await page.mouse.wheel(0, 400);
+  await frames(page, 5);
   const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, visualViewport.scale]);
   check('the page neither scrolls nor zooms', scrolled[0] === 0 && scrolled[1] === 0 && scrolled[2] === 1, JSON.stringify(scrolled));
+  const menu = await page.evaluate(() => {
+    const e = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+    document.getElementById('canvas').dispatchEvent(e);
+    return e.defaultPrevented;
+  });
+  check('a long press opens no context menu', menu);
+
+  // --- turning the phone: the canvas follows, the game letterboxes, touches still land
+  await page.setViewportSize({ width: VIEW.height, height: VIEW.width });
+  await frames(page, 10);
+  const turned = await page.evaluate(() => { const c = document.getElementById('canvas'); return [c.clientWidth, c.clientHeight, c.width, c.height]; });
+  check('the canvas follows a turn to landscape', turned[0] === VIEW.height && turned[1] === VIEW.width &&
+    turned[2] === VIEW.height * DRAWN_RATIO && turned[3] === VIEW.width * DRAWN_RATIO, JSON.stringify(turned));
+  await shot(page, '02-hub-landscape');
+  await page.setViewportSize(VIEW);
+  await frames(page, 10);
 
   // --- chapter 1 opens, level 1 starts
   await tap(page, 360, 825);
@@ -263,7 +318,6 @@ try {
   check('winning level 1 unlocks level 2', level2 === '"on"', level2);
 
   // --- back to the hub, level 2 (a drop level) from the board: touch stops the ball, lifting drops it
-  const cdp = await ctx.newCDPSession(page);
   const winner = await json(page, 'get UIManager.winner.pos');
   await tap(page, winner[0] - 130, winner[1] - 220);
   check('Home goes back to the hub', await until(page, 'scene', '"main_level"'));
@@ -330,8 +384,18 @@ try {
   await saved(page);
   const kept = await con(page, 'store dump');
   const score = await con(page, 'store get float score');
-  await page.reload();
+  // The reload holds the data back until the loading bar has been seen.
+  let release;
+  const held = new Promise((r) => { release = r; });
+  await page.route('**/pinfall.data', async (route) => { await held; await route.continue(); });
+  await page.reload({ waitUntil: 'domcontentloaded' });
+  const bar = await page.waitForFunction(() => getComputedStyle(document.getElementById('loading')).display !== 'none',
+    null, { timeout: 5000 }).then(() => true, () => false);
+  check('a loading bar shows while the data downloads', bar);
+  await shot(page, '12-loading');
+  release();
   await loaded(page);
+  await page.unroute('**/pinfall.data');
   await frames(page, 5);
   check('progress survives a reload', (await con(page, 'store dump')) === kept, `score ${score}, level2 ${await con(page, 'store get string level2')}`);
   await ctx.close();

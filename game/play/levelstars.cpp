@@ -1,0 +1,41 @@
+#include "game/play/levelstars.h"
+
+#include "engine/engine.h"
+#include "engine/registry.h"
+#include "game/progress/keys.h"
+
+namespace pf {
+
+namespace {
+bool shown(const Object* o) { return o && o->exists() && o->active(); }
+}  // namespace
+
+void levelstars::start() {
+  if (newbest) newbest->set_active(false);
+}
+
+void levelstars::update() {
+  if (!shown(winner)) {
+    counted_ = false;
+    return;
+  }
+  if (counted_ || level < 1 || level > 105) return;
+  counted_ = true;
+  int won = int(shown(star1)) + int(shown(star2)) + int(shown(star3));
+  Store& st = store();
+  const std::string& key = stars_key(level);
+  bool best = won > st.get_int(key);
+  if (best) st.set_int(key, won);
+  if (newbest) newbest->set_active(best);
+}
+
+PF_REGISTER(levelstars, [](TypeBuilder<levelstars>& t) {
+  t.field("level", &levelstars::level)
+      .field("winner", &levelstars::winner)
+      .field("star1", &levelstars::star1)
+      .field("star2", &levelstars::star2)
+      .field("star3", &levelstars::star3)
+      .field("newbest", &levelstars::newbest);
+});
+
+}  // namespace pf

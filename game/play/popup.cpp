@@ -1,0 +1,37 @@
+#include "game/play/popup.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "engine/registry.h"
+
+namespace pf {
+
+void popup::start() {
+  Object& o = object();
+  from_ = o.position();
+  scale_ = o.local_scale();
+  alpha_ = o.color.a;
+  age_ = 0;
+  update();
+}
+
+void popup::update() {
+  if (life <= 0) return;
+  Object& o = object();
+  age_ = std::min(life, age_ + frame_time());
+  float t = age_ / life;
+  float eased = 1 - (1 - t) * (1 - t);
+  o.set_position(from_ + Vec3{0, rise * eased, 0});
+  // Pops in: from half its size past full size in the first 0.12 s, back to full size by 0.3 s.
+  float s = age_ < 0.12f ? 0.5f + (age_ / 0.12f) * 0.75f : age_ < 0.3f ? 1.25f - (age_ - 0.12f) / 0.18f * 0.25f : 1.0f;
+  o.set_local_scale(scale_ * s);
+  float left = life - age_;
+  o.color.a = fade > 0 && left < fade ? alpha_ * left / fade : alpha_;
+}
+
+PF_REGISTER(popup, [](TypeBuilder<popup>& t) {
+  t.field("rise", &popup::rise).field("life", &popup::life).field("fade", &popup::fade);
+});
+
+}  // namespace pf

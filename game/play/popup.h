@@ -1,0 +1,25 @@
+// How a score pop-up moves: it pops in (grows past its size and settles), rises `rise` units
+// over `life` seconds, and fades out over the last `fade` seconds of that. Its removal is
+// destroy3's.
+#pragma once
+#include "engine/component.h"
+
+namespace pf {
+
+class popup : public Component {
+ public:
+  float rise = 1.2f;
+  float life = 1.2f;
+  float fade = 0.4f;
+
+  void start() override;
+  void update() override;
+
+ private:
+  Vec3 from_;
+  Vec3 scale_{1, 1, 1};
+  float alpha_ = 1;
+  float age_ = 0;
+};
+
+}  // namespace pf

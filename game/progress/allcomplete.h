@@ -1,0 +1,17 @@
+// The moment after the last level is won: the first time the hub opens with level 105 won (its
+// stars stored), `moment` shows for `seconds` (or until closed) and the store remembers it was
+// shown ("finale"), so it comes once. An erase forgets both.
+#pragma once
+#include "engine/component.h"
+
+namespace pf {
+
+class allcomplete : public Component {
+ public:
+  Object* moment = nullptr;
+  float seconds = 4;
+
+  void start() override;
+};
+
+}  // namespace pf
