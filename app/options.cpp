@@ -35,28 +35,28 @@ bool read_text(const std::string& v, const std::string& what, std::string& out, 
   return true;
 }
 
-Options::Spec* Options::find(const std::string& name) {
-  for (Spec& s : specs_)
+Options::Listed* Options::find(const std::string& name) {
+  for (Listed& s : listed_)
     if (s.name == name) return &s;
   return nullptr;
 }
 
 Options& Options::flag(const std::string& name, bool& out) {
-  Spec s;
+  Listed s;
   s.name = name;
   s.flag = &out;
-  specs_.push_back(std::move(s));
+  listed_.push_back(std::move(s));
   return *this;
 }
 
 Options& Options::value(const std::string& name, const std::string& what, Reader read, bool repeat) {
-  Spec s;
+  Listed s;
   s.name = name;
   s.what = what;
   s.takes_value = true;
   s.repeat = repeat;
   s.read = std::move(read);
-  specs_.push_back(std::move(s));
+  listed_.push_back(std::move(s));
   return *this;
 }
 
@@ -104,7 +104,7 @@ Options& Options::exclusive(const std::string& a, const std::string& b) {
 }
 
 bool Options::given(const std::string& name) const {
-  for (const Spec& s : specs_)
+  for (const Listed& s : listed_)
     if (s.name == name) return s.seen > 0;
   return false;
 }
@@ -114,7 +114,7 @@ bool Options::parse(const Args& args, std::string& error) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a.size() > 1 && a[0] == '-') {
-      Spec* s = find(a);
+      Listed* s = find(a);
       if (!s) {
         error = "unknown option " + quote_input(a);
         return false;

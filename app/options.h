@@ -46,7 +46,7 @@ class Options {
   bool given(const std::string& name) const;
 
  private:
-  struct Spec {
+  struct Listed {
     std::string name, what;
     bool takes_value = false;
     bool repeat = false;
@@ -54,8 +54,8 @@ class Options {
     Reader read;
     int seen = 0;
   };
-  Spec* find(const std::string& name);
-  std::vector<Spec> specs_;
+  Listed* find(const std::string& name);
+  std::vector<Listed> listed_;
   std::vector<std::pair<std::string, std::string>> exclusive_;
   std::string positional_what_;
   std::string* positional_ = nullptr;

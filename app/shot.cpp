@@ -128,15 +128,11 @@ int run_shot(Args args) {
       if (k.frame == f) engine.router().key(engine, k.name);
       if (k.frame + 1 == f) engine.router().key_up(engine, k.name);
     }
-    // Only the last frame is drawn, at the point of the frame where the window draws.
-    // Drawn twice, as the window draws frame after frame, so that what it keeps between frames
-    // (pictures scaled once) is in this picture too.
+    // Only the last frame is drawn, at the point of the frame where the window draws (a picture
+    // drawn whole is the same as the window's, kept and drawn again where it changed).
     if (f == frames)
       engine.render = [&] {
-        renderer->draw(*engine.scene());
-        renderer->draw(*engine.scene());
-        renderer->draw_focus(engine.router().focused());
-        renderer->draw_adverts(engine.services().ads().display());
+        renderer->draw(*engine.scene(), &engine.services().ads().display(), engine.router().focused());
       };
     engine.frame();
   }

@@ -1,4 +1,5 @@
-// Number text, one scoreboard frame step, and loading a scene of 500 objects.
+// Number text, one scoreboard frame step, loading a scene of 500 objects, and loading chains of
+// templates.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -63,5 +64,19 @@ void BM_LoadScene500(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadScene500)->Unit(benchmark::kMillisecond);
+
+// A chain of N templates, each starting from the next, and an object using the first: the load
+// grows with N, not with N squared (nor does it run out of stack).
+void BM_LoadTemplateChain(benchmark::State& state) {
+  pf::set_log_quiet(true);
+  const int n = int(state.range(0));
+  std::string text = "{\"templates\": {";
+  for (int i = 0; i < n; ++i)
+    text += (i ? ", \"t" : "\"t") + std::to_string(i) + "\": {\"template\": \"t" + std::to_string(i + 1) + "\"}";
+  text += ", \"t" + std::to_string(n) + "\": {\"name\": \"end\"}}, \"objects\": [{\"name\": \"o\", \"template\": \"t0\"}]}";
+  for (auto _ : state) benchmark::DoNotOptimize(pf::load_scene_text(text, "chain.json", "chain"));
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_LoadTemplateChain)->RangeMultiplier(4)->Range(1000, 64000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

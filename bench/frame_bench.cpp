@@ -108,6 +108,7 @@ void BM_DrawLevel1Software(benchmark::State& state) {
     d.lv.frame();
     state.SetIterationTime(d.draw_ms * 1e-3);
   }
+  state.counters["gathered"] = double(d.r->stats().gathered);
   state.counters["quads"] = double(d.r->stats().sprites);
   state.counters["text_renders"] = double(d.r->stats().text_renders);
 }
@@ -162,28 +163,44 @@ void BM_DrawEveryLevelSoftware(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawEveryLevelSoftware)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Heap allocations of 1000 frames of level 1 with drawing, after a warm-up.
+// Heap allocations of level 1's frames with drawing, once every picture has been seen. A frame
+// in which nothing came or went and no text changed is a quiet one: it must make none. The
+// others (a peg hit: its pop-up, the new score rendered by SDL_ttf) are counted apart.
 void BM_Level1AllocationsWithDrawing(benchmark::State& state) {
   Drawn d("level1");
   if (!d.r) return state.SkipWithError("no software renderer");
-  for (int i = 0; i < kWarmUp; ++i) d.lv.frame();
-  long long total = 0, frames = 0;
+  for (int i = 0; i < 10 * bench::kRelaunch; ++i) d.lv.frame();
+  long long quiet = 0, quiet_allocs = 0, busy = 0, busy_allocs = 0;
+  bool last_calm = true;  // what goes at the end of one frame is drawn away in the next
   for (auto _ : state) {
-    long long before = bench::allocations();
-    for (int i = 0; i < 1000; ++i) d.lv.frame();
-    total += bench::allocations() - before;
-    frames += 1000;
+    for (int i = 0; i < 3000; ++i) {
+      const pf::Scene* s = d.lv.e->scene();
+      uint64_t structure = s->structure_version();
+      long long texts = d.r->stats().text_renders, made = d.r->stats().pictures_made;
+      long long before = bench::allocations();
+      d.lv.frame();
+      long long n = bench::allocations() - before;
+      bool calm = s == d.lv.e->scene() && s->structure_version() == structure &&
+                  d.r->stats().text_renders == texts && d.r->stats().pictures_made == made;
+      std::swap(calm, last_calm);
+      calm = calm && last_calm;
+      (calm ? quiet : busy) += 1;
+      (calm ? quiet_allocs : busy_allocs) += n;
+    }
   }
-  state.counters["allocs_per_frame"] = double(total) / double(frames);
-  char line[160];
+  state.counters["quiet_allocs_per_frame"] = quiet ? double(quiet_allocs) / double(quiet) : 0;
+  state.counters["busy_frames"] = double(busy);
+  char line[240];
   if (bench::counting())
-    std::snprintf(line, sizeof line, "level1 with drawing: %lld heap allocations (every malloc) over %lld frames of play; goal 0",
-                  total, frames);
+    std::snprintf(line, sizeof line,
+                  "level1 with drawing, every malloc: %lld allocations in %lld quiet frames (goal 0); %lld in the %lld frames "
+                  "where something came, went or a text changed",
+                  quiet_allocs, quiet, busy_allocs, busy);
   else
     std::snprintf(line, sizeof line, "level1 with drawing: allocations not counted in this build");
   bench::summary("level1 allocations drawn", line);
 }
-BENCHMARK(BM_Level1AllocationsWithDrawing)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Level1AllocationsWithDrawing)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---------------------------------------------------------------- pin count
 

@@ -137,6 +137,37 @@ PlatformEvent EventTranslator::translate(const SDL_Event& e, const Letterbox& lb
   }
 }
 
+Gamepads::~Gamepads() { close_all(); }
+
+void Gamepads::close_all() {
+  for (SDL_GameController* c : pads_) SDL_GameControllerClose(c);
+  pads_.clear();
+}
+
+std::string Gamepads::open(int index) {
+  SDL_GameController* c = SDL_GameControllerOpen(index);
+  if (!c) return "";
+  // The same device reported twice is opened once (SDL counts the opens of one controller).
+  for (SDL_GameController* p : pads_)
+    if (p == c) {
+      SDL_GameControllerClose(c);
+      return SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "gamepad";
+    }
+  pads_.push_back(c);
+  const char* name = SDL_GameControllerName(c);
+  return name && *name ? name : "gamepad";
+}
+
+bool Gamepads::close(int instance) {
+  for (size_t i = 0; i < pads_.size(); ++i)
+    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads_[i])) == instance) {
+      SDL_GameControllerClose(pads_[i]);
+      pads_.erase(pads_.begin() + long(i));
+      return true;
+    }
+  return false;
+}
+
 std::vector<int> EventTranslator::release_all() {
   std::vector<int> ids;
   if (mouse_down_) ids.push_back(0);

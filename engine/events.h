@@ -50,4 +50,23 @@ class EventTranslator {
 
 constexpr int kMaxFingers = 9;  // touch ids 1..9; 0 is the mouse
 
+// The gamepads plugged in (SDL game controllers): opened as they come (SDL reports those there at
+// the start as coming too), closed as they go. Every open gamepad plays.
+class Gamepads {
+ public:
+  Gamepads() = default;
+  ~Gamepads();
+  Gamepads(const Gamepads&) = delete;
+  Gamepads& operator=(const Gamepads&) = delete;
+  // PadAdded: opens device `index`. Its name, or "" when it cannot be opened.
+  std::string open(int index);
+  // PadRemoved: closes the gamepad with this instance id. True when it was one of these.
+  bool close(int instance);
+  void close_all();
+  size_t count() const { return pads_.size(); }
+
+ private:
+  std::vector<SDL_GameController*> pads_;
+};
+
 }  // namespace pf

@@ -14,6 +14,24 @@ void Object::attach(Object* child) {
   children_.push_back(child);
   child->parent_ = this;
   child->refresh_active();
+  child->bump_transform_version();
+  scene_->structure_changed();
+}
+
+void Object::bump_transform_version() {
+  ++transform_version_;
+  for (Object* c : children_) c->bump_transform_version();
+}
+
+void Object::mark_destroy_requested() {
+  destroy_requested_ = true;
+  scene_->structure_changed();
+}
+
+void Object::mark_destroyed() {
+  destroyed_ = true;
+  refresh_active();
+  scene_->structure_changed();
 }
 
 // Kept up to date on every change, so that asking is free on the frame path.
@@ -28,6 +46,8 @@ void Object::detach_from_parent() {
   c.erase(std::remove(c.begin(), c.end(), this), c.end());
   parent_ = nullptr;
   refresh_active();
+  bump_transform_version();
+  scene_->structure_changed();
 }
 
 void Object::set_parent(Object* p, bool keep_world) {
@@ -59,6 +79,7 @@ void Object::set_active(bool on) {
   bool was = active();
   active_self_ = on;
   refresh_active();
+  scene_->structure_changed();
   bool now = active();
   if (was == now || !Engine::exists()) return;
   if (now) Engine::current().object_activated(*this);
@@ -71,12 +92,18 @@ void Object::mark_transform_dirty() {
   // Only bodies care, and the physics step visits only the bodies that were noted here.
   if (!transform_dirty && physics_body) note_moved_body(this);
   transform_dirty = true;
+  ++transform_version_;
   for (Object* c : children_) c->mark_transform_dirty();
 }
 
 void Object::set_local_position(Vec3 p) {
   local_pos_ = p;
   mark_transform_dirty();
+}
+
+void Object::set_local_scale(Vec3 s) {
+  local_scale_ = s;
+  bump_transform_version();
 }
 
 void Object::set_local_rotation(Quat q) {
@@ -143,6 +170,8 @@ void Object::copy_state_from(const Object& f) {
   local_pos_ = f.local_pos_;
   local_rot_ = f.local_rot_;
   local_scale_ = f.local_scale_;
+  bump_transform_version();
+  scene_->structure_changed();
   sprite = f.sprite;
   color = f.color;
   size = f.size;

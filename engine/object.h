@@ -123,12 +123,15 @@ class Object {
   void set_local_rotation(Quat q);
   void set_local_euler(Vec3 degrees) { set_local_rotation(Quat::euler(degrees)); }
   Vec3 local_scale() const { return local_scale_; }
-  void set_local_scale(Vec3 s) { local_scale_ = s; }
+  void set_local_scale(Vec3 s);
   Vec3 position() const;
   void set_position(Vec3 p);
   Quat rotation() const;
   void set_rotation(Quat q);
   Vec3 lossy_scale() const;
+  // Changes whenever where the object shows may have changed: its own or an ancestor's position,
+  // rotation or scale, or its parent. (Drawing keeps what did not move.)
+  uint32_t transform_version() const { return transform_version_; }
   // Moves along the object's own axes.
   void translate_local(Vec3 d) { set_position(position() + rotation().rotate(d)); }
   void rotate_local_z(float degrees) { set_local_rotation(local_rot_ * Quat::axis_angle({0, 0, 1}, degrees)); }
@@ -171,11 +174,8 @@ class Object {
   // Engine-internal.
   void attach(Object* child);
   void detach_from_parent();
-  void mark_destroy_requested() { destroy_requested_ = true; }
-  void mark_destroyed() {
-    destroyed_ = true;
-    refresh_active();
-  }
+  void mark_destroy_requested();
+  void mark_destroyed();
   void add_component(Component* c) { components_.push_back(c); }
   // The template this object is the root copy of (its pool), if any.
   const std::string* pool = nullptr;
@@ -186,6 +186,8 @@ class Object {
 
  private:
   void mark_transform_dirty();
+  void bump_transform_version();
+  uint32_t transform_version_ = 0;
 
   Scene* scene_;
   Object* parent_ = nullptr;

@@ -8,17 +8,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <map>
-#include <unordered_map>
-#include <unordered_set>
-#include <utility>
+#include <cstring>
 
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/paths.h"
+#include "engine/render_internal.h"
 #include "engine/scene.h"
 #include "engine/services.h"
-#include "engine/paths.h"
-#include "engine/textfit.h"
 #include "engine/ui.h"
 
 namespace pf {
@@ -26,9 +23,7 @@ namespace pf {
 // ---------------------------------------------------------------- files
 
 namespace {
-
 bool file_exists(const std::string& p) { return access(p.c_str(), R_OK) == 0; }
-
 }  // namespace
 
 const std::string& asset_dir() {
@@ -44,569 +39,334 @@ std::string font_file(bool bold) {
   return "";
 }
 
-void sort_world(std::vector<Object*>& objs) {
-  std::sort(objs.begin(), objs.end(), [](const Object* a, const Object* b) {
-    if (a->layer != b->layer) return a->layer < b->layer;
-    if (a->order != b->order) return a->order < b->order;
-    return a->scene_index < b->scene_index;
-  });
+namespace {
+bool draws_before(const Object* a, const Object* b) {
+  if (a->layer != b->layer) return a->layer < b->layer;
+  if (a->order != b->order) return a->order < b->order;
+  return a->scene_index < b->scene_index;
 }
+}  // namespace
+
+void sort_world(std::vector<Object*>& objs) {
+  // Usually in order already (the list of the last frame, or scene order).
+  if (std::is_sorted(objs.begin(), objs.end(), draws_before)) return;
+  std::sort(objs.begin(), objs.end(), draws_before);
+}
+
+// ---------------------------------------------------------------- damage
+
+namespace render {
+
+void Damage::add(const SDL_Rect& r) {
+  if (full || r.w <= 0 || r.h <= 0) return;
+  rects.push_back(r);
+}
+
+void Damage::settle(const SDL_Rect& screen) {
+  if (full) return;
+  // Clipped to the screen; two rectangles whose union wastes little become one.
+  size_t n = 0;
+  for (SDL_Rect r : rects) {
+    SDL_Rect c;
+    if (SDL_IntersectRect(&r, &screen, &c)) rects[n++] = c;
+  }
+  rects.resize(n);
+  constexpr size_t kMaxRects = 6;
+  bool merged = true;
+  while (merged) {
+    merged = false;
+    for (size_t i = 0; i < rects.size() && !merged; ++i)
+      for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
+        SDL_Rect u = unite(rects[i], rects[j]);
+        long long waste = area(u) - area(rects[i]) - area(rects[j]);
+        if (intersects(rects[i], rects[j]) || waste < 64 * 64 || rects.size() > kMaxRects) {
+          rects[i] = u;
+          rects[j] = rects.back();
+          rects.pop_back();
+          merged = true;
+        }
+      }
+  }
+  long long total = 0;
+  for (const SDL_Rect& r : rects) total += area(r);
+  if (total * 2 > area(screen)) full = true;
+}
+
+}  // namespace render
 
 // ---------------------------------------------------------------- the renderer
 
+using render::Cmd;
+using render::Entry;
+
+Renderer::Impl::~Impl() {
+  if (frame_tex) SDL_DestroyTexture(frame_tex);
+  // Textures go before the renderer that made them.
+  texts.release();
+  pictures.release();
+  if (owns_renderer && r) SDL_DestroyRenderer(r);
+  if (surface) SDL_FreeSurface(surface);
+}
+
+void Renderer::Impl::init() {
+  static bool libs = [] {
+    IMG_Init(IMG_INIT_PNG);
+    if (TTF_Init() != 0) log_line(std::string("warning: no text: SDL_ttf: ") + TTF_GetError());
+    return true;
+  }();
+  (void)libs;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  pictures.init(r);
+  software = pictures.software;
+  texts.r = r;
+  texts.pictures = &pictures;
+  texts.stats = &stats;
+  layout.pictures = &pictures;
+  layout.texts = &texts;
+  entries.reserve(256);
+  old_entries.reserve(256);
+  old_index.reserve(256);
+}
+
+void Renderer::Impl::take_view(const Scene& s) {
+  int w = kRefW, h = kRefH;
+  SDL_GetRendererOutputSize(r, &w, &h);
+  view.out_w = w;
+  view.out_h = h;
+  view.lb = Letterbox::fit(w, h);
+  const Object* cam = s.main_camera();
+  float size = cam && cam->camera && cam->camera->size > 0 ? cam->camera->size : render::kDefaultCameraSize;
+  view.cam = cam ? cam->position() : Vec3{};
+  view.ppu = float(kRefH) / (2 * size);
+  view.background = cam && cam->camera ? cam->camera->background : Color{0.1f, 0.12f, 0.2f, 1};
+  view.rect = {int(std::lround(view.lb.off_x)), int(std::lround(view.lb.off_y)), int(std::lround(kRefW * view.lb.scale)),
+               int(std::lround(kRefH * view.lb.scale))};
+}
+
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-constexpr float kPressScale = 0.94f;
-constexpr float kPressShade = 0.8f;
-constexpr float kDefaultCameraSize = 10;
-
-Uint8 channel(float v) {
-  if (!(v > 0)) return 0;
-  if (v >= 1) return 255;
-  return Uint8(v * 255.0f + 0.5f);
+void collect_world(Object* o, std::vector<Object*>& out) {
+  if (!o->exists() || !o->active_self() || o->ui) return;
+  out.push_back(o);
+  for (Object* c : o->children()) collect_world(c, out);
 }
-
-// A colour per missing sprite name, so that stand-in boxes stay told apart.
-Color stand_in_colour(const std::string& name) {
-  uint32_t h = 2166136261u;
-  for (char c : name) h = (h ^ uint8_t(c)) * 16777619u;
-  return {0.45f + float(h & 0xff) / 600.0f, 0.45f + float((h >> 8) & 0xff) / 600.0f,
-          0.45f + float((h >> 16) & 0xff) / 600.0f, 1};
-}
-
-// How an object lies on the screen: centre, drawn size, clockwise angle, mirroring.
-struct Placement {
-  float cx, cy;  // window pixels
-  float w, h;    // window pixels
-  double angle;  // degrees, clockwise on the screen
-  int flip;      // SDL_RendererFlip
-};
-
-// The in-plane picture of the object's axes (a turn about x or y foreshortens it, a half turn
-// about y mirrors it).
-void orient(const Object& o, float& fx, float& fy, double& angle, int& flip) {
-  Quat q = o.rotation();
-  Vec3 s = o.lossy_scale();
-  Vec3 ux = q.rotate({1, 0, 0}), uy = q.rotate({0, 1, 0});
-  fx = std::hypot(ux.x, ux.y) * std::fabs(s.x);
-  fy = std::hypot(uy.x, uy.y) * std::fabs(s.y);
-  float cross = ux.x * uy.y - ux.y * uy.x;
-  bool mirror_x = s.x < 0, mirror_y = s.y < 0;
-  double a;
-  if (cross >= 0) {
-    a = std::atan2(double(ux.y), double(ux.x));
-  } else {
-    a = std::atan2(double(uy.y), double(uy.x)) - kPi / 2;
-    mirror_x = !mirror_x;
-  }
-  angle = -a * 180.0 / kPi;
-  flip = (mirror_x ? SDL_FLIP_HORIZONTAL : 0) | (mirror_y ? SDL_FLIP_VERTICAL : 0);
-}
-
 }  // namespace
 
-struct Renderer::Impl {
-  SDL_Renderer* r = nullptr;
-  SDL_Surface* surface = nullptr;  // offscreen target, owned
-  bool owns_renderer = false;
-  bool software = false;
-  // The software renderer scales pictures slowly; a picture drawn upright at the same size frame
-  // after frame (a background) is scaled once and then copied.
-  struct Scaled {
-    SDL_Texture* src;
-    int w, h;
-    SDL_Texture* tex;    // nullptr: seen once, not made yet
-    long long last_frame;
-  };
-  std::vector<Scaled> scaled;
-  Letterbox lb;
-  RenderStats stats;
-
-  std::unordered_map<std::string, SDL_Texture*> sprites;  // nullptr: missing (reported)
-  std::unordered_set<const SDL_Texture*> opaque;           // pictures without a see-through pixel
-  SDL_Texture* white = nullptr;
-
-  std::map<std::pair<bool, int>, TTF_Font*> fonts;
-  bool font_missing_reported = false;
-  struct TextEntry {
-    uint32_t version = 0;
-    std::string text;
-    int px = 0, wrap = 0, align = 0;
-    bool bold = false;
-    SDL_Texture* tex = nullptr;
-    int w = 0, h = 0;
-    long long last_frame = 0;
-  };
-  std::unordered_map<const Object*, TextEntry> texts;
-  const Scene* last_scene = nullptr;
-
-  std::vector<Object*> world, canvas;
-
-  ~Impl() {
-    forget_text();
-    for (auto& [k, e] : labels)
-      if (e.tex) SDL_DestroyTexture(e.tex);
-    for (Scaled& c : scaled)
-      if (c.tex) SDL_DestroyTexture(c.tex);
-    for (auto& [name, t] : sprites)
-      if (t) SDL_DestroyTexture(t);
-    if (white) SDL_DestroyTexture(white);
-    for (auto& [k, f] : fonts)
-      if (f) TTF_CloseFont(f);
-    if (owns_renderer && r) SDL_DestroyRenderer(r);
-    if (surface) SDL_FreeSurface(surface);
-  }
-
-  void init() {
-    SDL_RendererInfo info;
-    software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    static bool libs = [] {
-      IMG_Init(IMG_INIT_PNG);
-      if (TTF_Init() != 0) log_line(std::string("warning: no text: SDL_ttf: ") + TTF_GetError());
-      return true;
-    }();
-    (void)libs;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    white = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
-    if (white) {
-      Uint32 px = 0xffffffffu;
-      SDL_UpdateTexture(white, nullptr, &px, 4);
-      SDL_SetTextureBlendMode(white, SDL_BLENDMODE_BLEND);
-    }
-  }
-
-  // Texts not drawn for a while (objects gone or hidden) give their textures back.
-  void purge_text() {
-    constexpr long long kKeepFrames = 600;
-    for (auto it = texts.begin(); it != texts.end();) {
-      if (stats.frames - it->second.last_frame > kKeepFrames) {
-        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
-        it = texts.erase(it);
-      } else {
-        ++it;
+// The lists of what draws, in order, and an entry for each; entries of objects that were there
+// last frame are kept (with their copies), the rest are new.
+void Renderer::Impl::gather(const Scene& s) {
+  bool again = s.structure_version() != structure;
+  if (!again) {
+    // A new layer or order reorders the lists.
+    for (const Entry& e : entries)
+      if (e.obj && (e.obj->layer != e.look.layer || e.obj->order != e.look.order || e.obj->ui != e.look.ui)) {
+        again = true;
+        break;
       }
-    }
   }
+  if (!again && !entries.empty()) return;
+  ++stats.gathered;
+  structure = s.structure_version();
+  world_objs.clear();
+  for (Object* root : s.roots()) collect_world(root, world_objs);
+  sort_world(world_objs);
+  canvas_order(s, canvas_objs);
 
-  void forget_text() {
-    for (auto& [o, e] : texts)
-      if (e.tex) SDL_DestroyTexture(e.tex);
-    texts.clear();
-  }
-
-  SDL_Texture* sprite(const std::string& name) {
-    auto it = sprites.find(name);
-    if (it != sprites.end()) return it->second;
-    if (name == "white") {
-      sprites.emplace(name, nullptr);
-      return nullptr;
-    }
-    std::string file = asset_dir() + "/" + name + ".png";
-    SDL_Texture* t = nullptr;
-    if (SDL_Surface* s = IMG_Load(file.c_str())) {
-      t = SDL_CreateTextureFromSurface(r, s);
-      if (t) {
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        if (all_opaque(s)) opaque.insert(t);
-      }
-      SDL_FreeSurface(s);
-    }
-    if (!t) log_line("warning: no sprite '" + name + "' (" + file + "); drawn as a plain box");
-    sprites.emplace(name, t);
-    return t;
-  }
-
-  static bool all_opaque(SDL_Surface* s) {
-    if (!s->format->Amask) return true;
-    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!c) return false;
-    bool all = true;
-    SDL_LockSurface(c);
-    for (int y = 0; y < c->h && all; ++y) {
-      const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(c->pixels) + y * c->pitch);
-      for (int x = 0; x < c->w; ++x)
-        if ((row[x] >> 24) != 0xff) {
-          all = false;
-          break;
-        }
-    }
-    SDL_UnlockSurface(c);
-    SDL_FreeSurface(c);
-    return all;
-  }
-
-  TTF_Font* font(bool bold, int px) {
-    auto key = std::make_pair(bold, px);
-    auto it = fonts.find(key);
-    if (it != fonts.end()) return it->second;
-    TTF_Font* f = nullptr;
-    std::string file = font_file(bold);
-    if (!file.empty()) f = TTF_OpenFont(file.c_str(), px);
-    if (!f && !font_missing_reported) {
-      font_missing_reported = true;
-      log_line(file.empty() ? "warning: no font in " + (asset_dir().empty() ? std::string("(no asset folder found)") : asset_dir() + "/fonts") +
-                                    " (set PINFALL_FONT to a .ttf file); texts are not drawn"
-                            : "warning: cannot open font " + file + ": " + TTF_GetError() + "; texts are not drawn");
-    }
-    fonts.emplace(key, f);
-    return f;
-  }
-
-  void set_tint(SDL_Texture* t, Color c) {
-    SDL_SetTextureColorMod(t, channel(c.r), channel(c.g), channel(c.b));
-    SDL_SetTextureAlphaMod(t, channel(c.a));
-  }
-
-  // Upright, unmirrored copies take the plain path: the software renderer turns every other copy
-  // through a scratch surface.
-  void copy(SDL_Texture* t, const SDL_FRect& dst, double angle, const SDL_FPoint* centre, int flip) {
-    if (flip == 0 && std::fabs(angle) < 1e-3) SDL_RenderCopyF(r, t, nullptr, &dst);
-    else SDL_RenderCopyExF(r, t, nullptr, &dst, angle, centre, SDL_RendererFlip(flip));
-  }
-
-  static constexpr int kMinScaledArea = 160 * 160;
-  static constexpr size_t kMaxScaled = 16;
-
-  // A copy of `t` at w x h, once it has been asked for in two frames running.
-  SDL_Texture* prescaled(SDL_Texture* t, int w, int h) {
-    int tw = 0, th = 0;
-    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
-    if ((tw == w && th == h) || w * h < kMinScaledArea || w > 4096 || h > 4096) return nullptr;
-    for (Scaled& c : scaled) {
-      if (c.src != t || c.w != w || c.h != h) continue;
-      if (!c.tex && c.last_frame == stats.frames - 1) c.tex = make_scaled(t, w, h);
-      c.last_frame = stats.frames;
-      return c.tex;
-    }
-    if (scaled.size() >= kMaxScaled) {
-      auto old = std::min_element(scaled.begin(), scaled.end(),
-                                  [](const Scaled& a, const Scaled& b) { return a.last_frame < b.last_frame; });
-      if (old->tex) {
-        opaque.erase(old->tex);
-        SDL_DestroyTexture(old->tex);
-      }
-      scaled.erase(old);
-    }
-    scaled.push_back({t, w, h, nullptr, stats.frames});
-    return nullptr;
-  }
-
-  SDL_Texture* make_scaled(SDL_Texture* t, int w, int h) {
-    SDL_Texture* out = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!out) return nullptr;
-    SDL_Rect clip;
-    SDL_RenderGetClipRect(r, &clip);
-    bool clipped = SDL_RenderIsClipEnabled(r);
-    SDL_SetRenderTarget(r, out);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(t, 255, 255, 255);
-    SDL_SetTextureAlphaMod(t, 255);
-    SDL_RenderCopy(r, t, nullptr, nullptr);
-    SDL_SetRenderTarget(r, nullptr);
-    SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
-    SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
-    if (opaque.count(t)) opaque.insert(out);
-    return out;
-  }
-
-  void quad(SDL_Texture* t, const Placement& p, Color c) {
-    if (!t || c.a <= 0 || p.w <= 0 || p.h <= 0) return;
-    SDL_FRect dst{p.cx - p.w * 0.5f, p.cy - p.h * 0.5f, p.w, p.h};
-    if (t == white && std::fabs(p.angle) < 1e-3) {
-      // A plain upright box is a fill.
-      SDL_SetRenderDrawBlendMode(r, c.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-      SDL_SetRenderDrawColor(r, channel(c.r), channel(c.g), channel(c.b), channel(c.a));
-      SDL_RenderFillRectF(r, &dst);
-      SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-      ++stats.sprites;
+  old_entries.swap(entries);
+  entries.clear();
+  old_index.clear();
+  for (size_t i = 0; i < old_entries.size(); ++i)
+    if (old_entries[i].obj) old_index.push_back({old_entries[i].obj, i});
+  std::sort(old_index.begin(), old_index.end());
+  used.assign(old_entries.size(), 0);
+  size_t last = 0;
+  bool in_order = true;
+  auto take = [&](Object* o, Entry::Kind kind) {
+    auto it = std::lower_bound(old_index.begin(), old_index.end(), std::make_pair(static_cast<const Object*>(o), size_t(0)));
+    if (it != old_index.end() && it->first == o && !used[it->second] && old_entries[it->second].kind == kind) {
+      size_t i = it->second;
+      used[i] = 1;
+      if (i < last) in_order = false;
+      last = i;
+      entries.push_back(std::move(old_entries[i]));
       return;
     }
-    if (software && p.flip == 0 && std::fabs(p.angle) < 1e-3 && t != white) {
-      int w = int(std::lround(p.w)), h = int(std::lround(p.h));
-      if (SDL_Texture* pre = prescaled(t, w, h)) {
-        t = pre;
-        dst = {std::round(dst.x), std::round(dst.y), float(w), float(h)};
+    entries.emplace_back();
+    entries.back().kind = kind;
+    entries.back().obj = o;
+  };
+  for (Object* o : world_objs) take(o, Entry::World);
+  for (Object* o : canvas_objs) take(o, Entry::Canvas);
+  // Over the canvas: the focus ring (two frames), then the advert placeholders.
+  for (Entry::Kind kind : {Entry::Focus, Entry::Advert})
+    for (int part = 0; part < 2; ++part) {
+      bool found = false;
+      for (size_t i = 0; i < old_entries.size(); ++i)
+        if (!old_entries[i].obj && old_entries[i].kind == kind && old_entries[i].part == part && !used[i]) {
+          used[i] = 1;
+          entries.push_back(std::move(old_entries[i]));
+          found = true;
+          break;
+        }
+      if (!found) {
+        entries.emplace_back();
+        entries.back().kind = kind;
+        entries.back().part = part;
       }
     }
-    set_tint(t, c);
-    // Opaque pictures drawn fully opaque are copied, not blended (far cheaper in software).
-    bool solid = c.a >= 1 && (t == white || opaque.count(t));
-    SDL_SetTextureBlendMode(t, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    copy(t, dst, p.angle, nullptr, p.flip);
-    ++stats.sprites;
-  }
+  // What went leaves its pixels to be drawn again; a new order draws everything again.
+  for (size_t i = 0; i < old_entries.size(); ++i)
+    if (!used[i]) damage.add(old_entries[i].bounds);
+  if (!in_order) damage.full = true;
+  old_entries.clear();
+}
 
-  void image(const std::string& name, const Placement& p, Color c) {
-    SDL_Texture* t = sprite(name);
-    if (t) {
-      quad(t, p, c);
-    } else if (name == "white") {
-      quad(white, p, c);
-    } else {
-      Color s = stand_in_colour(name);
-      quad(white, p, {s.r * c.r, s.g * c.g, s.b * c.b, c.a});
+// Works out again the entries whose objects changed and marks where they were and are.
+void Renderer::Impl::refresh(const AdDisplay& ads, const Object* focus) {
+  bool ads_changed = ads.banner_visible != ads_seen.banner_visible ||
+                     ads.interstitial_visible != ads_seen.interstitial_visible;
+  ads_seen = ads;
+  float rect[4] = {0, 0, 0, 0};
+  if (focus) {
+    UiRect rc = ui_rect(*focus);
+    rect[0] = rc.cx;
+    rect[1] = rc.cy;
+    rect[2] = rc.w;
+    rect[3] = rc.h;
+  }
+  bool focus_changed = focus != focus_seen || std::memcmp(rect, focus_rect_seen, sizeof rect) != 0;
+  focus_seen = focus;
+  std::memcpy(focus_rect_seen, rect, sizeof rect);
+  for (Entry& e : entries) {
+    bool again = !e.worked_out || invalid;
+    if (e.kind == Entry::Advert) again |= ads_changed;
+    else if (e.kind == Entry::Focus) again |= focus_changed;
+    else again |= layout.look_changed(*e.obj, e.kind == Entry::Canvas, e.look);
+    if (!again) {
+      if (e.text) e.text->last_frame = stats.frames;
+      continue;
+    }
+    int old_n = e.ncmd;
+    Cmd old[sizeof e.cmds / sizeof e.cmds[0]];
+    for (int i = 0; i < old_n; ++i) old[i] = e.cmds[i];
+    SDL_Rect old_bounds = e.bounds;
+    if (e.kind == Entry::World) layout.world(e, view);
+    else if (e.kind == Entry::Canvas) layout.canvas(e, view);
+    else if (e.kind == Entry::Focus) layout.focus(e, view, focus);
+    else layout.advert(e, view, ads);
+    SDL_Rect b{0, 0, 0, 0};
+    for (int i = 0; i < e.ncmd; ++i) b = render::unite(b, e.cmds[i].bounds);
+    e.bounds = b;
+    bool same = e.worked_out && old_n == e.ncmd;
+    for (int i = 0; same && i < e.ncmd; ++i) same = render::same_cmd(old[i], e.cmds[i]);
+    e.worked_out = true;
+    if (same) continue;
+    damage.add(old_bounds);
+    damage.add(e.bounds);
+  }
+}
+
+void Renderer::Impl::issue(const Cmd& c, const SDL_Rect& clip) {
+  if (!render::intersects(c.bounds, clip)) return;
+  ++stats.sprites;
+  if (!c.tex) {
+    SDL_SetRenderDrawBlendMode(r, c.blend);
+    SDL_SetRenderDrawColor(r, c.mod.r, c.mod.g, c.mod.b, c.mod.a);
+    if (c.outline) SDL_RenderDrawRectF(r, &c.dst);
+    else SDL_RenderFillRectF(r, &c.dst);
+    return;
+  }
+  SDL_Texture* t = c.flat ? c.flat : c.tex;
+  SDL_SetTextureColorMod(t, c.mod.r, c.mod.g, c.mod.b);
+  SDL_SetTextureAlphaMod(t, c.mod.a);
+  SDL_SetTextureBlendMode(t, c.blend);
+  if (c.flat) SDL_RenderCopy(r, t, nullptr, &c.flat_dst);
+  else if (c.angle == 0 && c.flip == 0) SDL_RenderCopyF(r, t, nullptr, &c.dst);
+  else SDL_RenderCopyExF(r, t, nullptr, &c.dst, c.angle, c.has_centre ? &c.centre : nullptr, SDL_RendererFlip(c.flip));
+}
+
+// Draws everything that touches `area`, in order, clipped to it.
+void Renderer::Impl::paint(const SDL_Rect& area) {
+  SDL_Rect clip;
+  bool bars = !(area.x >= view.rect.x && area.y >= view.rect.y && area.x + area.w <= view.rect.x + view.rect.w &&
+                area.y + area.h <= view.rect.y + view.rect.h);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  if (bars) {
+    SDL_RenderSetClipRect(r, &area);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderFillRect(r, &area);
+  }
+  if (!SDL_IntersectRect(&area, &view.rect, &clip)) return;
+  SDL_RenderSetClipRect(r, &clip);
+  Color bg = view.background;
+  SDL_SetRenderDrawColor(r, render::channel(bg.r), render::channel(bg.g), render::channel(bg.b), 255);
+  SDL_RenderFillRect(r, &clip);
+  for (const Entry& e : entries) {
+    if (!render::intersects(e.bounds, clip)) continue;
+    for (int i = 0; i < e.ncmd; ++i) issue(e.cmds[i], clip);
+  }
+}
+
+void Renderer::Impl::draw(const Scene& s, const AdDisplay* ads_in, const Object* focus) {
+  static const AdDisplay kNoAds;
+  const AdDisplay& ads = ads_in ? *ads_in : kNoAds;
+  ++stats.frames;
+  pictures.frame = stats.frames;
+  layout.frame = stats.frames;
+  stats.sprites = 0;
+  if (&s != scene) {
+    // A new scene: nothing of the last one is kept but the pictures.
+    texts.forget_objects();
+    entries.clear();
+    scene = &s;
+    structure = ~0ull;
+    invalid = true;
+  }
+  take_view(s);
+  if (!have_view || !(view == last_view) || !retained) invalid = true;
+  damage.clear();
+  if (invalid || !retained) damage.full = true;
+  if (!software && owns_renderer == false) {
+    // Accelerated: the window's picture is not kept between frames; ours is.
+    if (!frame_tex || frame_w != view.out_w || frame_h != view.out_h) {
+      if (frame_tex) SDL_DestroyTexture(frame_tex);
+      frame_tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, view.out_w, view.out_h);
+      frame_w = view.out_w;
+      frame_h = view.out_h;
+      damage.full = true;
+      invalid = true;
     }
   }
-
-  // ------------------------------------------------------------ world
-
-  void collect_world(Object* o) {
-    if (!o->exists() || !o->active_self() || o->ui) return;
-    if (!o->sprite.name.empty()) world.push_back(o);
-    for (Object* c : o->children()) collect_world(c);
-  }
-
-  void draw_world(const Scene& s) {
-    const Object* cam = s.main_camera();
-    float size = cam && cam->camera && cam->camera->size > 0 ? cam->camera->size : kDefaultCameraSize;
-    Vec3 c = cam ? cam->position() : Vec3{};
-    float ppu = float(kRefH) / (2 * size);  // reference pixels per world unit
-    world.clear();
-    for (Object* root : s.roots()) collect_world(root);
-    sort_world(world);
-    for (Object* o : world) {
-      Vec3 p = o->position();
-      Vec2 w = lb.to_window({kRefW * 0.5f + (p.x - c.x) * ppu, kRefH * 0.5f + (p.y - c.y) * ppu});
-      Placement pl;
-      float fx, fy;
-      orient(*o, fx, fy, pl.angle, pl.flip);
-      pl.cx = w.x;
-      pl.cy = w.y;
-      pl.w = o->size.x * fx * ppu * lb.scale;
-      pl.h = o->size.y * fy * ppu * lb.scale;
-      image(o->sprite.name, pl, o->color);
+  gather(s);
+  refresh(ads, focus && focus->exists() ? focus : nullptr);
+  SDL_Rect all = screen();
+  damage.settle(all);
+  if (frame_tex) SDL_SetRenderTarget(r, frame_tex);
+  long long px = 0;
+  if (damage.full) {
+    paint(all);
+    px = render::area(all);
+  } else {
+    for (const SDL_Rect& rc : damage.rects) {
+      paint(rc);
+      px += render::area(rc);
     }
   }
-
-  // ------------------------------------------------------------ canvas
-
-  // The pressed button this object is on or under, if any.
-  static const Object* pressed_above(const Object* o) {
-    for (; o; o = o->parent())
-      if (o->button && o->button->pressed) return o;
-    return nullptr;
+  SDL_RenderSetClipRect(r, nullptr);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  if (frame_tex) {
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_SetTextureBlendMode(frame_tex, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(r, frame_tex, nullptr, nullptr);
   }
-
-  Placement place_ui(const Object& o, const Object* pressed) {
-    Placement pl;
-    float fx, fy;
-    orient(o, fx, fy, pl.angle, pl.flip);
-    Vec3 p = o.position();
-    Vec2 w = lb.to_window({p.x, p.y});
-    pl.cx = w.x;
-    pl.cy = w.y;
-    pl.w = o.size.x * fx * lb.scale;
-    pl.h = o.size.y * fy * lb.scale;
-    if (pressed) {
-      Vec3 q = pressed->position();
-      Vec2 pivot = lb.to_window({q.x, q.y});
-      pl.cx = pivot.x + (pl.cx - pivot.x) * kPressScale;
-      pl.cy = pivot.y + (pl.cy - pivot.y) * kPressScale;
-      pl.w *= kPressScale;
-      pl.h *= kPressScale;
-    }
-    return pl;
-  }
-
-  TextEntry* text_texture(const Object& o, int px, int wrap) {
-    const TextWidget& tw = *o.text;
-    TextEntry& e = texts[&o];
-    e.last_frame = stats.frames;
-    if (e.tex && e.version == tw.version && e.px == px && e.wrap == wrap && e.align == tw.align &&
-        e.bold == tw.bold && e.text == tw.text)
-      return &e;
-    if (e.tex) SDL_DestroyTexture(e.tex);
-    e.tex = nullptr;
-    e.version = tw.version;
-    e.text = tw.text;
-    e.px = px;
-    e.wrap = wrap;
-    e.align = tw.align;
-    e.bold = tw.bold;
-    e.w = e.h = 0;
-    ++stats.text_renders;
-    if (tw.text.empty()) return &e;
-    TTF_Font* f = font(tw.bold, px);
-    if (!f) return &e;
-    TTF_SetFontWrappedAlign(f, tw.align < 0 ? TTF_WRAPPED_ALIGN_LEFT
-                               : tw.align > 0 ? TTF_WRAPPED_ALIGN_RIGHT
-                                              : TTF_WRAPPED_ALIGN_CENTER);
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, tw.text.c_str(), SDL_Color{255, 255, 255, 255}, Uint32(wrap));
-    if (!s) return &e;
-    e.tex = SDL_CreateTextureFromSurface(r, s);
-    e.w = s->w;
-    e.h = s->h;
-    SDL_FreeSurface(s);
-    if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
-    return &e;
-  }
-
-  void draw_text(const Object& o, const Placement& box, float press) {
-    const TextWidget& tw = *o.text;
-    if (tw.text.empty() || tw.color.a <= 0) return;
-    Vec3 s = o.lossy_scale();
-    int px = int(std::lround(tw.size * std::fabs(s.y) * lb.scale * press));
-    if (px < 1) return;
-    TextEntry* e = text_texture(o, px, wrap_width(box.w, tw.one_line));
-    if (!e->tex) return;
-    TextPlace fit = place_text({e->w, e->h, 1}, box.w, box.h);
-    float w = fit.w, h = fit.h;
-    // Laid out in the box as if upright, then turned with the box about its centre.
-    float left = tw.align < 0 ? -box.w * 0.5f : tw.align > 0 ? box.w * 0.5f - w : -w * 0.5f;
-    if (box.w < 1) left = tw.align < 0 ? 0 : tw.align > 0 ? -w : -w * 0.5f;
-    SDL_FRect dst{box.cx + left, box.cy - h * 0.5f, w, h};
-    SDL_FPoint centre{-left, h * 0.5f};
-    Color c = tw.color;
-    float lum = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
-    if (lum > 0.4f) {
-      // A soft drop shadow keeps light text readable on any background.
-      float d = std::max(1.0f, float(px) * 0.05f);
-      set_tint(e->tex, {0.02f, 0.06f, 0.16f, c.a * 0.3f});
-      SDL_FRect soft{dst.x + d, dst.y + d * 2, w, h};
-      copy(e->tex, soft, box.angle, &centre, 0);
-      set_tint(e->tex, {0.02f, 0.06f, 0.16f, c.a * 0.55f});
-      SDL_FRect sh{dst.x + d * 0.5f, dst.y + d, w, h};
-      copy(e->tex, sh, box.angle, &centre, 0);
-    }
-    set_tint(e->tex, c);
-    copy(e->tex, dst, box.angle, &centre, 0);
-    ++stats.sprites;
-  }
-
-  void draw_canvas(const Scene& s) {
-    canvas_order(s, canvas);
-    for (Object* o : canvas) {
-      const Object* pressed = pressed_above(o);
-      Placement pl = place_ui(*o, pressed);
-      Color c = o->color;
-      if (pressed) c = {c.r * kPressShade, c.g * kPressShade, c.b * kPressShade, c.a};
-      if (o->button && !o->button->interactable) c = {c.r * 0.6f, c.g * 0.6f, c.b * 0.6f, c.a * 0.8f};
-      if (!o->sprite.name.empty()) image(o->sprite.name, pl, c);
-      if (o->text) draw_text(*o, pl, pressed ? kPressScale : 1.0f);
-    }
-  }
-
-  // ------------------------------------------------------------ advert placeholders
-
-  std::map<std::pair<std::string, int>, TextEntry> labels;
-
-  // A plain white text texture, made once per string and size.
-  TextEntry* label(const std::string& s, int px) {
-    TextEntry& e = labels[{s, px}];
-    if (e.tex || e.px) return &e;
-    e.px = px;
-    TTF_Font* f = font(true, px);
-    if (!f) return &e;
-    if (SDL_Surface* surf = TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255})) {
-      e.tex = SDL_CreateTextureFromSurface(r, surf);
-      e.w = surf->w;
-      e.h = surf->h;
-      SDL_FreeSurface(surf);
-      if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
-    }
-    return &e;
-  }
-
-  // A reference-pixel rectangle (origin bottom-left) in window pixels.
-  SDL_FRect window_rect(const AdDisplay::Rect& rc) const {
-    Vec2 tl = lb.to_window({rc.x, rc.y + rc.h});
-    return {tl.x, tl.y, rc.w * lb.scale, rc.h * lb.scale};
-  }
-
-  void fill(const SDL_FRect& rc, Color c) {
-    SDL_SetRenderDrawColor(r, channel(c.r), channel(c.g), channel(c.b), channel(c.a));
-    SDL_RenderFillRectF(r, &rc);
-  }
-
-  void outline(const SDL_FRect& rc, Color c) {
-    SDL_SetRenderDrawColor(r, channel(c.r), channel(c.g), channel(c.b), channel(c.a));
-    SDL_RenderDrawRectF(r, &rc);
-  }
-
-  void centred_label(const std::string& s, float ref_px, const SDL_FRect& box, Color c) {
-    int px = std::max(1, int(std::lround(ref_px * lb.scale)));
-    TextEntry* e = label(s, px);
-    if (!e->tex) return;
-    set_tint(e->tex, c);
-    SDL_FRect dst{box.x + (box.w - float(e->w)) * 0.5f, box.y + (box.h - float(e->h)) * 0.5f, float(e->w), float(e->h)};
-    SDL_RenderCopyF(r, e->tex, nullptr, &dst);
-    ++stats.sprites;
-  }
-
-  // A frame of width `t` just outside the rectangle `rc` (reference pixels, origin bottom-left).
-  void frame_around(const UiRect& rc, float gap, float t, Color c) {
-    float x0 = rc.cx - rc.w * 0.5f - gap, x1 = rc.cx + rc.w * 0.5f + gap;
-    float y0 = rc.cy - rc.h * 0.5f - gap, y1 = rc.cy + rc.h * 0.5f + gap;
-    const AdDisplay::Rect bars[4] = {{x0 - t, y1, x1 - x0 + 2 * t, t},
-                                     {x0 - t, y0 - t, x1 - x0 + 2 * t, t},
-                                     {x0 - t, y0, t, y1 - y0},
-                                     {x1, y0, t, y1 - y0}};
-    for (const AdDisplay::Rect& b : bars) fill(window_rect(b), c);
-  }
-
-  void draw_focus(const Object* o) {
-    if (!o) return;
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    UiRect rc = ui_rect(*o);
-    frame_around(rc, 4, 10, {0.08f, 0.06f, 0.2f, 0.85f});  // a dark edge, so it shows on light and dark
-    frame_around(rc, 7, 5, {1, 0.92f, 0.3f, 1});
-  }
-
-  void draw_adverts(const AdDisplay& ads) {
-    if (!ads.banner_visible && !ads.interstitial_visible) return;
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    if (ads.banner_visible) {
-      SDL_FRect b = window_rect(AdDisplay::banner_rect);
-      fill(b, {0.93f, 0.93f, 0.9f, 1});
-      outline(b, {0.45f, 0.45f, 0.45f, 1});
-      centred_label("Advert", 40, b, {0.3f, 0.3f, 0.3f, 1});
-    }
-    if (ads.interstitial_visible) {
-      SDL_FRect full = window_rect(AdDisplay::interstitial_rect);
-      fill(full, {0.08f, 0.08f, 0.1f, 0.96f});
-      centred_label("Advert", 96, full, {0.9f, 0.9f, 0.9f, 1});
-      SDL_FRect x = window_rect(AdDisplay::close_rect);
-      fill(x, {0.25f, 0.25f, 0.28f, 1});
-      outline(x, {0.8f, 0.8f, 0.8f, 1});
-      centred_label("X", 52, x, {1, 1, 1, 1});
-    }
-  }
-
-  void draw(const Scene& s) {
-    if (&s != last_scene) {
-      forget_text();
-      last_scene = &s;
-    }
-    int w = kRefW, h = kRefH;
-    SDL_GetRendererOutputSize(r, &w, &h);
-    lb = Letterbox::fit(w, h);
-    stats.sprites = 0;
-    ++stats.frames;
-    if (stats.frames % 600 == 0) purge_text();
-
-    SDL_Rect view{int(std::lround(lb.off_x)), int(std::lround(lb.off_y)), int(std::lround(kRefW * lb.scale)),
-                  int(std::lround(kRefH * lb.scale))};
-    const Object* cam = s.main_camera();
-    Color bg = cam && cam->camera ? cam->camera->background : Color{0.1f, 0.12f, 0.2f, 1};
-    // Fills replace pixels (no blending: much cheaper in software); bars only when there are any.
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_RenderSetClipRect(r, nullptr);
-    if (view.x > 0 || view.y > 0 || view.w < w || view.h < h) {
-      SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-      SDL_RenderClear(r);
-    }
-    SDL_RenderSetClipRect(r, &view);
-    SDL_SetRenderDrawColor(r, channel(bg.r), channel(bg.g), channel(bg.b), 255);
-    SDL_RenderFillRect(r, &view);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-
-    draw_world(s);
-    draw_canvas(s);
-    SDL_RenderSetClipRect(r, nullptr);
-  }
-};
+  stats.damaged_px = px;
+  stats.pictures_made = pictures.made_count;
+  stats.changed = px > 0;
+  if (stats.frames % 600 == 0) texts.purge(stats.frames, 600);
+  invalid = false;
+  have_view = true;
+  last_view = view;
+}
 
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Renderer::~Renderer() = default;
@@ -633,12 +393,21 @@ std::unique_ptr<Renderer> Renderer::on(void* sdl_renderer) {
   return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
-void Renderer::draw(const Scene& scene) { impl_->draw(scene); }
-void Renderer::draw_adverts(const AdDisplay& ads) { impl_->draw_adverts(ads); }
-void Renderer::draw_focus(const Object* button) { impl_->draw_focus(button); }
-const Letterbox& Renderer::letterbox() const { return impl_->lb; }
+void Renderer::draw(const Scene& scene, const AdDisplay* ads, const Object* focus) { impl_->draw(scene, ads, focus); }
+const Letterbox& Renderer::letterbox() const { return impl_->view.lb; }
 const RenderStats& Renderer::stats() const { return impl_->stats; }
-void Renderer::forget_text() { impl_->forget_text(); }
+bool Renderer::software() const { return impl_->software; }
+void Renderer::keep_picture(bool on) { impl_->retained = on; }
+void Renderer::invalidate() { impl_->invalid = true; }
+
+void Renderer::forget_text() {
+  impl_->texts.forget_objects();
+  for (Entry& e : impl_->entries) {
+    e.worked_out = false;
+    e.text = nullptr;
+  }
+  impl_->invalid = true;
+}
 
 bool Renderer::read_pixel(int x, int y, uint8_t rgba[4]) const {
   SDL_Surface* s = impl_->surface;
@@ -646,6 +415,19 @@ bool Renderer::read_pixel(int x, int y, uint8_t rgba[4]) const {
   Uint32 v = *reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4);
   SDL_GetRGBA(v, s->format, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
   return true;
+}
+
+long long Renderer::differing_pixels(const Renderer& other) const {
+  SDL_Surface* a = impl_->surface;
+  SDL_Surface* b = other.impl_->surface;
+  if (!a || !b || a->w != b->w || a->h != b->h || a->format->format != b->format->format) return -1;
+  long long n = 0;
+  for (int y = 0; y < a->h; ++y) {
+    const Uint32* ra = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(a->pixels) + y * a->pitch);
+    const Uint32* rb = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(b->pixels) + y * b->pitch);
+    for (int x = 0; x < a->w; ++x) n += (ra[x] & 0xffffff) != (rb[x] & 0xffffff);
+  }
+  return n;
 }
 
 bool Renderer::save_png(const std::string& path, std::string* error) const {

@@ -16,6 +16,11 @@
 //
 // A sprite NAME is NAME.png in the asset folder (asset_dir() below); a missing one draws as a
 // tinted box and is reported once. "white" is built in: a plain box in the object's colour.
+//
+// The picture is kept between frames and only what changed is drawn again (render_internal.h):
+// a frame in which nothing on the screen changed costs a look at each object and no drawing.
+// The software renderer draws scaled, turned and mirrored pictures from copies it makes once
+// (turns in steps of 3 degrees), so that its frames make no allocations once play has settled.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -33,7 +38,11 @@ struct AdDisplay;
 struct RenderStats {
   long long frames = 0;
   long long text_renders = 0;  // strings turned into textures
-  long long sprites = 0;       // quads drawn in the last frame
+  long long sprites = 0;       // copies and fills drawn in the last frame
+  long long damaged_px = 0;    // pixels drawn again in the last frame
+  long long pictures_made = 0; // scaled, turned or mirrored copies made (software)
+  long long gathered = 0;      // times the scene's lists were gathered anew (objects came or went)
+  bool changed = true;         // the last frame's picture differs from the one before
 };
 
 class Renderer {
@@ -48,23 +57,29 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // One picture of the scene (clears, world, canvas). Does not present.
-  void draw(const Scene& scene);
-  // The advert service's placeholders over the picture: the banner (a box with "Advert") and the
-  // full-screen interstitial with its close box (engine/services.h AdDisplay). Call after draw().
-  void draw_adverts(const AdDisplay& ads);
-  // The keyboard's and the gamepad's focus ring around a button (nullptr: none). Call after
-  // draw(), before draw_adverts().
-  void draw_focus(const Object* button);
+  // One picture of the scene: the world, the canvas, the keyboard's and the gamepad's focus ring
+  // around `focus` (a button; nullptr: none), and over them the advert service's placeholders (the
+  // banner, a box with "Advert", and the full-screen interstitial with its close box; see
+  // engine/services.h AdDisplay). Does not present. Only what changed since the last picture is
+  // drawn again; the picture is the same as one drawn whole.
+  void draw(const Scene& scene, const AdDisplay* ads = nullptr, const Object* focus = nullptr);
   // The offscreen picture as a PNG file.
   bool save_png(const std::string& path, std::string* error = nullptr) const;
   // One pixel of the offscreen picture (x right, y down from the top-left), as 0..255 values.
   bool read_pixel(int x, int y, uint8_t rgba[4]) const;
+  // How many pixels of two offscreen pictures of one size differ in colour (-1: not comparable).
+  long long differing_pixels(const Renderer& other) const;
   // The letterbox of the last draw (window pixels <-> reference pixels).
   const Letterbox& letterbox() const;
   const RenderStats& stats() const;
   // Drops every cached text texture (they are made again when next drawn).
   void forget_text();
+  // The software renderer (SDL's, in memory or on a window surface)?
+  bool software() const;
+  // Off: every picture is worked out and drawn whole (for comparing: the picture is the same).
+  void keep_picture(bool on);
+  // The kept picture is lost (the window's surface was made anew): the next is drawn whole.
+  void invalidate();
 
   struct Impl;
 

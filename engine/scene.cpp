@@ -84,6 +84,7 @@ bool Scene::placed(const Object& o) const {
 }
 
 Object* Scene::create_object(Object* parent) {
+  structure_changed();
   objects_.push_back(std::make_unique<Object>(this));
   Object* o = objects_.back().get();
   o->scene_index = int(objects_.size()) - 1;
@@ -104,6 +105,7 @@ void Scene::recycle(Object& root) {
 }
 
 void Scene::relink(Object& root, Object* parent) {
+  structure_changed();
   if (parent) {
     parent->attach(&root);
   } else {

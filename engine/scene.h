@@ -95,7 +95,14 @@ class Scene {
   // Components that have not started yet, in scene order (the frame's start step walks only these).
   std::vector<Component*>& unstarted() { return unstarted_; }
   void add_template(Template t) { templates_[t.name] = std::move(t); }
-  std::vector<Object*>& roots_mut() { return roots_; }
+  std::vector<Object*>& roots_mut() {
+    structure_changed();
+    return roots_;
+  }
+  // Changes whenever objects come, go, change parents or are switched on or off (so that drawing
+  // gathers its lists again only then).
+  uint64_t structure_version() const { return structure_version_; }
+  void structure_changed() { ++structure_version_; }
   void compact_components();  // drops destroyed components from the scene order
 
  private:
@@ -110,6 +117,7 @@ class Scene {
   std::map<std::string, Template> templates_;
   std::map<std::string, Pool> pools_;
   bool detached_ = false;
+  uint64_t structure_version_ = 0;
 };
 
 // Loads a scene file; throws SceneError naming the file, object and field.

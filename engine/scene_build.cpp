@@ -45,15 +45,16 @@ struct Builder::Impl {
   std::vector<std::pair<Object*, const Json*>> buttons;
   std::vector<std::pair<Object*, std::string>> flat_parents;
   // The template each object on the way from the root to the one being built starts from (-1 for
-  // none), and how many of them end in each template: a template met again below itself would copy
-  // itself for ever, and chains share a template exactly when they share their last one.
+  // none), and the last template of each of their chains: a template met again below itself would
+  // copy itself for ever, and chains share a template exactly when they share their last one.
+  // (At most kMaxDepth + 1 of each.)
   std::vector<int> path;
   std::vector<int> roots_on_path;
   size_t objects_made = 0;  // against templates that multiply (each copying another twice, ...)
   size_t bytes_built = 0;   // against long values copied by such templates
 
   Impl(Scene& s, const ParsedScene& p, std::string f)
-      : scene(s), templates(p.templates), file(std::move(f)), roots_on_path(size_t(p.templates.size()), 0) {}
+      : scene(s), templates(p.templates), file(std::move(f)) {}
 
   [[noreturn]] void fail(const std::string& where, const std::string& what) const {
     throw SceneError(file + ": " + (where.empty() ? "" : where + ": ") + what);
@@ -70,10 +71,11 @@ struct Builder::Impl {
     }
   }
 
-  void charge(const Json& v, const std::string& where) {
+  // `where` names the place, worked out only when something fails.
+  template <class W>
+  void charge(const Json& v, W&& where) {
     bytes_built += weight(v);
-    if (bytes_built > kMaxBuiltBytes)
-      fail(where, "more than 256 MiB of values to copy (templates copying each other?)");
+    if (bytes_built > kMaxBuiltBytes) fail(where(), "more than 256 MiB of values to copy (templates copying each other?)");
   }
 
   // The first template of t's chain that an object above on the path starts from too.
@@ -90,7 +92,8 @@ struct Builder::Impl {
   std::string usable(int t) const {
     const TemplateInfo& info = templates.at(t);
     if (!info.error.empty()) return info.error;
-    if (roots_on_path[size_t(info.root)] > 0) return "template '" + repeated(t) + "' includes itself";
+    if (std::find(roots_on_path.begin(), roots_on_path.end(), info.root) != roots_on_path.end())
+      return "template '" + repeated(t) + "' includes itself";
     return "";
   }
 
@@ -141,11 +144,11 @@ struct Builder::Impl {
       int root;
       OnPath(Impl& b_, int t_) : b(b_), root(t_ >= 0 ? b_.templates.at(t_).root : -1) {
         b.path.push_back(t_);
-        if (root >= 0) ++b.roots_on_path[size_t(root)];
+        if (root >= 0) b.roots_on_path.push_back(root);
       }
       ~OnPath() {
         b.path.pop_back();
-        if (root >= 0) --b.roots_on_path[size_t(root)];
+        if (root >= 0) b.roots_on_path.pop_back();
       }
     } on_path(*this, t);
 
@@ -171,7 +174,7 @@ struct Builder::Impl {
       if (check && !check->values.emplace(k, vp).second) continue;
       const Json& v = *vp;
       auto fw = [&] { return where + ", field '" + key_name(key) + "'"; };
-      charge(v, fw());
+      charge(v, fw);
       guard_at(fw, [&] { set_field(*o, key, v, parent, in_template); });
     }
     // A root's components and children depend only on their own values and on the chain (paths in
@@ -342,7 +345,7 @@ struct Builder::Impl {
           auto fw = [&] { return cw + ", field '" + fname + "'"; };
           const FieldInfo* f = t->field(fname);
           if (!f) fail(fw(), "unknown field");
-          charge(fv, fw());
+          charge(fv, fw);
           if (f->kind == Kind::Object || f->kind == Kind::ObjectList) {
             refs.push_back({c, f, &fv, base, fw()});
           } else {

@@ -37,8 +37,9 @@ enum class Opened {
   Disk,
 };
 
-// Damaged for the codes that say the bytes are wrong (corrupt, not a database); anything else
-// (busy, locked, cannot open, I/O, no memory, permissions) is Unavailable.
+// Damaged for the codes that say the bytes are wrong (corrupt, not a database, a format or schema
+// SQLite cannot read); anything else (busy, locked, cannot open, I/O, no memory, permissions) is
+// Unavailable.
 Opened classify(int rc);
 
 // Runs sql to the end; the first column of its first row (if any) goes to `first`.

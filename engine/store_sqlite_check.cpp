@@ -13,7 +13,11 @@ const char* const kCreateTable =
 Opened classify(int rc) {
   switch (rc & 0xff) {
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: return Opened::Damaged;
+    case SQLITE_NOTADB:
+    // Our statements are fixed and sound: a plain error while checking or reading comes from what
+    // the file holds ("unsupported file format", a schema naming an unknown collation).
+    case SQLITE_ERROR:
+    case SQLITE_FORMAT: return Opened::Damaged;
     default: return Opened::Unavailable;
   }
 }

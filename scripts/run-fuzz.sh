@@ -30,12 +30,15 @@ for bin in "$build"/fuzz_*; do
     scene) max_len=1048576 ;;
     *) max_len=16384 ;;
   esac
+  # The words of the target's language, where it has a list of them.
+  dict=""
+  [ -f "$root/fuzz/$target.dict" ] && dict="-dict=$root/fuzz/$target.dict"
   mkdir -p "$work" "$artifacts" "$seeds"
   before=$(find "$artifacts" -type f | wc -l)
   echo "fuzz: $target for ${seconds}s"
   # Run from the scene folder's parent so that `load NAME` finds the real scenes.
   if (cd "$root" && "$bin" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-        -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$artifacts/" \
+        -max_len="$max_len" $dict -print_final_stats=1 -artifact_prefix="$artifacts/" \
         "$work" "$seeds") >"$log" 2>&1; then
     result=ok
   else

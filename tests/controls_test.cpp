@@ -11,8 +11,11 @@
 #include <sstream>
 #include <string>
 
+#include <SDL.h>
+
 #include "engine/console.h"
 #include "engine/controls.h"
+#include "engine/events.h"
 #include "engine/render.h"
 #include "engine/scene.h"
 #include "tests/support.h"
@@ -126,6 +129,20 @@ TEST_F(Controlled, TheActionIsATouchInADropLevel) {
       # let go: it drops
       get bounciess2.ss.pos
       #= [-1.23950005, 12.3501253, 0]
+    )", p)});
+}
+
+TEST_F(Controlled, TheSplashGoesOnAtTheActionAsAtATouch) {
+  for (const Press& p : kPresses)
+    run({p.what, with(R"(
+      load splash
+      frames 3
+      PRESS
+      frames 2
+      LIFT
+      frames 3
+      scene
+      #= "main_level"
     )", p)});
 }
 
@@ -379,6 +396,65 @@ TEST_F(Controlled, LettingGoOfEverythingCancelsTheFinger) {
   EXPECT_EQ(console->run("get bounciess2.ss.pos"), held);
 }
 
+// A gamepad through SDL itself (a virtual one): plugged in while a drop level runs, its A holds
+// the drop as a finger would. Pulled out while held, SDL lets go of its buttons first: the ball
+// drops as under a lifted finger, and nothing of the gamepad stays held.
+TEST_F(Controlled, AGamepadThatComesAndGoesPlaysThroughSdl) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+  fresh();
+  for (const char* c : {"load level2", "frames 3"}) ASSERT_EQ(console->run(c), "ok");
+  EventTranslator translator;
+  Gamepads pads;
+  std::vector<std::string> seen;
+  auto pump = [&] {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+      PlatformEvent p = translator.translate(ev, Letterbox{});
+      switch (p.kind) {
+        case PlatformEvent::Kind::PadAdded:
+          seen.push_back(pads.open(p.device).empty() ? "not opened" : "added");
+          break;
+        case PlatformEvent::Kind::PadRemoved:
+          if (pads.close(p.device)) {
+            seen.push_back("removed");
+            engine->router().pad_gone(*engine);
+          }
+          break;
+        case PlatformEvent::Kind::PadButton:
+          seen.push_back(p.key + (p.down ? " down" : " up"));
+          engine->router().pad_button(*engine, p.key, p.down);
+          break;
+        case PlatformEvent::Kind::PadAxis:
+          engine->router().pad_axis(*engine, p.key, p.value);
+          break;
+        default:
+          break;
+      }
+    }
+  };
+  int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                        SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  pump();
+  EXPECT_EQ(pads.count(), 1u);
+  SDL_Joystick* stick = SDL_JoystickOpen(index);  // the test's own hand on it
+  ASSERT_TRUE(stick);
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+  pump();
+  console->run("frames 5");
+  EXPECT_EQ(console->run("get movingfish.enabled"), "false");  // held: the carrier stopped
+  std::string held = console->run("get bounciess2.ss.pos");
+  SDL_JoystickClose(stick);
+  SDL_JoystickDetachVirtual(index);
+  pump();
+  EXPECT_EQ(pads.count(), 0u);
+  console->run("frames 10");
+  EXPECT_NE(console->run("get bounciess2.ss.pos"), held);  // let go: dropped
+  EXPECT_EQ(seen, (std::vector<std::string>{"added", "a down", "a up", "removed"}));
+  EXPECT_EQ(engine->input().touch_count(), 0);
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
 TEST(ControlsConsole, BadPadAndKeyCommandsAreErrors) {
   Store store;
   Engine e(store);
@@ -424,8 +500,7 @@ TEST_F(Controlled, TheRingIsDrawnAroundTheButton) {
   // Just outside the button's left edge, at its middle height (y down from the top).
   int x = int(rc.cx - rc.w * 0.5f - 9), y = int(kRefH - rc.cy);
   auto pixel = [&](bool ring) {
-    r->draw(*engine->scene());
-    r->draw_focus(ring ? chapter : nullptr);
+    r->draw(*engine->scene(), nullptr, ring ? chapter : nullptr);
     uint8_t px[4];
     EXPECT_TRUE(r->read_pixel(x, y, px));
     return std::array<int, 3>{px[0], px[1], px[2]};

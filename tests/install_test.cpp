@@ -81,6 +81,33 @@ TEST(DataFolder, TheVariablesComeFirst) {
   EXPECT_EQ(assets, "/somewhere/assets");
 }
 
+// ---------------------------------------------------------------- the version
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The version has one place (project() in CMakeLists.txt): the program, the metainfo's release and
+// the man page all say the same.
+TEST(Version, TheProgramTheMetainfoAndTheManPageAgree) {
+  test::TempDir dir;
+  std::string out = dir.file("version");
+  ASSERT_EQ(std::system((std::string(PINFALL_BIN) + " --version > " + out).c_str()), 0);
+  std::string said = read_all(out);
+  ASSERT_EQ(said.rfind("pinfall ", 0), 0u) << said;
+  ASSERT_EQ(said.back(), '\n');
+  std::string version = said.substr(8, said.size() - 9);
+  ASSERT_FALSE(version.empty());
+  for (char c : version) EXPECT_TRUE((c >= '0' && c <= '9') || c == '.') << version;
+  std::string meta = read_all(std::string(PINFALL_DIST) + "/example.pinfall.Pinfall.metainfo.xml");
+  EXPECT_NE(meta.find("<release version=\"" + version + "\""), std::string::npos) << meta;
+  std::string man = read_all(std::string(PINFALL_DIST) + "/pinfall.6");
+  EXPECT_NE(man.find("\"pinfall " + version + "\""), std::string::npos);
+}
+
 // ---------------------------------------------------------------- the window's settings file
 
 TEST(WindowSettingsFile, ReadsWhatItCanAndLeavesTheRestUnset) {

@@ -22,8 +22,7 @@ class AdvertDrawing : public test::EngineTest {
     open(R"({"objects": [{"name": "Main Camera", "camera": {"size": 10, "background": "#000000"}}]})");
   }
   void draw() {
-    renderer->draw(*engine->scene());
-    renderer->draw_adverts(services->ads().display());
+    renderer->draw(*engine->scene(), &services->ads().display());
   }
   // Window pixel at reference point (x, y), origin bottom-left.
   std::vector<int> at(int x, int y) {

@@ -122,12 +122,12 @@ json gift_view() {
   info["sprite"] = "button_round";
   info["text"]["color"] = "#1B2A4A";
   locked["children"][0]["children"] = json::array({info});
-  locked["children"].push_back(text("Price", 0, -58, 104, 26, "costs 400k", 16));
+  locked["children"].push_back(text("Price", 0, -58, 112, 26, "costs 400k", 17));
   json taken = sprite("Taken", 0, 0, 84, 84, "button_round");
   taken["color"] = "#5BC46A";
   json check = sprite("Icon", 0, 4, 60, 60, "icon_check");
   check["children"] = json::array({inactive(sprite("Season3", 34, 26, 34, 34, "star"))});
-  taken["children"] = {check, text("Label", 0, -58, 104, 26, "gift taken", 16)};
+  taken["children"] = {check, text("Label", 0, -58, 112, 26, "gift taken", 17)};
   g["children"] = {locked, inactive(taken)};
   return g;
 }
@@ -135,13 +135,14 @@ json gift_view() {
 json header() {
   json h = obj("Header", 0, 0);
   json erase = round_button("Erase", 54, 1215, "#E0584F", "icon_trash", {{"menu", "pause"}});
-  erase["children"].push_back(text("Label", 0, -58, 96, 26, "erase", 16));
+  erase["children"].push_back(text("Label", 0, -58, 96, 26, "erase", 18));
   json timer = round_button("Timer", 152, 1215, "#4F8BE0", "icon_clock", {{"openclosesd", "open"}});
-  timer["children"].push_back(text("Label", 0, -58, 96, 26, "refill", 16));
+  timer["children"].push_back(text("Label", 0, -58, 96, 26, "refill", 18));
   // The music button is the picture the switch swaps, on a round backing.
   json music_back = sprite("MusicBack", 664, 1215, 84, 84, "button_round");
   music_back["color"] = "#7A5BD6";
-  music_back["children"] = {button(sprite("Music", 0, 4, 60, 60, "icon_music_on"), {{"Uimanagertolvistar", "musicbtnon1"}})};
+  // json::array: a braced list of one JSON value is that value to clang, a list of it to gcc.
+  music_back["children"] = json::array({button(sprite("Music", 0, 4, 60, 60, "icon_music_on"), {{"Uimanagertolvistar", "musicbtnon1"}})});
   h["children"] = {erase, timer, sprite("Logo", 360, 1210, 250, 125, "logo"), gift_view(), music_back};
   return h;
 }
@@ -282,7 +283,7 @@ json more_view() {
   json back = pill("Back", 0, -307, 280, 64, "#4F8BE0", "Back", 32, {{"main_menu_asli", "chapter1s"}});
   back["button"]["back"] = true;  // Escape goes back to the main view
   panel["children"] = {text("Title", 0, 300, 500, 70, "More", 48), obj("Links", 0, 20), back};
-  v["children"] = {panel};
+  v["children"] = json::array({panel});
   return v;
 }
 

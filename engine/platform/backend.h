@@ -21,7 +21,7 @@ struct Window::Impl {
   EventTranslator events;
   bool paused = false;
   bool fullscreen = false;
-  std::vector<SDL_GameController*> pads;  // open gamepads; all of them play
+  Gamepads pads;
   bool pads_ready = false;
   std::string settings_file;           // window_settings.h; "" keeps nothing
   int windowed_w = 0, windowed_h = 0;  // the size to come back to from fullscreen

@@ -148,6 +148,7 @@ namespace {
 
 class PageLinkOpener : public LinkOpener {
  protected:
+  // The filter in LinkOpener::open has logged the link and let it through.
   void open_allowed(const std::string& link) override { page_open_link(link.c_str()); }
 };
 

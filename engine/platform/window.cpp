@@ -26,7 +26,7 @@ double now_seconds() {
 
 Window::Impl::~Impl() {
   save_settings();
-  for (SDL_GameController* c : pads) SDL_GameControllerClose(c);
+  pads.close_all();
   if (pads_ready) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   renderer.reset();
   if (sdl) SDL_DestroyRenderer(sdl);
@@ -44,6 +44,9 @@ void Window::Impl::toggle_fullscreen() {
   if (!fullscreen) SDL_GetWindowSize(win, &windowed_w, &windowed_h);
   fullscreen = !fullscreen;
   SDL_SetWindowFullscreen(win, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  // Back from fullscreen at the size it had (a window that opened in fullscreen has none of its
+  // own for SDL to go back to).
+  if (!fullscreen && windowed_w > 0 && windowed_h > 0) SDL_SetWindowSize(win, windowed_w, windowed_h);
 }
 
 void Window::Impl::save_settings() {
@@ -95,20 +98,13 @@ void Window::Impl::handle(Engine& e, const PlatformEvent& p) {
     case PlatformEvent::Kind::PadAxis:
       e.router().pad_axis(e, p.key, p.value);
       break;
-    case PlatformEvent::Kind::PadAdded:
-      if (SDL_GameController* c = SDL_GameControllerOpen(p.device)) {
-        pads.push_back(c);
-        log_line(std::string("gamepad: ") + (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "(no name)"));
-      }
+    case PlatformEvent::Kind::PadAdded: {
+      std::string name = pads.open(p.device);
+      if (!name.empty()) log_line("gamepad: " + name);
       break;
+    }
     case PlatformEvent::Kind::PadRemoved:
-      for (size_t i = 0; i < pads.size(); ++i)
-        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads[i])) == p.device) {
-          SDL_GameControllerClose(pads[i]);
-          pads.erase(pads.begin() + long(i));
-          e.router().pad_gone(e);  // what it held is let go
-          break;
-        }
+      if (pads.close(p.device)) e.router().pad_gone(e);  // what it held is let go
       break;
     case PlatformEvent::Kind::Quit:
       e.request_quit();
@@ -196,9 +192,7 @@ bool Window::step(Engine& e) {
   Impl& w = *impl_;
   if (!e.render) {
     e.render = [&e, &w] {
-      if (e.scene()) w.renderer->draw(*e.scene());
-      w.renderer->draw_focus(e.router().focused());
-      w.renderer->draw_adverts(e.services().ads().display());
+      if (e.scene()) w.renderer->draw(*e.scene(), &e.services().ads().display(), e.router().focused());
       SDL_RenderPresent(w.sdl);
     };
   }

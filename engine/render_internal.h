@@ -1,0 +1,298 @@
+// Inside the renderer (render*.cpp): its parts, one concern each, and how a picture is kept.
+//
+// A picture is kept from frame to frame. Each frame the scene is turned into a list of entries
+// (one per world object, canvas object and advert placeholder, in drawing order); an entry holds
+// the copies and fills that draw it and the window pixels they can touch. An entry whose object
+// looks as it did last frame (same transform version, sprite, colour, size, text, press state) is
+// not worked out again. The pixels of the entries that changed, where they were and where they
+// are now, are the damage; only the damage is drawn again, everything that touches it in order,
+// clipped to it. What did not change costs nothing but the look at it.
+//
+// Copies under a clip land on the same pixels as without one only when they are 1:1, so the
+// software renderer draws every scaled, turned or mirrored picture from a copy made once at that
+// size and angle (angles in steps of kAngleStep degrees). The accelerated renderer clips exactly
+// at any size and draws the pictures as they are.
+#pragma once
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "engine/letterbox.h"
+#include "engine/math.h"
+#include "engine/render.h"
+#include "engine/services.h"
+
+namespace pf {
+
+class Object;
+class Scene;
+
+namespace render {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr float kPressScale = 0.94f;
+constexpr float kPressShade = 0.8f;
+constexpr float kDefaultCameraSize = 10;
+constexpr double kAngleStep = 3.0;  // degrees between the turned copies the software renderer keeps
+
+Uint8 channel(float v);
+SDL_Color colour(Color c);
+bool same_colour(SDL_Color a, SDL_Color b);
+
+// Where a copy lands once SDL has turned its float rectangle into pixels (it truncates).
+SDL_Rect pixel_rect(const SDL_FRect& r);
+bool intersects(const SDL_Rect& a, const SDL_Rect& b);
+SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b);
+long long area(const SDL_Rect& r);
+
+// One copy of a picture, or a fill when `tex` is null.
+struct Cmd {
+  SDL_Texture* tex = nullptr;
+  uint32_t tex_id = 0;  // pictures are told apart by id: a freed texture's address comes back
+  SDL_FRect dst{};
+  double angle = 0;  // degrees clockwise about `centre` (about the middle without one)
+  SDL_FPoint centre{};
+  bool has_centre = false;
+  int flip = 0;
+  SDL_Color mod{255, 255, 255, 255};  // tint and alpha, or the fill's colour
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  // The software renderer's 1:1 copy of the same thing, and where it lands.
+  SDL_Texture* flat = nullptr;
+  SDL_Rect flat_dst{};
+  bool outline = false;  // a fill drawn as its outline only
+  // Software: a picture drawn both plain and tinted (a text and its shadow) is drawn tinted from
+  // a copy of its own: SDL remaps a picture, and allocates, each time its tint starts or stops.
+  bool tinted_twin = false;
+  SDL_Rect bounds{};     // the pixels it can touch
+};
+
+bool same_cmd(const Cmd& a, const Cmd& b);
+
+// ---------------------------------------------------------------- pictures
+
+// Sprites by name, the built-in white box, and (software) the scaled and turned copies.
+struct Pictures {
+  SDL_Renderer* r = nullptr;
+  bool software = false;
+  struct Picture {
+    SDL_Texture* tex = nullptr;  // nullptr: missing (reported once)
+    uint32_t id = 0;
+    int w = 0, h = 0;
+    bool opaque = false;  // no see-through pixel
+  };
+  std::unordered_map<std::string, Picture> sprites;
+  Picture white;
+  uint32_t next_id = 1;
+
+  // A copy made once: `src` scaled to w x h, then turned by `angle` about (cx, cy) and mirrored.
+  // `off` is where it lands relative to the pixel rectangle of the copy it stands for.
+  struct Made {
+    uint32_t src;
+    int w, h, angle_steps, flip, cx, cy, twin;
+    SDL_Texture* tex;
+    SDL_Point off;
+    int tw, th;
+    long long bytes;
+    long long last_frame;
+    bool opaque;
+  };
+  std::vector<Made> made;
+  long long made_bytes = 0;
+  long long made_count = 0;
+  long long frame = 0;
+
+  ~Pictures() { release(); }
+  void release();  // every texture, before the renderer goes
+  void init(SDL_Renderer* renderer);
+  const Picture& sprite(const std::string& name);
+  uint32_t new_id() { return next_id++; }
+  // Fills in cmd.flat and cmd.flat_dst (software) and cmd.bounds; may make a copy.
+  void settle(Cmd& cmd, bool opaque_source);
+  // Forgets the copies made from picture `id` (it is going away).
+  void forget(uint32_t id);
+
+ private:
+  const Made* find_made(uint32_t src, int w, int h, int angle_steps, int flip, int cx, int cy, int twin);
+  const Made* make(SDL_Texture* src, uint32_t src_id, int w, int h, int angle_steps, int flip, int cx, int cy, int twin,
+                   bool opaque);
+  void trim();
+  void prime(SDL_Texture* t);
+};
+
+// ---------------------------------------------------------------- texts
+
+struct Texts {
+  SDL_Renderer* r = nullptr;
+  Pictures* pictures = nullptr;
+  RenderStats* stats = nullptr;
+  std::map<std::pair<bool, int>, TTF_Font*> fonts;
+  bool font_missing_reported = false;
+  struct Entry {
+    uint32_t version = 0;
+    std::string text;
+    int px = 0, wrap = 0, align = 0;
+    bool bold = false;
+    SDL_Texture* tex = nullptr;
+    uint32_t id = 0;
+    int w = 0, h = 0;
+    long long last_frame = 0;
+  };
+  std::unordered_map<const Object*, Entry> per_object;
+  std::map<std::pair<std::string, int>, Entry> labels;
+
+  ~Texts() { release(); }
+  void release();  // every texture and font
+  TTF_Font* font(bool bold, int px);
+  // The texture of an object's text at px pixels broken at `wrap` (made again only on a change).
+  Entry* of(const Object& o, int px, int wrap, long long frame);
+  // A plain white text texture, made once per string and size.
+  Entry* label(const std::string& s, int px);
+  void forget_objects();
+  void purge(long long frame, long long keep_frames);
+
+ private:
+  void drop(Entry& e);
+};
+
+// ---------------------------------------------------------------- the entries of a scene
+
+// What an object looked like when its entry was last worked out. If it still looks so, the
+// entry's copies are still right.
+struct Look {
+  uint32_t transform = 0;
+  std::string sprite;
+  Color color;
+  Vec2 size;
+  int layer = 0, order = 0;
+  bool ui = false;
+  bool has_text = false;
+  uint32_t text_version = 0;
+  std::string text;
+  float text_size = 0;
+  Color text_color;
+  int text_align = 0;
+  bool text_bold = false, text_one_line = false;
+  bool pressed = false, interactable = true;
+  const Object* pressed_above = nullptr;
+};
+
+struct Entry {
+  enum Kind : uint8_t { World, Canvas, Focus, Advert };
+  Kind kind = World;
+  const Object* obj = nullptr;  // nullptr: the focus ring or an advert placeholder
+  int part = 0;                 // which of them
+  Look look;
+  bool worked_out = false;
+  int ncmd = 0;
+  Cmd cmds[6];
+  SDL_Rect bounds{};  // all its copies' pixels; empty: draws nothing
+  Texts::Entry* text = nullptr;
+};
+
+// The camera and the screen the world is seen through this frame.
+struct View {
+  Letterbox lb;
+  float ppu = 1;  // reference pixels per world unit
+  Vec3 cam;
+  Color background;
+  SDL_Rect rect{};  // the reference screen in window pixels
+  int out_w = 0, out_h = 0;
+  friend bool operator==(const View& a, const View& b) {
+    return a.out_w == b.out_w && a.out_h == b.out_h && a.ppu == b.ppu && a.cam == b.cam &&
+           a.background == b.background && a.lb.scale == b.lb.scale && a.lb.off_x == b.lb.off_x &&
+           a.lb.off_y == b.lb.off_y;
+  }
+};
+
+// Works out entries: the world's sprites through the camera, the canvas, the adverts.
+struct Layout {
+  Pictures* pictures = nullptr;
+  Texts* texts = nullptr;
+  long long frame = 0;
+  // Takes o's look now; true if it differs from `old`.
+  static bool look_changed(const Object& o, bool canvas, Look& look);
+  void world(Entry& e, const View& v);
+  void canvas(Entry& e, const View& v);
+  void advert(Entry& e, const View& v, const AdDisplay& ads);
+  void focus(Entry& e, const View& v, const Object* button);
+
+ private:
+  void image(Entry& e, const std::string& name, float cx, float cy, float w, float h, double angle, int flip, Color c);
+  void text(Entry& e, const Object& o, float cx, float cy, float w, float h, double angle, float press, const View& v);
+  void fill(Entry& e, const SDL_FRect& rc, Color c, bool outline);
+  void label(Entry& e, const std::string& s, float ref_px, const SDL_FRect& box, Color c, const View& v);
+  void frame_around(Entry& e, float cx, float cy, float w, float h, float gap, float t, Color c, const View& v);
+  Cmd& add(Entry& e);
+};
+
+// ---------------------------------------------------------------- damage
+
+// The window pixels to draw again: a few rectangles, merged when they come close.
+struct Damage {
+  std::vector<SDL_Rect> rects;
+  bool full = false;
+  Damage() { rects.reserve(32); }
+  void clear() {
+    rects.clear();
+    full = false;
+  }
+  void add(const SDL_Rect& r);
+  // Merges rectangles that overlap or nearly touch, and gives up for the whole screen when they
+  // cover most of it.
+  void settle(const SDL_Rect& screen);
+  bool empty() const { return !full && rects.empty(); }
+};
+
+}  // namespace render
+
+struct Renderer::Impl {
+  SDL_Renderer* r = nullptr;
+  SDL_Surface* surface = nullptr;  // offscreen target, owned
+  bool owns_renderer = false;
+  bool software = false;
+  bool retained = true;
+  SDL_Texture* frame_tex = nullptr;  // accelerated: the kept picture, copied to the window each frame
+  int frame_w = 0, frame_h = 0;
+  RenderStats stats;
+  render::Pictures pictures;
+  render::Texts texts;
+  render::Layout layout;
+  render::Damage damage;
+  render::View view, last_view;
+  bool have_view = false;
+  bool invalid = true;
+
+  // The scene's lists, gathered again only when its objects come or go (or are re-ordered).
+  const Scene* scene = nullptr;
+  uint64_t structure = ~0ull;
+  bool reorder = false;
+  std::vector<Object*> world_objs, canvas_objs;
+  std::vector<render::Entry> entries, old_entries;  // world, then canvas, then adverts
+  std::vector<std::pair<const Object*, size_t>> old_index;  // sorted by object, for matching
+  std::vector<char> used;
+  AdDisplay ads_seen;
+  const Object* focus_seen = nullptr;
+  float focus_rect_seen[4] = {0, 0, 0, 0};
+
+  ~Impl();
+  void init();
+  void draw(const Scene& s, const AdDisplay* ads, const Object* focus);
+  const Letterbox& letterbox() const { return view.lb; }
+
+ private:
+  void take_view(const Scene& s);
+  void gather(const Scene& s);
+  void refresh(const AdDisplay& ads, const Object* focus);
+  void paint(const SDL_Rect& area);
+  void issue(const render::Cmd& c, const SDL_Rect& clip);
+  SDL_Rect screen() const { return {0, 0, view.out_w, view.out_h}; }
+};
+
+}  // namespace pf

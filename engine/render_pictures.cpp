@@ -1,0 +1,353 @@
+// Pictures: sprites loaded by name, the built-in white box, and the software renderer's copies of
+// pictures scaled, turned and mirrored once, so that every copy it draws is 1:1.
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/log.h"
+#include "engine/render_internal.h"
+
+namespace pf::render {
+
+Uint8 channel(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 1) return 255;
+  return Uint8(v * 255.0f + 0.5f);
+}
+
+SDL_Color colour(Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
+
+bool same_colour(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+SDL_Rect pixel_rect(const SDL_FRect& r) { return {int(r.x), int(r.y), int(r.w), int(r.h)}; }
+
+bool intersects(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
+         b.y < a.y + a.h;
+}
+
+SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
+  if (a.w <= 0 || a.h <= 0) return b;
+  if (b.w <= 0 || b.h <= 0) return a;
+  int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+long long area(const SDL_Rect& r) { return r.w > 0 && r.h > 0 ? (long long)r.w * r.h : 0; }
+
+bool same_cmd(const Cmd& a, const Cmd& b) {
+  return a.tex_id == b.tex_id && a.dst.x == b.dst.x && a.dst.y == b.dst.y && a.dst.w == b.dst.w &&
+         a.dst.h == b.dst.h && a.angle == b.angle && a.has_centre == b.has_centre &&
+         (!a.has_centre || (a.centre.x == b.centre.x && a.centre.y == b.centre.y)) && a.flip == b.flip &&
+         same_colour(a.mod, b.mod) && a.blend == b.blend && a.outline == b.outline && a.flat == b.flat;
+}
+
+namespace {
+
+bool all_opaque(SDL_Surface* s) {
+  if (!s->format->Amask) return true;
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!c) return false;
+  bool all = true;
+  SDL_LockSurface(c);
+  for (int y = 0; y < c->h && all; ++y) {
+    const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(c->pixels) + y * c->pitch);
+    for (int x = 0; x < c->w; ++x)
+      if ((row[x] >> 24) != 0xff) {
+        all = false;
+        break;
+      }
+  }
+  SDL_UnlockSurface(c);
+  SDL_FreeSurface(c);
+  return all;
+}
+
+constexpr long long kMadeBudget = 24ll << 20;  // bytes of copies kept; the least used go first
+constexpr int kMaxTurnedSide = 256;           // bigger turned pictures are drawn as they are
+constexpr int kTurnAllSide = 64;              // smaller ones get every angle at once
+
+}  // namespace
+
+void Pictures::release() {
+  for (Made& m : made)
+    if (m.tex) SDL_DestroyTexture(m.tex);
+  made.clear();
+  made_bytes = 0;
+  for (auto& [name, p] : sprites)
+    if (p.tex) SDL_DestroyTexture(p.tex);
+  sprites.clear();
+  if (white.tex) SDL_DestroyTexture(white.tex);
+  white = Picture{};
+}
+
+void Pictures::init(SDL_Renderer* renderer) {
+  r = renderer;
+  SDL_RendererInfo info;
+  software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  white.tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+  if (white.tex) {
+    Uint32 px = 0xffffffffu;
+    SDL_UpdateTexture(white.tex, nullptr, &px, 4);
+    SDL_SetTextureBlendMode(white.tex, SDL_BLENDMODE_BLEND);
+    white.id = new_id();
+    white.w = white.h = 1;
+    white.opaque = true;
+  }
+}
+
+const Pictures::Picture& Pictures::sprite(const std::string& name) {
+  auto it = sprites.find(name);
+  if (it != sprites.end()) return it->second;
+  Picture p;
+  if (name != "white") {
+    std::string file = asset_dir() + "/" + name + ".png";
+    if (SDL_Surface* s = IMG_Load(file.c_str())) {
+      p.tex = SDL_CreateTextureFromSurface(r, s);
+      if (p.tex) {
+        SDL_SetTextureBlendMode(p.tex, SDL_BLENDMODE_BLEND);
+        p.opaque = all_opaque(s);
+        p.w = s->w;
+        p.h = s->h;
+        p.id = new_id();
+      }
+      SDL_FreeSurface(s);
+    }
+    if (!p.tex) log_line("warning: no sprite '" + name + "' (" + file + "); drawn as a plain box");
+  }
+  return sprites.emplace(name, p).first->second;
+}
+
+const Pictures::Made* Pictures::find_made(uint32_t src, int w, int h, int angle_steps, int flip, int cx, int cy, int twin) {
+  for (Made& m : made)
+    if (m.src == src && m.w == w && m.h == h && m.angle_steps == angle_steps && m.flip == flip && m.cx == cx &&
+        m.cy == cy && m.twin == twin) {
+      m.last_frame = frame;
+      return &m;
+    }
+  return nullptr;
+}
+
+void Pictures::trim() {
+  while (made_bytes > kMadeBudget && !made.empty()) {
+    auto old = std::min_element(made.begin(), made.end(),
+                                [](const Made& a, const Made& b) { return a.last_frame < b.last_frame; });
+    if (old->last_frame >= frame) return;  // all in use this frame: keep them
+    made_bytes -= old->bytes;
+    if (old->tex) SDL_DestroyTexture(old->tex);
+    *old = made.back();
+    made.pop_back();
+  }
+}
+
+void Pictures::forget(uint32_t id) {
+  for (size_t i = 0; i < made.size();) {
+    if (made[i].src == id) {
+      made_bytes -= made[i].bytes;
+      if (made[i].tex) SDL_DestroyTexture(made[i].tex);
+      made[i] = made.back();
+      made.pop_back();
+    } else {
+      ++i;
+    }
+  }
+}
+
+// Made by the renderer itself, the way it would draw the copy straight away: scaled with the
+// picture's filter, turned by SDL's own rotation, into a clear picture without blending, so
+// that a 1:1 copy of it blends exactly as the copy it stands for.
+const Pictures::Made* Pictures::make(SDL_Texture* src, uint32_t src_id, int w, int h, int angle_steps, int flip, int cx,
+                                     int cy, int twin, bool opaque) {
+  trim();
+  ++made_count;
+  Made m{src_id, w, h, angle_steps, flip, cx, cy, twin, nullptr, {0, 0}, w, h, 0, frame, false};
+  bool turned = angle_steps != 0 || flip != 0;
+  SDL_Rect clip;
+  SDL_RenderGetClipRect(r, &clip);
+  bool clipped = SDL_RenderIsClipEnabled(r);
+  SDL_Texture* target = SDL_GetRenderTarget(r);
+  Uint8 cr, cg, cb, ca;
+  SDL_BlendMode bm;
+  SDL_GetTextureColorMod(src, &cr, &cg, &cb);
+  SDL_GetTextureAlphaMod(src, &ca);
+  SDL_GetTextureBlendMode(src, &bm);
+  SDL_SetTextureBlendMode(src, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(src, 255, 255, 255);
+  SDL_SetTextureAlphaMod(src, 255);
+  if (!turned) {
+    m.tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (m.tex) {
+      SDL_SetRenderTarget(r, m.tex);
+      SDL_RenderSetClipRect(r, nullptr);
+      SDL_RenderCopy(r, src, nullptr, nullptr);
+      m.opaque = opaque;
+    }
+  } else {
+    // Turned about (cx, cy) of the w x h rectangle, it stays within `reach` of that point.
+    double reach = 0;
+    for (int corner = 0; corner < 4; ++corner) {
+      double dx = (corner & 1 ? w : 0) - cx, dy = (corner & 2 ? h : 0) - cy;
+      reach = std::max(reach, std::sqrt(dx * dx + dy * dy));
+    }
+    int pad = int(std::ceil(reach)) + 2;
+    int side = 2 * pad;
+    SDL_Texture* big = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, side, side);
+    if (big) {
+      SDL_SetRenderTarget(r, big);
+      SDL_RenderSetClipRect(r, nullptr);
+      SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+      SDL_RenderClear(r);
+      // The copy's pixel rectangle at (pad - cx, pad - cy): its turning point at (pad, pad).
+      SDL_Rect at{pad - cx, pad - cy, w, h};
+      SDL_Point centre{cx, cy};
+      SDL_RenderCopyEx(r, src, nullptr, &at, double(angle_steps) * kAngleStep, &centre, SDL_RendererFlip(flip));
+      // Keep only the part that holds pixels.
+      std::vector<Uint32> px(size_t(side) * size_t(side));
+      SDL_Rect all{0, 0, side, side};
+      int x0 = side, y0 = side, x1 = -1, y1 = -1;
+      if (SDL_RenderReadPixels(r, &all, SDL_PIXELFORMAT_ARGB8888, px.data(), side * 4) == 0) {
+        for (int y = 0; y < side; ++y)
+          for (int x = 0; x < side; ++x)
+            if (px[size_t(y) * side + x] >> 24) {
+              x0 = std::min(x0, x);
+              y0 = std::min(y0, y);
+              x1 = std::max(x1, x);
+              y1 = std::max(y1, y);
+            }
+      }
+      if (x1 >= x0) {
+        m.tw = x1 - x0 + 1;
+        m.th = y1 - y0 + 1;
+        m.off = {x0 - at.x, y0 - at.y};
+        m.tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, m.tw, m.th);
+        if (m.tex) SDL_UpdateTexture(m.tex, nullptr, px.data() + size_t(y0) * side + x0, side * 4);
+      } else {
+        m.tw = m.th = 0;
+      }
+      SDL_DestroyTexture(big);
+    }
+  }
+  SDL_SetRenderTarget(r, target);
+  SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
+  SDL_SetTextureBlendMode(src, bm);
+  SDL_SetTextureColorMod(src, cr, cg, cb);
+  SDL_SetTextureAlphaMod(src, ca);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  if (m.tex) SDL_SetTextureBlendMode(m.tex, SDL_BLENDMODE_BLEND);
+  if (m.tex && turned) prime(m.tex);
+  m.bytes = (long long)m.tw * m.th * 4 + 256;
+  made_bytes += m.bytes;
+  made.push_back(m);
+  return &made.back();
+}
+
+// SDL allocates the first time a picture is copied onto a target (it notes the pair). A turned
+// copy made ahead of use is copied once onto one pixel of the picture, which is then put back,
+// so that its first real use allocates nothing.
+void Pictures::prime(SDL_Texture* t) {
+  SDL_Rect clip;
+  SDL_RenderGetClipRect(r, &clip);
+  bool clipped = SDL_RenderIsClipEnabled(r);
+  SDL_Rect one{0, 0, 1, 1};
+  Uint32 px = 0;
+  if (SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_ARGB8888, &px, 4) != 0) return;
+  int w = 0, h = 0;
+  SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+  SDL_RenderSetClipRect(r, &one);
+  SDL_Rect at{0, 0, w, h};
+  SDL_RenderCopy(r, t, nullptr, &at);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r, Uint8(px >> 16), Uint8(px >> 8), Uint8(px), Uint8(px >> 24));
+  SDL_RenderFillRect(r, &one);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
+}
+
+void Pictures::settle(Cmd& c, bool opaque_source) {
+  c.flat = nullptr;
+  if (!c.tex) {
+    // A fill: SDL's own rounding of its rectangle (at least a pixel each way).
+    SDL_Rect p = pixel_rect(c.dst);
+    p.w = std::max(p.w, 1);
+    p.h = std::max(p.h, 1);
+    c.bounds = p;
+    return;
+  }
+  if (!software) {
+    // Any size, any angle: the bounds hold the turned rectangle, a pixel more for the filter.
+    double cx = c.has_centre ? c.centre.x : c.dst.w * 0.5, cy = c.has_centre ? c.centre.y : c.dst.h * 0.5;
+    double a = c.angle * kPi / 180.0, ca = std::cos(a), sa = std::sin(a);
+    double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
+    for (int corner = 0; corner < 4; ++corner) {
+      double dx = (corner & 1 ? c.dst.w : 0) - cx, dy = (corner & 2 ? c.dst.h : 0) - cy;
+      double x = c.dst.x + cx + dx * ca - dy * sa, y = c.dst.y + cy + dx * sa + dy * ca;
+      x0 = std::min(x0, x);
+      y0 = std::min(y0, y);
+      x1 = std::max(x1, x);
+      y1 = std::max(y1, y);
+    }
+    int ix = int(std::floor(x0)) - 2, iy = int(std::floor(y0)) - 2;
+    c.bounds = {ix, iy, int(std::ceil(x1)) + 2 - ix, int(std::ceil(y1)) + 2 - iy};
+    return;
+  }
+  SDL_Rect p = pixel_rect(c.dst);
+  if (p.w <= 0 || p.h <= 0) {
+    c.bounds = {0, 0, 0, 0};
+    return;
+  }
+  int tw = 0, th = 0;
+  SDL_QueryTexture(c.tex, nullptr, nullptr, &tw, &th);
+  long steps = std::lround(c.angle / kAngleStep);
+  steps %= long(360.0 / kAngleStep);
+  if (steps < 0) steps += long(360.0 / kAngleStep);
+  bool turned = steps != 0 || c.flip != 0;
+  int twin = c.tinted_twin ? 1 : 0;
+  if (!turned) {
+    if (tw == p.w && th == p.h && !twin) {
+      c.flat = c.tex;
+      c.flat_dst = p;
+    } else if (const Made* m = find_made(c.tex_id, p.w, p.h, 0, 0, 0, 0, twin)) {
+      c.flat = m->tex;
+      c.flat_dst = p;
+    } else if (const Made* m = make(c.tex, c.tex_id, p.w, p.h, 0, 0, 0, 0, twin, opaque_source)) {
+      c.flat = m->tex;
+      c.flat_dst = p;
+    }
+    c.bounds = p;
+    return;
+  }
+  int cx = c.has_centre ? int(c.centre.x) : p.w / 2, cy = c.has_centre ? int(c.centre.y) : p.h / 2;
+  if (p.w > kMaxTurnedSide || p.h > kMaxTurnedSide) {
+    // Too big to keep turned copies of: drawn as it is, and its bounds hold it whatever the clip.
+    double reach = std::hypot(double(p.w), double(p.h)) + std::hypot(double(cx), double(cy));
+    int rr = int(std::ceil(reach)) + 2;
+    c.bounds = {p.x + cx - rr, p.y + cy - rr, 2 * rr, 2 * rr};
+    return;
+  }
+  const Made* m = find_made(c.tex_id, p.w, p.h, int(steps), c.flip, cx, cy, twin);
+  if (!m && p.w <= kTurnAllSide && p.h <= kTurnAllSide) {
+    // A small picture that turns once turns again (a rolling ball): every angle is made now, so
+    // that play that goes on makes nothing more.
+    const int all = int(360.0 / kAngleStep);
+    for (int k = 0; k < all; ++k)
+      if (k != steps && !find_made(c.tex_id, p.w, p.h, k, c.flip, cx, cy, twin))
+        make(c.tex, c.tex_id, p.w, p.h, k, c.flip, cx, cy, twin, false);
+  }
+  if (!m) m = make(c.tex, c.tex_id, p.w, p.h, int(steps), c.flip, cx, cy, twin, false);
+  // Turned corners are see-through whatever the picture.
+  c.blend = SDL_BLENDMODE_BLEND;
+  if (m && m->tex) {
+    c.flat = m->tex;
+    c.flat_dst = {p.x + m->off.x, p.y + m->off.y, m->tw, m->th};
+    c.bounds = c.flat_dst;
+  } else {
+    c.bounds = {0, 0, 0, 0};
+  }
+}
+
+}  // namespace pf::render

@@ -1,0 +1,26 @@
+#!/bin/sh
+# Makes the README's pictures again, into docs/: a level of each chapter in play, a win with three
+# stars, the board with stars on its tiles, the hub in a small window and the More view.
+# Usage: scripts/gallery.sh [BUILD_DIR]   (default: build)
+set -e
+B="${1:-build}/pinfall"
+D=docs
+T=$(mktemp -d)
+trap 'rm -rf "$T"' EXIT
+
+# Three stars: 600000 points banked before level 1 is won.
+printf 'store set float score 600000\nstore set float Highscore 500000\n' | "$B" console --store "$T/win.db" >/dev/null
+"$B" shot --store "$T/win.db" --scene level1 --frames 800 --touch 360,42@40 --out "$D/win.png"
+# A tap drops the ball in paddle and drop levels; Launch (at 360,42) launches it.
+"$B" shot --memory --scene level12 --frames 130 --touch 360,640@40 --out "$D/chapter1.png"
+"$B" shot --memory --scene level47 --frames 110 --touch 360,640@40 --out "$D/chapter2.png"
+"$B" shot --memory --scene level88 --frames 105 --touch 360,42@30 --out "$D/chapter3.png"
+# Levels 1 to 22 open, 1 to 21 won with one to three stars.
+{
+  for n in $(seq 1 22); do echo "store set string level$n on"; done
+  for n in $(seq 1 21); do echo "store set int stars$n $(( (n * 7) % 3 + 1 ))"; done
+  echo "store set float score 486150"
+} | "$B" console --store "$T/board.db" >/dev/null
+"$B" shot --store "$T/board.db" --scene main_level --frames 8 --touch 360,820@2 --out "$D/hub_board.png"
+"$B" shot --store "$T/board.db" --scene main_level --frames 3 --size 360x640 --out "$D/hub_small.png"
+"$B" shot --memory --scene main_level --frames 8 --touch 360,150@2 --out "$D/hub_links.png"

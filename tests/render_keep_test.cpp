@@ -1,0 +1,163 @@
+// The kept picture: drawing only what changed must give, frame after frame, the picture that
+// drawing everything gives. Each case plays a scene with two software renderers, one keeping its
+// picture and one drawing it whole, and compares them after every frame.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/render.h"
+#include "engine/scene.h"
+#include "engine/services.h"
+#include "tests/support.h"
+
+namespace pf {
+namespace {
+
+// A component that changes the look of the scene's objects on a timetable, one kind of change
+// after another: what the kept picture must notice.
+struct Fiddle : Component {
+  int n = 0;
+  void update() override {
+    ++n;
+    Scene& s = scene();
+    auto find = [&](const char* path) { return s.find(path); };
+    if (Object* o = find("spinner")) o->rotate_local_z(7.3f);                           // turns
+    if (Object* o = find("drifter")) o->set_position({-4.0f + 0.11f * float(n), 1, 0});  // moves
+    if (n == 10) find("blinker")->set_active(false);                                    // goes
+    if (n == 20) find("blinker")->set_active(true);                                     // comes back
+    if (n == 25) find("low")->layer = 5;                                                // over the other now
+    if (n == 30) find("tinted")->color = {0.2f, 0.9f, 0.3f, 0.5f};                      // colour and alpha
+    if (n == 35) find("tinted")->sprite.name = "peg_red";                               // another picture
+    if (n == 40) find("Canvas/label")->text->set("forty");                              // a new text
+    if (n == 45) find("Canvas/button")->button->pressed = true;                         // pressed look
+    if (n == 50) find("Canvas/button")->button->pressed = false;
+    if (n == 55) find("Canvas/button")->button->interactable = false;                   // greyed
+    if (n == 60) find("mirrored")->set_local_scale({-1, 1, 1});                         // mirrored
+    if (n == 65) destroy(find("drifter"));
+    if (n == 70) find("Canvas/label")->set_local_euler({0, 0, 20});                     // a turned text
+    if (n == 75) find("Main Camera")->set_position({0.5f, 0, -10});                     // the view moves
+    if (n == 80) find("Main Camera")->camera->background = {0.3f, 0.1f, 0.1f, 1};
+  }
+};
+PF_REGISTER(Fiddle, nullptr);
+
+const char* kFiddleScene = R"({"objects": [
+  {"name": "Main Camera", "pos": [0, 0, -10], "camera": {"size": 8, "background": "#203040"}},
+  {"name": "ground", "pos": [0, -6], "size": [16, 2], "sprite": "ground"},
+  {"name": "spinner", "pos": [-2, 3], "size": [3, 0.4], "sprite": "bar", "color": "#B8E986"},
+  {"name": "drifter", "pos": [-4, 1], "size": [1, 1], "sprite": "ball"},
+  {"name": "blinker", "pos": [2, 1], "size": [1.5, 1.5], "sprite": "pin"},
+  {"name": "low", "pos": [0, -2], "size": [2, 2], "sprite": "white", "color": "#FF0000"},
+  {"name": "high", "pos": [0.8, -2.5], "size": [2, 2], "sprite": "white", "color": "#0000FF", "layer": 1},
+  {"name": "tinted", "pos": [3, -3], "size": [1.2, 1.2], "sprite": "pin"},
+  {"name": "mirrored", "pos": [-3, -3], "size": [1.5, 1.5], "sprite": "ball"},
+  {"name": "fiddler", "components": [{"type": "Fiddle"}]},
+  {"name": "Canvas", "ui": true, "children": [
+    {"name": "label", "pos": [360, 1100], "size": [400, 60], "text": {"text": "ten", "size": 40}},
+    {"name": "button", "pos": [360, 300], "size": [300, 90], "sprite": "button", "color": "#5BC46A",
+     "button": {}, "text": {"text": "Press", "size": 36},
+     "children": [{"name": "icon", "pos": [120, 0], "size": [48, 48], "sprite": "icon_star"}]}]}]})";
+
+struct KeepCase {
+  const char* name;
+  std::function<void(test::EngineTest&)> open;  // opens the scene
+  int frames;
+  std::function<void(Engine&, int)> input;  // before frame f (from 1)
+  int w = kRefW, h = kRefH;
+};
+
+class KeptPictureTest : public test::EngineTest {
+ public:
+  Scene& open_text(const std::string& json) { return open(json); }
+  bool load(const std::string& name) { return engine->load(name); }
+};
+
+std::vector<KeepCase> keep_cases() {
+  auto tap = [](float x, float y, int at) {
+    return [=](Engine& e, int f) {
+      if (f == at) e.router().touch(e, 0, TouchPhase::Began, {x, y});
+      if (f == at + 3) e.router().touch(e, 0, TouchPhase::Ended, {x, y});
+    };
+  };
+  return {
+      {"every kind of change", [](test::EngineTest& t) { static_cast<KeptPictureTest&>(t).open_text(kFiddleScene); }, 90,
+       nullptr},
+      {"every kind of change, letterboxed", [](test::EngineTest& t) { static_cast<KeptPictureTest&>(t).open_text(kFiddleScene); },
+       90, nullptr, 500, 1100},
+      {"level 1 launched", [](test::EngineTest& t) { ASSERT_TRUE(static_cast<KeptPictureTest&>(t).load("level1")); }, 150,
+       [](Engine& e, int f) {
+         if (f == 2) e.input().push_click(e.scene()->find("Canvas/Launch"));
+       }},
+      {"level 16's turning bars", [](test::EngineTest& t) { ASSERT_TRUE(static_cast<KeptPictureTest&>(t).load("level16")); },
+       60, nullptr},
+      {"the hub, a chapter opened, the focus ring walked",
+       [](test::EngineTest& t) { ASSERT_TRUE(static_cast<KeptPictureTest&>(t).load("main_level")); }, 100,
+       [tap](Engine& e, int f) {
+         tap(360, 825, 10)(e, f);
+         for (int at : {60, 70, 80}) {
+           if (f == at) e.router().key(e, "Down");
+           if (f == at + 1) e.router().key_up(e, "Down");
+         }
+       }},
+  };
+}
+
+TEST_F(KeptPictureTest, IsTheWholePictureEveryFrame) {
+  for (const KeepCase& c : keep_cases()) {
+    SCOPED_TRACE(c.name);
+    std::string err;
+    auto kept = Renderer::offscreen(c.w, c.h, &err);
+    auto whole = Renderer::offscreen(c.w, c.h, &err);
+    ASSERT_TRUE(kept && whole) << err;
+    whole->keep_picture(false);
+    c.open(*this);
+    if (HasFatalFailure()) return;
+    auto ads = desktop_services();
+    engine->render = [&] {
+      const Object* focus = engine->router().focused();
+      kept->draw(*engine->scene(), &ads->ads().display(), focus);
+      whole->draw(*engine->scene(), &ads->ads().display(), focus);
+    };
+    int bad_frames = 0, focused_frames = 0;
+    for (int f = 1; f <= c.frames; ++f) {
+      if (c.input) c.input(*engine, f);
+      engine->set_real_dt(1.0f / 60.0f);
+      engine->frame();
+      focused_frames += engine->router().focused() != nullptr;
+      long long d = kept->differing_pixels(*whole);
+      ASSERT_GE(d, 0);
+      if (d > 0 && bad_frames++ < 3) ADD_FAILURE() << "frame " << f << ": " << d << " pixels differ";
+    }
+    if (std::string(c.name).find("focus") != std::string::npos) EXPECT_GT(focused_frames, 0) << "the ring was never shown";
+    engine->render = nullptr;
+    take_log();
+  }
+}
+
+TEST_F(KeptPictureTest, AStillSceneDrawsNothingAndAMovingOneLittle) {
+  std::string err;
+  auto r = Renderer::offscreen(kRefW, kRefH, &err);
+  ASSERT_TRUE(r) << err;
+  open(R"({"objects": [
+    {"name": "Main Camera", "pos": [0, 0, -10], "camera": {"size": 8}},
+    {"name": "a", "pos": [-2, 0], "size": [1, 1], "sprite": "pin"},
+    {"name": "b", "pos": [2, 0], "size": [1, 1], "sprite": "pin"}]})");
+  r->draw(*engine->scene());
+  EXPECT_EQ(r->stats().damaged_px, (long long)kRefW * kRefH) << "the first picture is drawn whole";
+  r->draw(*engine->scene());
+  EXPECT_EQ(r->stats().damaged_px, 0);
+  EXPECT_FALSE(r->stats().changed);
+  obj("a").set_position({-2.2f, 0, 0});
+  r->draw(*engine->scene());
+  EXPECT_TRUE(r->stats().changed);
+  EXPECT_GT(r->stats().damaged_px, 0);
+  EXPECT_LT(r->stats().damaged_px, 100 * 100) << "only around where it was and where it is";
+  obj("a").set_position({-2.2f, 0, 0});  // moved to where it is: nothing to draw
+  r->draw(*engine->scene());
+  EXPECT_EQ(r->stats().damaged_px, 0);
+}
+
+}  // namespace
+}  // namespace pf

@@ -1,0 +1,49 @@
+// How texts are fitted into their boxes (textfit.h): a block is shrunk, never grown, to the box's
+// width and height; a one-line text is never broken, a text that may break is broken at the box.
+#include <gtest/gtest.h>
+
+#include "engine/render.h"
+#include "engine/textfit.h"
+
+namespace pf {
+namespace {
+
+TEST(TextFit, ABlockShrinksToTheTighterSideOfItsBoxAndNeverGrows) {
+  struct Case {
+    const char* what;
+    TextBlock block;
+    float box_w, box_h;
+    float fit;
+  } cases[] = {
+      {"fits", {100, 40, 1}, 200, 60, 1},
+      {"too wide", {300, 40, 1}, 150, 60, 0.5f},
+      {"too tall", {100, 80, 2}, 200, 40, 0.5f},
+      {"both: the tighter wins", {400, 80, 2}, 200, 20, 0.25f},
+      {"a box without a width does not limit it", {400, 40, 1}, 0, 60, 1},
+      {"nor one without a height", {100, 400, 9}, 200, 0.5f, 1},
+      {"exactly the box", {200, 60, 1}, 200, 60, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextPlace p = place_text(c.block, c.box_w, c.box_h);
+    EXPECT_FLOAT_EQ(p.fit, c.fit);
+    EXPECT_FLOAT_EQ(p.w, c.block.w * c.fit);
+    EXPECT_FLOAT_EQ(p.h, c.block.h * c.fit);
+  }
+}
+
+TEST(TextFit, ANumberOnOneLineIsNeverBrokenWhereAWrappingTextWouldBe) {
+  if (font_file(true).empty()) GTEST_SKIP() << "no font";
+  EXPECT_EQ(wrap_width(120, true), 0);
+  EXPECT_EQ(wrap_width(120, false), 120);
+  TextBlock one = measure_text("1.234568E+07", true, 40, wrap_width(120, true));
+  TextBlock wrapped = measure_text("1.234568E+07", true, 40, wrap_width(120, false));
+  EXPECT_EQ(one.lines, 1);
+  EXPECT_GT(one.w, 120);  // so it is drawn smaller instead
+  EXPECT_GT(wrapped.lines, 1);
+  EXPECT_EQ(measure_text("Lives\nBest", false, 20, 0).lines, 2);
+  EXPECT_EQ(measure_text("", true, 20, 0).w, 0);
+}
+
+}  // namespace
+}  // namespace pf
