@@ -171,6 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       check(st.flush());
     }
     first = state_of(st);
+    check(st.flush_before_exit(0));  // nothing left that could be lost
   }
   {
     pf::Store again(pf::sqlite_backend(path_s));
