@@ -485,7 +485,9 @@ TEST_F(Routing, LosingFocusInALevelPausesWithThePanelOpen) {
       ASSERT_EQ(engine->input().touch_count(), 1);
       EXPECT_EQ(engine->input().touch(0).phase, TouchPhase::Canceled) << "the held finger is cancelled";
       EXPECT_EQ(con.run("get menu.panel.active"), c.pauses ? "true" : "false");
-      if (c.pauses) EXPECT_EQ(con.run("timescale"), "0");
+      if (c.pauses) {
+        EXPECT_EQ(con.run("timescale"), "0");
+      }
     }
   }
 }
