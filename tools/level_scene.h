@@ -897,6 +897,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
                                              {"thislevel", here}}),
                      component("levels_controller", {{"nextlevel", level_key(next)}}),
                      component("menu", {{"pausebtn", "Canvas/Pause"}, {"Playbtn", "Canvas/PausePanel/Resume"}, {"panel", "Canvas/PausePanel"}}),
+                     component("endpause", {{"pausebtn", "Canvas/Pause"}, {"winner", "Canvas/winner"}, {"gameover", "Canvas/gameover"}}),
                      component("Uimanagertolvistar",
                                {{"musicbtn1", "Canvas/PausePanel/MusicBack/Music"}, {"music1", "icon_music_on"}, {"music2", "icon_music_off"}}),
                      component("effectsswitch",
