@@ -128,6 +128,28 @@ TEST_F(Props, PaddleFollowsTheFingerAlongX) {
   }
 }
 
+// Walls at x = +-4: the 3-unit paddle's centre follows the finger no further than +-2.5, so a finger
+// at the screen's edge brings the paddle against a wall and no further.
+TEST_F(Props, BetweenWallsThePaddleFollowsTheFingerOnlyUpToThem) {
+  const char* walled = R"({"objects": [
+    {"name": "cam", "pos": [0, 0, -10], "camera": {"size": 10}},
+    {"name": "Paddle", "size": [3, 0.3], "body": {"type": "kinematic"}, "collider": {"shape": "box", "size": [3, 0.3]},
+     "components": [{"type": "DragFingerMove", "fields": {"z": 0, "half_field": 4}}]}]})";
+  struct Case {
+    float screen_x;
+    float vx;
+  } cases[] = {{232, -20}, {0, -25}, {719, 25}, {520, 25}};
+  for (const Case& c : cases) {
+    open(walled);
+    frames(1);
+    engine->input().push_touch(0, TouchPhase::Began, {c.screen_x, 900});
+    frames(1);
+    EXPECT_NEAR(velocity(obj("Paddle")).x, c.vx, 1e-3) << c.screen_x;
+    engine->input().push_touch(0, TouchPhase::Ended, {c.screen_x, 900});
+    frames(2);
+  }
+}
+
 TEST_F(Props, LiftingStopsThePaddleAndACancelKeepsItsVelocity) {
   open(kPaddle);
   engine->input().push_touch(0, TouchPhase::Began, {232, 100});

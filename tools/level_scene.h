@@ -744,7 +744,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
         {"layer", 2},
         {"body", {{"type", "kinematic"}}},
         {"colliders", ojson::array({box(w, 0.3, false, "wall"), rim_l, rim_r})},
-        {"components", ojson::array({component("DragFingerMove", {{"moveSpeed", r3(row.gain)}, {"z", r3(row.wobble)}})})}});
+        {"components", ojson::array({component("DragFingerMove", {{"moveSpeed", r3(row.gain)}, {"z", r3(row.wobble)}, {"half_field", kHalfField}})})}});
   }
 
   // --- the canvas: HUD, pause button and panel, launch button, end-of-level panels ---

@@ -1,5 +1,6 @@
 #include "game/play/DragFingerMove.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/engine.h"
@@ -21,6 +22,10 @@ void DragFingerMove::update() {
     Object* cam = main_camera();
     if (cam && rb) {
       Vec3 w = screen_to_world(*cam, t.pos, 0);
+      if (half_field > 0) {
+        float reach = std::max(0.0f, half_field - self.size.x * self.lossy_scale().x / 2);
+        w.x = std::clamp(w.x, -reach, reach);
+      }
       set_velocity(*rb, {(w.x - self.position().x) * moveSpeed, 0});
       if (t.phase == TouchPhase::Ended) set_velocity(*rb, {0, 0});
     }
@@ -41,7 +46,8 @@ PF_REGISTER(DragFingerMove, [](TypeBuilder<DragFingerMove>& t) {
   t.field("rb", &DragFingerMove::rb)
       .field("moveSpeed", &DragFingerMove::moveSpeed)
       .field("z", &DragFingerMove::z)
-      .field("p", &DragFingerMove::p);
+      .field("p", &DragFingerMove::p)
+      .field("half_field", &DragFingerMove::half_field);
 });
 
 }  // namespace pf
