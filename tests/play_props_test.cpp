@@ -128,28 +128,6 @@ TEST_F(Props, PaddleFollowsTheFingerAlongX) {
   }
 }
 
-// Walls at x = +-4: the 3-unit paddle's centre follows the finger no further than +-2.5, so a finger
-// at the screen's edge brings the paddle against a wall and no further.
-TEST_F(Props, BetweenWallsThePaddleFollowsTheFingerOnlyUpToThem) {
-  const char* walled = R"({"objects": [
-    {"name": "cam", "pos": [0, 0, -10], "camera": {"size": 10}},
-    {"name": "Paddle", "size": [3, 0.3], "body": {"type": "kinematic"}, "collider": {"shape": "box", "size": [3, 0.3]},
-     "components": [{"type": "DragFingerMove", "fields": {"z": 0, "half_field": 4}}]}]})";
-  struct Case {
-    float screen_x;
-    float vx;
-  } cases[] = {{232, -20}, {0, -25}, {719, 25}, {520, 25}};
-  for (const Case& c : cases) {
-    open(walled);
-    frames(1);
-    engine->input().push_touch(0, TouchPhase::Began, {c.screen_x, 900});
-    frames(1);
-    EXPECT_NEAR(velocity(obj("Paddle")).x, c.vx, 1e-3) << c.screen_x;
-    engine->input().push_touch(0, TouchPhase::Ended, {c.screen_x, 900});
-    frames(2);
-  }
-}
-
 TEST_F(Props, LiftingStopsThePaddleAndACancelKeepsItsVelocity) {
   open(kPaddle);
   engine->input().push_touch(0, TouchPhase::Began, {232, 100});
@@ -167,6 +145,31 @@ TEST_F(Props, LiftingStopsThePaddleAndACancelKeepsItsVelocity) {
   EXPECT_LT(v, 0);
   frames(2);
   EXPECT_EQ(velocity(obj("Paddle")).x, v);
+}
+
+// A lane keeps the paddle inside the field: a finger beyond an end brings the paddle to that end
+// and no further, and a paddle left moving by a cancelled touch stops there.
+TEST_F(Props, PaddleStaysInItsLane) {
+  const std::string lane = std::string(kPaddle).replace(std::string(kPaddle).find(R"({"z": 0})"), 8,
+                                                        R"({"z": 0, "left": -2, "right": 1.5})");
+  struct Case {
+    float screen_x;  // 64 pixels a unit, x = 0 at 360
+    float rests_at;
+  } cases[] = {{700, 1.5f}, {20, -2}, {392, 0.5f}};
+  for (const Case& c : cases) {
+    open(lane);
+    engine->input().push_touch(0, TouchPhase::Began, {c.screen_x, 900});
+    frames(240);
+    EXPECT_NEAR(obj("Paddle").position().x, c.rests_at, 1e-3) << c.screen_x;
+    engine->input().push_touch(0, TouchPhase::Ended, {c.screen_x, 900});
+    frames(2);
+  }
+  open(lane);
+  engine->input().push_touch(0, TouchPhase::Began, {700, 100});
+  engine->input().push_touch(0, TouchPhase::Canceled, {700, 100});
+  frames(120);
+  EXPECT_LE(obj("Paddle").position().x, 1.5f + 0.3f);  // within a frame's travel of the end
+  EXPECT_EQ(velocity(obj("Paddle")).x, 0);
 }
 
 TEST_F(Props, EverySa7EntryCountsAndIsLogged) {

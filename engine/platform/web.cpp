@@ -63,6 +63,9 @@ bool backend_can_open(std::string*) {
 
 void backend_window_size(int& w, int& h, Uint32& flags) {
   flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+  // The renderer draws in 2D: no depth buffer for the browser to clear and keep each frame.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   double cw = 0, ch = 0;
   if (emscripten_get_element_css_size("#canvas", &cw, &ch) == EMSCRIPTEN_RESULT_SUCCESS && cw >= 1 && ch >= 1) {
     w = int(cw);

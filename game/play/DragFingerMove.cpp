@@ -22,13 +22,17 @@ void DragFingerMove::update() {
     Object* cam = main_camera();
     if (cam && rb) {
       Vec3 w = screen_to_world(*cam, t.pos, 0);
-      if (half_field > 0) {
-        float reach = std::max(0.0f, half_field - self.size.x * self.lossy_scale().x / 2);
-        w.x = std::clamp(w.x, -reach, reach);
-      }
-      set_velocity(*rb, {(w.x - self.position().x) * moveSpeed, 0});
+      // The finger's point, within the paddle's lane.
+      float to = std::clamp(w.x, left, right);
+      set_velocity(*rb, {(to - self.position().x) * moveSpeed, 0});
       if (t.phase == TouchPhase::Ended) set_velocity(*rb, {0, 0});
     }
+  }
+  // A paddle left moving (a cancelled touch keeps its last velocity) stops at the lane's ends.
+  if (rb) {
+    float x = self.position().x;
+    Vec2 v = velocity(*rb);
+    if ((x <= left && v.x < 0) || (x >= right && v.x > 0)) set_velocity(*rb, {0, v.y});
   }
   p = random_range(-z, z);
   Quat target = Quat::axis_angle({0, 1, 0}, p);
@@ -45,9 +49,10 @@ void DragFingerMove::on_trigger(Object& other) {
 PF_REGISTER(DragFingerMove, [](TypeBuilder<DragFingerMove>& t) {
   t.field("rb", &DragFingerMove::rb)
       .field("moveSpeed", &DragFingerMove::moveSpeed)
+      .field("left", &DragFingerMove::left)
+      .field("right", &DragFingerMove::right)
       .field("z", &DragFingerMove::z)
-      .field("p", &DragFingerMove::p)
-      .field("half_field", &DragFingerMove::half_field);
+      .field("p", &DragFingerMove::p);
 });
 
 }  // namespace pf

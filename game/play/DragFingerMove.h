@@ -1,8 +1,7 @@
 // The finger paddle: while a finger is on the screen the paddle slides along x towards the point
 // under it (velocity = distance x moveSpeed) and stops when the finger is lifted; it wobbles about
 // the vertical axis by up to `z` degrees. Entering a trigger tagged "sa7" adds 1 to the level state.
-// With a `half_field` the paddle follows the finger only as far as the side walls at x = +-half_field:
-// a finger at the screen's edge brings it against a wall, not into it.
+// The scene may bound the paddle to a lane.
 #pragma once
 #include "engine/component.h"
 
@@ -12,9 +11,11 @@ class DragFingerMove : public Component {
  public:
   Object* rb = nullptr;  // the object whose body is moved (the paddle's own)
   float moveSpeed = 10;
+  // The lane: the paddle's centre follows the finger only between these world x (unbounded unless
+  // the scene sets them), so that it never leaves the field or crushes the ball against a wall.
+  float left = -1e30f, right = 1e30f;
   float z = 0;  // wobble amplitude, degrees
   float p = 0;  // this frame's wobble angle
-  float half_field = 0;  // world units; 0: no walls to keep to
 
   void start() override;
   void update() override;
