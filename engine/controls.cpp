@@ -97,10 +97,25 @@ Object* Controls::first_button() const {
   return best;
 }
 
+namespace {
+
+// Whether a panel shows anywhere under `o` (the order of drawing does not matter here).
+bool panel_under(const Object& o) {
+  for (const Object* c : o.children()) {
+    if (!c->exists() || !c->active_self() || c->destroy_requested()) continue;
+    if (c->modal || panel_under(*c)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool Controls::walking(const Scene& s) {
   if (s.walk_buttons) return true;
-  canvas_order(s, canvas_);
-  return open_panel(canvas_) != nullptr;
+  for (const Object* r : s.roots())
+    if (r->ui && r->exists() && r->active_self() && !r->destroy_requested() && (r->modal || panel_under(*r)))
+      return true;
+  return false;
 }
 
 // ---------------------------------------------------------------- the ring

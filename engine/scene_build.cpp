@@ -71,10 +71,11 @@ struct Builder::Impl {
     }
   }
 
-  void charge(const Json& v, const std::string& where) {
+  // `where` names the place, worked out only when something fails.
+  template <class W>
+  void charge(const Json& v, W&& where) {
     bytes_built += weight(v);
-    if (bytes_built > kMaxBuiltBytes)
-      fail(where, "more than 256 MiB of values to copy (templates copying each other?)");
+    if (bytes_built > kMaxBuiltBytes) fail(where(), "more than 256 MiB of values to copy (templates copying each other?)");
   }
 
   // The first template of t's chain that an object above on the path starts from too.
@@ -173,7 +174,7 @@ struct Builder::Impl {
       if (check && !check->values.emplace(k, vp).second) continue;
       const Json& v = *vp;
       auto fw = [&] { return where + ", field '" + key_name(key) + "'"; };
-      charge(v, fw());
+      charge(v, fw);
       guard_at(fw, [&] { set_field(*o, key, v, parent, in_template); });
     }
     // A root's components and children depend only on their own values and on the chain (paths in
@@ -344,7 +345,7 @@ struct Builder::Impl {
           auto fw = [&] { return cw + ", field '" + fname + "'"; };
           const FieldInfo* f = t->field(fname);
           if (!f) fail(fw(), "unknown field");
-          charge(fv, fw());
+          charge(fv, fw);
           if (f->kind == Kind::Object || f->kind == Kind::ObjectList) {
             refs.push_back({c, f, &fv, base, fw()});
           } else {

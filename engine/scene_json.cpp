@@ -65,6 +65,7 @@ std::string read_string(const std::string& text, size_t& i) {
       out += c;
       continue;
     }
+    if (i >= text.size()) break;
     char e = text[i++];
     switch (e) {
       case 'n': out += '\n'; break;
@@ -75,7 +76,7 @@ std::string read_string(const std::string& text, size_t& i) {
       case 'u': {
         auto hex4 = [&](size_t at) {
           uint32_t v = 0;
-          for (size_t k = 0; k < 4; ++k) v = v * 16 + uint32_t(hex_digit(text[at + k]));
+          for (size_t k = 0; k < 4 && at + k < text.size(); ++k) v = v * 16 + uint32_t(hex_digit(text[at + k]));
           return v;
         };
         uint32_t cp = hex4(i);
@@ -120,7 +121,7 @@ size_t duplicate_key(const std::string& text, std::string& key) {
       continue;
     }
     if (c == '{' || c == '[') open.push_back({c == '{', c == '{', {}});
-    else if (c == '}' || c == ']') open.pop_back();
+    else if ((c == '}' || c == ']') && !open.empty()) open.pop_back();
     else if (c == ',' && !open.empty() && open.back().object) open.back().want_key = true;
     ++i;
   }
@@ -148,6 +149,10 @@ Json parse_scene_json(const std::string& text, const std::string& file) {
   if (size_t at = too_deep(text); at != std::string::npos)
     throw SceneError(file + ": " + text_location(text, at) + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
                      " levels of arrays and objects");
+  // The JSON reader takes a NUL byte for the end of the text: what follows one would be dropped
+  // unread (and a NUL is no JSON anywhere).
+  if (size_t at = text.find('\0'); at != std::string::npos)
+    throw SceneError(file + ": " + text_location(text, at) + ": not valid JSON (a NUL byte)");
   Json doc;
   try {
     doc = Json::parse(text);

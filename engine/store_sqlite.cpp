@@ -3,6 +3,7 @@
 #include "engine/store_sqlite.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdint>
@@ -225,6 +226,12 @@ class SqliteBackend final : public StoreBackend {
     if (have_table && out) {
       r = sqlite_store::read_rows(db_, *out, why);
       if (r != Opened::Ok) return r;
+    }
+    // A file SQLite will only read although it may be written (its header names a newer write
+    // format) would refuse every save for ever.
+    if (sqlite3_db_readonly(db_, "main") == 1 && access(path_.c_str(), W_OK) == 0) {
+      why = "a file format this SQLite can read but not write";
+      return Opened::Damaged;
     }
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 

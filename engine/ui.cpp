@@ -35,8 +35,19 @@ void add_tree(Object* o, std::vector<Object*>& out) {
       if (visible(*c)) add_tree(c, out);
     return;
   }
+  // draws_before is a total order (scene order last), so any sort gives the same list. A few
+  // siblings are sorted on the stack: this runs every frame and allocates nothing.
+  constexpr size_t kOnStack = 64;
+  if (ch.size() <= kOnStack) {
+    Object* order[kOnStack];
+    std::copy(ch.begin(), ch.end(), order);
+    std::sort(order, order + ch.size(), draws_before);
+    for (size_t i = 0; i < ch.size(); ++i)
+      if (visible(*order[i])) add_tree(order[i], out);
+    return;
+  }
   std::vector<Object*> order(ch.begin(), ch.end());
-  std::stable_sort(order.begin(), order.end(), draws_before);
+  std::sort(order.begin(), order.end(), draws_before);
   for (Object* c : order)
     if (visible(*c)) add_tree(c, out);
 }

@@ -3,6 +3,7 @@
 // must hold one whole frame of writes, never a mix of two, and never less than the console had
 // already answered for.
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -93,11 +94,14 @@ pid_t start_console(const std::string& store, const std::string& script, int* ou
   return pid;
 }
 
-// Reads answer lines until `want` of them came or the stream ended; returns those seen.
-std::vector<std::string> read_answers(int fd, size_t want, std::string& partial) {
+// Reads answer lines until `want` of them came, the stream ended, or (with a limit) nothing came
+// for `quiet_ms`; returns those seen.
+std::vector<std::string> read_answers(int fd, size_t want, std::string& partial, int quiet_ms = -1) {
   std::vector<std::string> lines;
   char buf[4096];
   while (lines.size() < want) {
+    pollfd p{fd, POLLIN, 0};
+    if (quiet_ms >= 0 && poll(&p, 1, quiet_ms) == 0) break;
     ssize_t n = read(fd, buf, sizeof buf);
     if (n <= 0) break;
     partial.append(buf, size_t(n));
@@ -374,7 +378,10 @@ void run_signal_rounds(int rounds, unsigned seed, SignalOutcome& outcome) {
         ASSERT_EQ(write(in, block.data(), block.size()), ssize_t(block.size()));
         sent += chunk;
         if (sent > stop_after && !let_it_answer) break;
-        for (auto& a : read_answers(out, sent - answers.size(), partial)) answers.push_back(a);
+        // A console that stopped answering fails the round instead of holding it up for ever.
+        for (auto& a : read_answers(out, sent - answers.size(), partial, 20000)) answers.push_back(a);
+        ASSERT_EQ(answers.size(), sent) << "the last answers: "
+                                        << (answers.empty() ? "" : answers.back()) << " / partial: " << partial;
       }
       if (let_it_answer) ++outcome.waiting;
       stop();

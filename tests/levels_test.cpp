@@ -89,10 +89,11 @@ TEST(LevelCatalogue, RejectsBadRows) {
       {header + "1,1,launcher,lattice,8,2.2,0.25,rgb:4,5,7,6,3,-,0,0,0,bg1,#AABBCC\n", "inside the field"},
       {header + "1,1,drop,lattice,8,2.2,0.25,rgb:4,5,0,6,3,-,0,0,0,bg1,#AABBCC\n", "only launcher levels have pegs"},
       {header + "1,1,paddle,lattice,8,2.2,0.25,-,5,0,6,3,-,0,0,0,bg1,#AABBCC\n", "need gain and paddle_w"},
-      {header + "1,1,paddle,lattice,8,2.2,0.25,-,5,0,6,3,-,10,1.4,5,bg1,#AABBCC\n", ""},
-      // A paddle narrower than the ball with its rims, or one that crawls after the finger.
-      {header + "1,1,paddle,lattice,8,2.2,0.25,-,5,0,6,3,-,10,0.8,5,bg1,#AABBCC\n", "paddle_w must be at least 1.4"},
+      {header + "1,1,paddle,lattice,8,2.2,0.25,-,5,0,6,3,fall=1.5,6,1.2,5,bg1,#AABBCC\n", ""},
+      // A paddle no wider than the ball, or one that crawls after the finger.
+      {header + "1,1,paddle,lattice,8,2.2,0.25,-,5,0,6,3,-,10,0.9,5,bg1,#AABBCC\n", "paddle_w must be at least 1.2"},
       {header + "1,1,paddle,lattice,8,2.2,0.25,-,5,0,6,3,-,1,2,5,bg1,#AABBCC\n", "gain must be at least 6"},
+      {header + "1,1,drop,lattice,8,2.2,0.25,-,5,0,6,3,house=2+fall=4,0,0,0,bg1,#AABBCC\n", "fall must be 1..3"},
       {header + "1,1,launcher,lattice,8,x,0.25,rgb:4,5,0,6,3,-,0,0,0,bg1,#AABBCC\n", "does not hold a number"},
       {header + "1,1,launcher,lattice,8,2.2,0.25,rgb:4,5,0,6,3,-,0,0,0,bg1\n", "expected 18 cells"},
   };

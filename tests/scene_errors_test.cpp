@@ -183,6 +183,8 @@ std::vector<BadFile> bad_files() {
       {"two children of one name in a template",
        R"({"templates": {"row": {"children": [{"name": "c"}, {"name": "c"}]}}, "objects": []})",
        {"template 'row'", "object 'object/c', field 'name'", "another child"}},
+      {"NUL byte after the scene (the JSON reader would stop there)", std::string("{\"objects\": []}\0{\"junk\"", 23),
+       {"line 1, column 16", "not valid JSON (a NUL byte)"}},
       {"key given twice", "{\"objects\": [{\"name\": \"a\",\n \"pos\": [1, 2], \"pos\": [3, 4]}]}",
        {"line 2, column 17", "key \"pos\" appears twice in one object"}},
       {"key given twice, once escaped", R"({"objects": [], "\u006fbjects": []})", {"key \"objects\" appears twice"}},

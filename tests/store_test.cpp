@@ -700,6 +700,15 @@ const DamageCase kDamageCases[] = {
        bytes.replace(44, 4, std::string("\0\0\0\x09", 4));  // the schema format number
        write_bytes(p, bytes);
      }},
+    // Found by fuzzing: a newer write format in the header makes SQLite read the file but refuse
+    // every save.
+    {"a write format SQLite will only read",
+     [](const std::string& p) {
+       run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('level1', 2, NULL, NULL, 'on');");
+       std::string bytes = read_bytes(p);
+       bytes[18] = 3;
+       write_bytes(p, bytes);
+     }},
     // Found by fuzzing: closing the file used to fold the journal into it before it was kept.
     {"another schema whose rows wait in the journal",
      [](const std::string& p) {

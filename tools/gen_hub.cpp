@@ -141,7 +141,8 @@ json header() {
   // The music button is the picture the switch swaps, on a round backing.
   json music_back = sprite("MusicBack", 664, 1215, 84, 84, "button_round");
   music_back["color"] = "#7A5BD6";
-  music_back["children"] = {button(sprite("Music", 0, 4, 60, 60, "icon_music_on"), {{"Uimanagertolvistar", "musicbtnon1"}})};
+  // json::array: a braced list of one JSON value is that value to clang, a list of it to gcc.
+  music_back["children"] = json::array({button(sprite("Music", 0, 4, 60, 60, "icon_music_on"), {{"Uimanagertolvistar", "musicbtnon1"}})});
   h["children"] = {erase, timer, sprite("Logo", 360, 1210, 250, 125, "logo"), gift_view(), music_back};
   return h;
 }
@@ -282,7 +283,7 @@ json more_view() {
   json back = pill("Back", 0, -307, 280, 64, "#4F8BE0", "Back", 32, {{"main_menu_asli", "chapter1s"}});
   back["button"]["back"] = true;  // Escape goes back to the main view
   panel["children"] = {text("Title", 0, 300, 500, 70, "More", 48), obj("Links", 0, 20), back};
-  v["children"] = {panel};
+  v["children"] = json::array({panel});
   return v;
 }
 

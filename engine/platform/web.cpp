@@ -63,6 +63,9 @@ bool backend_can_open(std::string*) {
 
 void backend_window_size(int& w, int& h, Uint32& flags) {
   flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+  // The renderer draws in 2D: no depth buffer for the browser to clear and keep each frame.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   double cw = 0, ch = 0;
   if (emscripten_get_element_css_size("#canvas", &cw, &ch) == EMSCRIPTEN_RESULT_SUCCESS && cw >= 1 && ch >= 1) {
     w = int(cw);
@@ -154,15 +157,9 @@ void Window::run(Engine& e, std::function<void()> done) {
 namespace {
 
 class PageLinkOpener : public LinkOpener {
- public:
-  void open(const std::string& link) override {
-    log_line("open " + link);
-    if (!safe_link(link)) {
-      log_line("warning: not opening a link that is empty, starts with '-' or holds control characters");
-      return;
-    }
-    page_open_link(link.c_str());
-  }
+ protected:
+  // The filter in LinkOpener::open has logged the link and let it through.
+  void open_allowed(const std::string& link) override { page_open_link(link.c_str()); }
 };
 
 // A page has no package manager with apps in it: every launch falls back to its web address.

@@ -25,8 +25,12 @@ const buildDir = path.resolve(process.argv[2] || path.join(root, 'build-web'));
 const shots = path.join(buildDir, 'test-shots');
 const CHROMIUM = process.env.PINFALL_CHROMIUM || '/usr/bin/chromium';
 const VIEW = { width: 390, height: 844 };
-const DPR = 3;
-const DRAWN_RATIO = Math.min(DPR, 2);  // the page draws at most at ratio 2 (web/library.js)
+// The play-through runs at pixel ratio 1: WebGL is drawn on the CPU here, and at ratio 2 a 2-core
+// machine spends about 40 ms of processor time on each frame in the browser alone. A second, short
+// visit at ratio 3 (a phone's) checks the sharp canvas and reports its frame figures.
+const DPR = 1;
+const PHONE_DPR = 3;
+const drawnRatio = (dpr) => Math.min(dpr, 2);  // the page draws at most at ratio 2 (web/library.js)
 const REF_W = 720, REF_H = 1280;
 // The targets the page must hold on localhost.
 const TARGET = { firstFrameMs: 1000, frameP95Ms: 18, transferBytes: 4 * 1000 * 1000 };
@@ -59,12 +63,12 @@ function serve() {
 
 // ---------------------------------------------------------------- the page
 
-async function launch() {
-  const ctx = await chromium.launchPersistentContext(profile, {
+async function launch(dpr = DPR, dir = profile) {
+  const ctx = await chromium.launchPersistentContext(dir, {
     executablePath: CHROMIUM,
     headless: true,
     viewport: VIEW,
-    deviceScaleFactor: DPR,
+    deviceScaleFactor: dpr,
     hasTouch: true,
     isMobile: true,
     // As on a phone, sound waits for a gesture. WebGL runs on the CPU here (no GPU).
@@ -74,6 +78,28 @@ async function launch() {
   page.on('pageerror', (e) => console.log('page error: ' + e.message));
   page.on('console', (m) => { if (m.type() === 'error') console.log('page console: ' + m.text()); });
   return { ctx, page };
+}
+
+// Where a canvas object of a scene sits, in reference pixels (origin bottom-left), from the scene
+// file the page has: its position plus its parents', each scaled by the parents' scales. An object
+// listed at the top with a "parent" path is a child of that object.
+const sceneCache = new Map();
+function at(scene, objectPath) {
+  if (!sceneCache.has(scene)) {
+    sceneCache.set(scene, JSON.parse(fs.readFileSync(path.join(buildDir, 'data/files/scenes', scene + '.json'), 'utf8')));
+  }
+  const top = sceneCache.get(scene).objects;
+  let list = top.filter((o) => !o.parent), x = 0, y = 0, sx = 1, sy = 1, here = '';
+  for (const name of objectPath.split('/')) {
+    const o = list.find((c) => c.name === name);
+    if (!o) throw new Error(`no ${objectPath} in ${scene}`);
+    const pos = o.pos || [0, 0], sc = o.scale || [1, 1];
+    x += pos[0] * sx; y += pos[1] * sy;
+    sx *= sc[0]; sy *= sc[1];
+    here = here ? here + '/' + name : name;
+    list = (o.children || []).concat(top.filter((c) => c.parent === here));
+  }
+  return [x, y];
 }
 
 // Reference pixels (origin bottom-left) to the page's CSS pixels, through the letterbox.
@@ -108,6 +134,7 @@ async function shot(page, name) {
   await page.screenshot({ path: path.join(shots, name + '.png') });
 }
 async function tap(page, x, y) {
+  if (Array.isArray(x)) [x, y] = x;
   const p = await toPage(page, x, y);
   await page.touchscreen.tap(p.x, p.y);
 }
@@ -221,7 +248,7 @@ try {
     return { w: c.width, h: c.height, cw: c.clientWidth, ch: c.clientHeight, scrollH: document.documentElement.scrollHeight };
   });
   check('canvas fills the viewport, drawn at the device pixel ratio (at most 2)',
-    canvas.cw === VIEW.width && canvas.ch === VIEW.height && canvas.w === VIEW.width * DRAWN_RATIO && canvas.h === VIEW.height * DRAWN_RATIO,
+    canvas.cw === VIEW.width && canvas.ch === VIEW.height && canvas.w === VIEW.width * drawnRatio(DPR) && canvas.h === VIEW.height * drawnRatio(DPR),
     JSON.stringify(canvas));
 
   // --- the tap reached the hub
@@ -265,17 +292,17 @@ try {
   await frames(page, 10);
   const turned = await page.evaluate(() => { const c = document.getElementById('canvas'); return [c.clientWidth, c.clientHeight, c.width, c.height]; });
   check('the canvas follows a turn to landscape', turned[0] === VIEW.height && turned[1] === VIEW.width &&
-    turned[2] === VIEW.height * DRAWN_RATIO && turned[3] === VIEW.width * DRAWN_RATIO, JSON.stringify(turned));
+    turned[2] === VIEW.height * drawnRatio(DPR) && turned[3] === VIEW.width * drawnRatio(DPR), JSON.stringify(turned));
   await shot(page, '02-hub-landscape');
   await page.setViewportSize(VIEW);
   await frames(page, 10);
 
   // --- chapter 1 opens, level 1 starts
-  await tap(page, 360, 825);
+  await tap(page, at('main_level', 'Canvas/Main/Chapter1'));
   check('chapter 1 opens its board', await until(page, 'get menu_mainlevel.panel.active', 'true'));
   await frames(page, 10);
   await shot(page, '03-chapter1');
-  await tap(page, 120, 900);
+  await tap(page, at('main_level', 'Canvas/Main/Page1/Level1'));
   check('level 1 starts', await until(page, 'scene', '"level1"'));
   await frames(page, 5);
   await shot(page, '04-level1');
@@ -292,7 +319,7 @@ try {
   while (!won && tries < 8) {
     tries++;
     const before = await json(page, 'get bounciess22.ss.pos');
-    await tap(page, 360, 50);
+    await tap(page, at('level1', 'Canvas/Launch'));
     await frames(page, 20);
     const after = await json(page, 'get bounciess22.ss.pos');
     if (tries === 1) {
@@ -307,8 +334,7 @@ try {
     await shot(page, won ? '06-level1-won' : `06-level1-lost-${tries}`);
     if (!won) {
       // Again, on the game-over panel.
-      const again = await json(page, 'get UIManager.gameover.pos');
-      await tap(page, again[0] + 130, again[1] - 220);
+      await tap(page, at('level1', 'Canvas/gameover/Again'));
       await until(page, 'get UIManager.gameover.active', 'false');
       await frames(page, 10);
     }
@@ -318,16 +344,15 @@ try {
   check('winning level 1 unlocks level 2', level2 === '"on"', level2);
 
   // --- back to the hub, level 2 (a drop level) from the board: touch stops the ball, lifting drops it
-  const winner = await json(page, 'get UIManager.winner.pos');
-  await tap(page, winner[0] - 130, winner[1] - 220);
+  await tap(page, at('level1', 'Canvas/winner/Home'));
   check('Home goes back to the hub', await until(page, 'scene', '"main_level"'));
   await frames(page, 5);
-  await tap(page, 360, 825);
+  await tap(page, at('main_level', 'Canvas/Main/Chapter1'));
   await until(page, 'get menu_mainlevel.panel.active', 'true');
   await frames(page, 5);
   check('level 2 is open on the board', (await con(page, 'get levels_menu.lo2.active')) === 'false');
   await shot(page, '07-board-level2-open');
-  await tap(page, 240, 900);
+  await tap(page, at('main_level', 'Canvas/Main/Page1/Level2'));
   check('level 2 starts from the board', await until(page, 'scene', '"level2"'));
   await frames(page, 30);
   const held0 = await json(page, 'get bounciess2.self.pos');
@@ -407,7 +432,7 @@ try {
   check('progress survives a browser restart', (await con(page, 'store dump')) === kept);
   await tap(page, 360, 640);
   await until(page, 'scene', '"main_level"');
-  await tap(page, 360, 825);
+  await tap(page, at('main_level', 'Canvas/Main/Chapter1'));
   await until(page, 'get menu_mainlevel.panel.active', 'true');
   await frames(page, 10);
   check('the board still shows level 2 open', (await con(page, 'get levels_menu.lo2.active')) === 'false');
@@ -418,11 +443,11 @@ try {
   await until(page, 'scene', '"main_level"');
   await frames(page, 5);
   await con(page, 'log');
-  await tap(page, 360, 150);
+  await tap(page, at('main_level', 'Canvas/NavBar/More'));
   await frames(page, 20);
   await shot(page, '14-links');
   const popup = ctx.waitForEvent('page', { timeout: 10000 }).catch(() => null);
-  await tap(page, 584, 600);
+  await tap(page, at('main_level', 'Canvas/More/Panel/Links/LinkButtons/Web'));
   const opened = await popup;
   const log = await json(page, 'log');
   const link = log.find((l) => l.startsWith('open '));
@@ -451,6 +476,35 @@ try {
   check('a damaged store is moved aside and reported', aside.some((f) => /damaged/.test(f)) && warn !== '', `${aside.join(' ')}; ${warn}`);
   check('the game goes on with an empty store', (await con(page, 'store get string level2')) === '""');
   await shot(page, '15-damaged-store');
+
+  // --- a phone's pixel ratio: the canvas is drawn sharp (at ratio 2), level 1 measured again
+  await ctx.close();
+  const phoneProfile = fs.mkdtempSync(path.join(os.tmpdir(), 'pinfall-web-phone-'));
+  try {
+    ({ ctx, page } = await launch(PHONE_DPR, phoneProfile));
+    await catchOutside(ctx);
+    await page.goto(base);
+    await loaded(page);
+    figures.phone = { pixelRatio: PHONE_DPR, firstFrameMs: Math.round(await page.evaluate(() => Module.pinfall.firstFrameMs)) };
+    const sharp = await page.evaluate(() => { const c = document.getElementById('canvas'); return [c.width, c.height]; });
+    check(`at pixel ratio ${PHONE_DPR} the canvas is drawn at ${drawnRatio(PHONE_DPR)}`,
+      sharp[0] === VIEW.width * drawnRatio(PHONE_DPR) && sharp[1] === VIEW.height * drawnRatio(PHONE_DPR), JSON.stringify(sharp));
+    await tap(page, 360, 640);
+    await until(page, 'scene', '"main_level"');
+    await frames(page, 10);
+    await shot(page, '16-hub-phone');
+    await con(page, 'load level1');
+    await until(page, 'scene', '"level1"');
+    await frames(page, 601);
+    figures.phone.level1 = await frameFigures(page, 600);
+    await shot(page, '17-level1-phone');
+    const p = figures.phone.level1;
+    console.log(`note at pixel ratio ${PHONE_DPR}: frame interval p50 ${p.intervalP50Ms} ms, p95 ${p.intervalP95Ms} ms; ` +
+      `script p50 ${p.scriptP50Ms} ms (reported, not a target: the browser draws WebGL on the CPU here)`);
+  } finally {
+    await ctx.close().catch(() => {});
+    fs.rmSync(phoneProfile, { recursive: true, force: true });
+  }
 } catch (e) {
   check('the run finished', false, e.stack || String(e));
 } finally {
