@@ -42,6 +42,7 @@ constexpr double kGoalTop = kFloorY - 0.8;  // top of the goal's trigger, under 
 constexpr double kBallR = 0.45;
 constexpr double kCameraSize = 17.5;  // half the visible height, world units
 constexpr double kCameraY = -0.65;
+constexpr double kHudBottom = 1146;  // the HUD band's lower edge, reference pixels from the bottom
 constexpr double kPassage = 2 * kBallR + 0.2;  // free room the ball needs between two obstacles
 constexpr double kPaddleWallGap = kPassage;  // the ball falls free between a paddle's end and a wall
 constexpr double kBallScale = 19.0;  // the carrier sets the ball's scale to 19 at every wall
@@ -571,12 +572,12 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   for (const auto& k : kPegKinds) {
     if (!launcher) break;
     std::string name = k.popup;
-    // A pop-up pops in, rises and fades (popup); destroy3 removes it later.
+    // A pop-up pops in, rises and fades (popup), under the HUD band; destroy3 removes it later.
     tpl[name] = ojson{{"name", name},
                       {"sprite", "pop_" + name.substr(1)},
                       {"size", xy(3.0, 1.2)},
                       {"layer", 5},
-                      {"components", ojson::array({component("destroy3"), component("popup")})}};
+                      {"components", ojson::array({component("destroy3"), component("popup", {{"ceiling", kHudBottom}})})}};
   }
   // Sound objects that remove themselves when their sound is over.
   tpl["snd_pin"] = ojson{{"name", "pin"}, {"sound", "pin"}, {"components", ojson::array({component("soundclip", {{"length", 0.5}})})}};
@@ -952,6 +953,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
                                              {"thislevel", here}}),
                      component("levels_controller", {{"nextlevel", level_key(next)}}),
                      component("menu", {{"pausebtn", "Canvas/Pause"}, {"Playbtn", "Canvas/PausePanel/Resume"}, {"panel", "Canvas/PausePanel"}}),
+                     component("endpause", {{"pausebtn", "Canvas/Pause"}, {"winner", "Canvas/winner"}, {"gameover", "Canvas/gameover"}}),
                      component("Uimanagertolvistar",
                                {{"musicbtn1", "Canvas/PausePanel/MusicBack/Music"}, {"music1", "icon_music_on"}, {"music2", "icon_music_off"}}),
                      component("effectsswitch",
