@@ -837,7 +837,7 @@ std::string report_play_svg(const std::vector<LevelReport>& levels) {
       double v = p.max * k / 4, y = p.top + ph * (1 - k / 4.0);
       ch.add("<line x1=\"%.0f\" y1=\"%.1f\" x2=\"%.0f\" y2=\"%.1f\" stroke=\"#dddddd\"/>"
              "<text x=\"%.0f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"end\">%.*f</text>\n",
-             ch.left, y, ch.W - ch.right, y, ch.left - 6, y + 4, v >= 10 || v == 0 ? 0 : 1, v);
+             ch.left, y, ch.W - ch.right, y, ch.left - 6, y + 4, v == std::floor(v) ? 0 : 1, v);
     }
     ch.add("<text x=\"%.0f\" y=\"%.1f\" font-size=\"13\" font-weight=\"bold\">%s</text>\n", ch.left, p.top - 8, p.name);
     ch.chapters(p.top, p.top + ph, false);
