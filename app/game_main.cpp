@@ -26,12 +26,17 @@ int run_game(Args args) {
   Options p;
   add_common_options(p, o, kStoreOptions | kSeedOption | kSceneOption);
   p.flag("--fullscreen", fullscreen);
+  RendererChoice renderer = RendererChoice::Auto;
+  p.value("--renderer", "software, accelerated or auto", [&](const std::string& v, std::string&) {
+    return parse_renderer_choice(v, renderer);
+  });
   if (!p.parse(args, error)) {
     std::fprintf(stderr, "pinfall: %s (pinfall --help lists the options)\n", error.c_str());
     return 2;
   }
   WindowOptions wo;
   wo.fullscreen = fullscreen;
+  wo.renderer = renderer;
   wo.app_id = PINFALL_APP_ID;
   wo.icon = "appicon_128";
   wo.settings_file = user_config_file("pinfall", "window.ini");
@@ -42,6 +47,8 @@ int run_game(Args args) {
     std::unique_ptr<Engine> engine;
   };
   auto game = std::make_unique<Game>();
+  // The terminal shows warnings and errors only.
+  set_log_quiet(true);
   game->window = Window::open(wo, &error);
   if (!game->window) {
     std::fprintf(stderr, "pinfall: %s; 'pinfall console' and 'pinfall shot' need no display\n", error.c_str());
@@ -50,8 +57,6 @@ int run_game(Args args) {
   // A closed terminal quits as the window's close button does (SDL does so for SIGTERM and
   // SIGINT): the progress is saved first.
   catch_stop_signals({SIGHUP});
-  // The terminal shows warnings and errors only.
-  set_log_quiet(true);
   game->store = make_store(o);
   game->engine = std::make_unique<Engine>(*game->store);
   Engine& engine = *game->engine;

@@ -18,10 +18,10 @@ int main(int argc, char** argv) {
   }
   if (cmd == "--help" || cmd == "-h" || cmd == "help") {
     std::printf(
-        "usage: pinfall [--scene NAME] [--store PATH | --memory] [--seed N] [--fullscreen]   play in a window\n"
+        "usage: pinfall [--scene NAME] [--store PATH | --memory] [--seed N] [--fullscreen] [--renderer software|accelerated|auto]   play in a window\n"
         "       pinfall console [--store PATH | --memory] [--seed N] [--dt S] [SCRIPT]\n"
         "       pinfall shot --scene NAME [--frames N] [--seed S] [--touch X,Y@FRAME ...] [--key NAME@FRAME ...] [--size WxH] [--store PATH | --memory] --out FILE.png\n"
-        "       pinfall playtest [--levels A-B] [--tries N] [--seed S] [--jobs J] [--out DIR]\n"
+        "       pinfall playtest [--levels A-B] [--tries N] [--seeds A-B | --seed S] [--jobs J] [--out DIR]\n"
         "       pinfall --version\n");
     return 0;
   }

@@ -45,6 +45,10 @@ namespace pf {
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
+// A paddle player's misjudgement of where the ball is changes about every kJudgeSeconds and drifts
+// to the new one in about kDriftSeconds.
+constexpr double kJudgeSeconds = 0.5;
+constexpr double kDriftSeconds = 0.25;
 
 // The bot's own random numbers (the engine's generator belongs to the game).
 struct BotRng : SplitMix64 {
@@ -302,7 +306,7 @@ Person draw_person(const PlaytestLevel& lv, uint64_t seed) {
   BotRng r(mix(seed, 1));
   Person p;
   p.look = r.range(0.5, 1.5);
-  p.reaction = r.range(kMinReaction, 0.30);
+  p.reaction = r.range(0.18, 0.35);
   double skill = r.uniform();
   double lo = lv.left_turn + 0.3, hi = lv.right_turn - 0.3;
   if (lv.kind == LevelKind::Paddle) p.aim_x = r.range(lo * 0.5, hi * 0.5);
@@ -313,7 +317,7 @@ Person draw_person(const PlaytestLevel& lv, uint64_t seed) {
   p.regrip = r.range(kMinTap, 0.30);
   p.finger_speed = r.range(900, kMaxFingerSpeed);
   p.lead = r.range(0.0, 0.25);
-  p.unsteady_px = r.range(8, 30);
+  p.unsteady_px = r.range(25, 70);
   return p;
 }
 
@@ -338,7 +342,10 @@ AttemptResult play_attempt(const PlaytestLevel& lv, const Person& person, uint64
   const double finger_y = paddle_obj ? run.screen_y(paddle_obj->position().y) : run.screen_y(lv.goal_top) + 200;
   enum class Step { Watch, Holding, Dropped, Steering, Done } step = Step::Watch;
   int acted = 0;
-  double last_guess = NAN, finger_x = 360, wander = 0;
+  double last_guess = NAN, finger_x = 360;
+  // How far off the person judges the ball: a misjudgement that drifts, now and then towards a
+  // new one, never a jitter faster than a hand.
+  double wander = 0, wander_to = 0;
   // What the person saw `lag` frames ago, and how fast it was going (pixels a second).
   auto sighting = [&](int f, double& x, double& v) {
     int i = f - 2 - lag;  // seen[k] is the screen after frame k + 1
@@ -385,7 +392,8 @@ AttemptResult play_attempt(const PlaytestLevel& lv, const Person& person, uint64
         break;
       case Step::Steering: {
         // The finger goes after where the ball seemed to be heading, as fast as a finger goes.
-        wander = wander * 0.95 + hand_noise.normal() * person.unsteady_px * 0.31;
+        if (hand_noise.uniform() < kDt / kJudgeSeconds) wander_to = hand_noise.normal() * person.unsteady_px;
+        wander += (wander_to - wander) * kDt / kDriftSeconds;
         double want = finger_x;
         if (sighting(f, x, v)) want = x + v * person.lead + wander;
         want = std::clamp(want, 1.0, 719.0);
@@ -829,7 +837,7 @@ std::string report_play_svg(const std::vector<LevelReport>& levels) {
       double v = p.max * k / 4, y = p.top + ph * (1 - k / 4.0);
       ch.add("<line x1=\"%.0f\" y1=\"%.1f\" x2=\"%.0f\" y2=\"%.1f\" stroke=\"#dddddd\"/>"
              "<text x=\"%.0f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"end\">%.*f</text>\n",
-             ch.left, y, ch.W - ch.right, y, ch.left - 6, y + 4, v >= 10 || v == 0 ? 0 : 1, v);
+             ch.left, y, ch.W - ch.right, y, ch.left - 6, y + 4, v == std::floor(v) ? 0 : 1, v);
     }
     ch.add("<text x=\"%.0f\" y=\"%.1f\" font-size=\"13\" font-weight=\"bold\">%s</text>\n", ch.left, p.top - 8, p.name);
     ch.chapters(p.top, p.top + ph, false);

@@ -42,7 +42,7 @@ struct Person {
   double regrip = 0.15;     // paddle: seconds from the drop to the finger coming back down
   double finger_speed = 1500;
   double lead = 0.1;        // paddle: seconds the person looks ahead of the ball
-  double unsteady_px = 20;  // paddle: how far the finger wanders from where it is meant to be
+  double unsteady_px = 20;  // paddle: how far off the person judges the ball (typical, pixels)
 };
 
 // Why an attempt ended. Stuck: the ball came to rest outside the goal, or nothing ended the attempt.

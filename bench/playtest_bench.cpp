@@ -1,6 +1,11 @@
 // The playtest's own speed: attempts per CPU-second over a fixed mix of levels (each kind, early
 // and late), each attempt as the playtest plays it. "frames_per_cpu_s" says how much of a change
 // comes from making each frame cheaper and how much from shorter attempts.
+//
+// For scale, on the 15-core development machine: when every attempt parsed its level's file and
+// Box2D timed every step, this mix ran at about 545 attempts (325000 frames) per CPU-second; with
+// each level parsed once per worker, static pins on one body and no step timing, about 1030
+// attempts (640000 frames).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -201,6 +201,17 @@ void Engine::run_routines() {
   new_routines_.clear();
 }
 
+double Engine::seconds_to_timed_change() const {
+  constexpr double kNever = 1e30;
+  double due = kNever;
+  for (const auto* list : {&routines_, &new_routines_})
+    for (const Routine& r : *list)
+      if (r.owner && !r.owner->removed) due = std::min(due, r.due);
+  for (const DelayedDestroy& d : destroy_later_) due = std::min(due, d.due);
+  if (due >= kNever || !(time_.scale > 0)) return kNever;
+  return std::max(0.0, (due - time_.clock) / double(time_.scale));
+}
+
 void Engine::destroy(Object* o, float delay) {
   if (!o || !o->exists()) return;
   if (delay <= 0) {

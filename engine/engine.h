@@ -73,6 +73,10 @@ class Engine {
   bool quit_requested = false;
   void request_quit();
 
+  // Real seconds until the next timed sequence, repeating call or delayed destruction is due (a
+  // huge number when there is none, or while the game is paused): the window may sleep till then.
+  double seconds_to_timed_change() const;
+
   // Timed sequences and repeating calls.
   void schedule(Component* owner, float delay, float period, bool repeating, std::function<void()> fn);
   void destroy(Object* o, float delay = 0);

@@ -32,9 +32,11 @@ std::string console_float(float v) {
   const char* sep = std::localeconv()->decimal_point;
   size_t sep_len = sep ? std::strlen(sep) : 0;
   if (sep_len == 0 || (sep_len == 1 && sep[0] == '.')) return buf;
-  std::string out = buf;
-  size_t at = out.find(sep);
-  if (at != std::string::npos) out.replace(at, sep_len, ".");
+  const char* at = std::strstr(buf, sep);
+  if (!at) return buf;
+  std::string out(buf, size_t(at - buf));
+  out += '.';
+  out += at + sep_len;
   return out;
 }
 

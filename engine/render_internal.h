@@ -67,9 +67,6 @@ struct Cmd {
   SDL_Texture* flat = nullptr;
   SDL_Rect flat_dst{};
   bool outline = false;  // a fill drawn as its outline only
-  // Software: a picture drawn both plain and tinted (a text and its shadow) is drawn tinted from
-  // a copy of its own: SDL remaps a picture, and allocates, each time its tint starts or stops.
-  bool tinted_twin = false;
   SDL_Rect bounds{};     // the pixels it can touch
 };
 
@@ -123,7 +120,6 @@ struct Pictures {
   const Made* make(SDL_Texture* src, uint32_t src_id, int w, int h, int angle_steps, int flip, int cx, int cy, int twin,
                    bool opaque);
   void trim();
-  void prime(SDL_Texture* t);
 };
 
 // ---------------------------------------------------------------- texts

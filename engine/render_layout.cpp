@@ -205,7 +205,7 @@ void Layout::text(Entry& e, const Object& o, float bcx, float bcy, float bw, flo
   SDL_FRect dst{bcx + left, bcy - h * 0.5f, w, h};
   SDL_FPoint centre{-left, h * 0.5f};
   bool upright = std::fabs(angle) < 1e-3;
-  auto copy = [&](const SDL_FRect& at, Color col, bool shadow) {
+  auto copy = [&](const SDL_FRect& at, Color col) {
     if (e.ncmd >= int(std::size(e.cmds))) return;
     Cmd& c = add(e);
     c.tex = t->tex;
@@ -216,7 +216,6 @@ void Layout::text(Entry& e, const Object& o, float bcx, float bcy, float bw, flo
     c.has_centre = !upright;
     c.mod = colour(col);
     c.blend = SDL_BLENDMODE_BLEND;
-    c.tinted_twin = shadow;
     pictures->settle(c, false);
   };
   Color c = tw.color;
@@ -224,10 +223,10 @@ void Layout::text(Entry& e, const Object& o, float bcx, float bcy, float bw, flo
   if (lum > 0.4f) {
     // A soft drop shadow keeps light text readable on any background.
     float d = std::max(1.0f, float(px) * 0.05f);
-    copy({dst.x + d, dst.y + d * 2, w, h}, {0.02f, 0.06f, 0.16f, c.a * 0.3f}, true);
-    copy({dst.x + d * 0.5f, dst.y + d, w, h}, {0.02f, 0.06f, 0.16f, c.a * 0.55f}, true);
+    copy({dst.x + d, dst.y + d * 2, w, h}, {0.02f, 0.06f, 0.16f, c.a * 0.3f});
+    copy({dst.x + d * 0.5f, dst.y + d, w, h}, {0.02f, 0.06f, 0.16f, c.a * 0.55f});
   }
-  copy(dst, c, false);
+  copy(dst, c);
 }
 
 // ---------------------------------------------------------------- advert placeholders

@@ -69,7 +69,6 @@ bool all_opaque(SDL_Surface* s) {
 
 constexpr long long kMadeBudget = 24ll << 20;  // bytes of copies kept; the least used go first
 constexpr int kMaxTurnedSide = 256;           // bigger turned pictures are drawn as they are
-constexpr int kTurnAllSide = 64;              // smaller ones get every angle at once
 
 }  // namespace
 
@@ -239,33 +238,10 @@ const Pictures::Made* Pictures::make(SDL_Texture* src, uint32_t src_id, int w, i
   SDL_SetTextureAlphaMod(src, ca);
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   if (m.tex) SDL_SetTextureBlendMode(m.tex, SDL_BLENDMODE_BLEND);
-  if (m.tex && turned) prime(m.tex);
   m.bytes = (long long)m.tw * m.th * 4 + 256;
   made_bytes += m.bytes;
   made.push_back(m);
   return &made.back();
-}
-
-// SDL allocates the first time a picture is copied onto a target (it notes the pair). A turned
-// copy made ahead of use is copied once onto one pixel of the picture, which is then put back,
-// so that its first real use allocates nothing.
-void Pictures::prime(SDL_Texture* t) {
-  SDL_Rect clip;
-  SDL_RenderGetClipRect(r, &clip);
-  bool clipped = SDL_RenderIsClipEnabled(r);
-  SDL_Rect one{0, 0, 1, 1};
-  Uint32 px = 0;
-  if (SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_ARGB8888, &px, 4) != 0) return;
-  int w = 0, h = 0;
-  SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
-  SDL_RenderSetClipRect(r, &one);
-  SDL_Rect at{0, 0, w, h};
-  SDL_RenderCopy(r, t, nullptr, &at);
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r, Uint8(px >> 16), Uint8(px >> 8), Uint8(px), Uint8(px >> 24));
-  SDL_RenderFillRect(r, &one);
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-  SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
 }
 
 void Pictures::settle(Cmd& c, bool opaque_source) {
@@ -306,7 +282,10 @@ void Pictures::settle(Cmd& c, bool opaque_source) {
   steps %= long(360.0 / kAngleStep);
   if (steps < 0) steps += long(360.0 / kAngleStep);
   bool turned = steps != 0 || c.flip != 0;
-  int twin = c.tinted_twin ? 1 : 0;
+  // Tinted copies come from a copy of their own: SDL maps a picture anew, and allocates, each time
+  // it is drawn tinted after plain or plain after tinted (a text and its shadow, a pop-up fading
+  // beside a fresh one).
+  int twin = (c.mod.r & c.mod.g & c.mod.b & c.mod.a) != 255 ? 1 : 0;
   if (!turned) {
     if (tw == p.w && th == p.h && !twin) {
       c.flat = c.tex;
@@ -330,14 +309,6 @@ void Pictures::settle(Cmd& c, bool opaque_source) {
     return;
   }
   const Made* m = find_made(c.tex_id, p.w, p.h, int(steps), c.flip, cx, cy, twin);
-  if (!m && p.w <= kTurnAllSide && p.h <= kTurnAllSide) {
-    // A small picture that turns once turns again (a rolling ball): every angle is made now, so
-    // that play that goes on makes nothing more.
-    const int all = int(360.0 / kAngleStep);
-    for (int k = 0; k < all; ++k)
-      if (k != steps && !find_made(c.tex_id, p.w, p.h, k, c.flip, cx, cy, twin))
-        make(c.tex, c.tex_id, p.w, p.h, k, c.flip, cx, cy, twin, false);
-  }
   if (!m) m = make(c.tex, c.tex_id, p.w, p.h, int(steps), c.flip, cx, cy, twin, false);
   // Turned corners are see-through whatever the picture.
   c.blend = SDL_BLENDMODE_BLEND;

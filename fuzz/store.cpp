@@ -36,26 +36,20 @@ enum Flag : uint8_t {
   kLongValue = 128,   // one value long enough for overflow pages
 };
 
-const fs::path& dir() {
-  static const fs::path d = [] {
+// A fresh folder for one input, removed when the input is done: libFuzzer may end the process
+// without running static destructors, and a crash leaves its files behind to look at.
+struct Folder {
+  fs::path path;
+  Folder() {
     char tmpl[] = "/tmp/pinfall_fuzz_store_XXXXXX";
     if (!mkdtemp(tmpl)) std::abort();
-    return fs::path(tmpl);
-  }();
-  return d;
-}
-
-void empty_dir() {
-  std::error_code ec;
-  for (auto& e : fs::directory_iterator(dir(), ec)) fs::remove_all(e.path(), ec);
-}
-
-struct Cleanup {
-  ~Cleanup() {
-    std::error_code ec;
-    fs::remove_all(dir(), ec);
+    path = tmpl;
   }
-} cleanup_at_exit;
+  ~Folder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
 
 void put_file(const fs::path& p, const uint8_t* data, size_t n) {
   std::ofstream out(p, std::ios::binary);
@@ -93,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 9 || size > (1u << 20)) return 0;
   pf::set_log_quiet(true);
   pf::take_log();
-  empty_dir();
+  const Folder folder;
   const uint8_t flags = data[0];
   size_t main_len = u32(data + 1), wal_len = u32(data + 5);
   const uint8_t* p = data + 9;
@@ -103,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t *main = p, *wal = p + main_len, *shm = p + main_len + wal_len;
   const size_t shm_len = left - main_len - wal_len;
 
-  const fs::path path = dir() / "progress.db";
+  const fs::path path = folder.path / "progress.db";
   const std::string path_s = path.string();
   if (!(flags & kNoMain)) put_file(path, main, main_len);
   if (flags & kHasWal) put_file(path_s + "-wal", wal, wal_len);
@@ -171,6 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       check(st.flush());
     }
     first = state_of(st);
+    check(st.flush_before_exit(0));  // nothing left that could be lost
   }
   {
     pf::Store again(pf::sqlite_backend(path_s));

@@ -190,13 +190,15 @@ TEST_F(Controlled, ThePaddleSteersAtFingerSpeed) {
     console->run("frames 20");
     float x1 = x_of("DragFingerMove.self.pos");
     EXPECT_GT(x1, x0 + 5);
-    // The finger went 20 frames x 20 reference pixels to the right: the paddle followed it there.
+    // The finger went 20 frames x 20 reference pixels to the right: the paddle followed it there,
+    // as far as its lane goes (it stops short of the wall, at 5.94 in level 3).
+    EXPECT_LE(x1, 5.94f + 1e-3f);
     if (std::string(w.right) == "key Right") console->run("key Right up");
     if (std::string(w.right) == "pad dpright down") console->run("pad dpright up");
     console->run(w.left);
     console->run("frames 20");
     float x2 = x_of("DragFingerMove.self.pos");
-    EXPECT_LT(x2, x1 - 5);
+    EXPECT_LT(x2, x1 - 4);
     console->run(w.stop);
     console->run("frames 3");
     float x3 = x_of("DragFingerMove.self.pos");

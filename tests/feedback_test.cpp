@@ -194,8 +194,9 @@ TEST_F(Feedback, AHitPegFlashesAndComesBackToItsOwnLook) {
 TEST_F(Feedback, APegContactInALevelFlashesThePegAndThePopUpRisesAndFades) {
   load("level1");
   frames(2);
-  Object* peg = engine->scene()->find("Pegs")->children().front();
+  Object* peg = engine->scene()->find("Pegs")->children().back();  // low in the field, far from the HUD
   Vec3 scale = peg->local_scale();
+  obj("Ball").set_position(peg->position() + Vec3{0, 0.75f, 0});
   engine->inject_contact(peg, false, "ball");
   engine->inject_contact(&obj("Ball"), false, peg->tag);
   frames(2);
@@ -211,6 +212,49 @@ TEST_F(Feedback, APegContactInALevelFlashesThePegAndThePopUpRisesAndFades) {
   frames(60);
   EXPECT_LT(pop->color.a, 0.01f);
   EXPECT_TRUE(pop->exists());  // destroy3 removes it, later
+}
+
+// A pop-up rises from where the ball met its peg; from the top row it stops under the HUD band
+// (the score and the pause button stay readable), lower down it rises its full height.
+TEST_F(Feedback, APopUpNeverRisesIntoTheHudBand) {
+  struct Case {
+    const char* what;
+    bool top_row;   // the peg nearest the HUD, else the lowest one
+    bool full_rise;
+  };
+  const Case cases[] = {{"from the top row: stopped under the HUD", true, false},
+                        {"from the bottom row: the whole rise", false, true}};
+  const float hud_bottom = 1146;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    load("level1");
+    frames(2);
+    Object* peg = nullptr;
+    for (Object* p : engine->scene()->find("Pegs")->children())
+      if (!peg || (c.top_row ? p->position().y > peg->position().y : p->position().y < peg->position().y)) peg = p;
+    Object& ball = obj("Ball");
+    ball.set_position(peg->position() + Vec3{0, 0.75f, 0});
+    engine->inject_contact(&ball, false, peg->tag);
+    frames(1);
+    Object* pop = nullptr;
+    for (Object* r : engine->scene()->roots())
+      if (r->name.size() > 1 && r->name[0] == 'p' && r->get("popup") && r->active()) pop = r;
+    ASSERT_NE(pop, nullptr);
+    Object* cam = main_camera();
+    ASSERT_NE(cam, nullptr);
+    float first = 0, highest = -1e9f;
+    for (int f = 0; f < 70; ++f) {
+      frames(1);
+      float half = pop->size.y * pop->lossy_scale().y / 2;
+      float top = world_to_screen(*cam, pop->position() + Vec3{0, half, 0}).y;
+      if (f == 0) first = pop->position().y;
+      highest = std::max(highest, pop->position().y);
+      EXPECT_LE(top, hud_bottom + 0.5f) << "frame " << f;
+    }
+    if (c.full_rise) {
+      EXPECT_GT(highest, first + 1.0f) << "the pop-up was held down";
+    }
+  }
 }
 
 TEST_F(Feedback, TheStartHintStaysUntilTheFirstTouchThenFadesEvenWhilePaused) {

@@ -169,11 +169,15 @@ TEST_F(Routing, AnOpenPanelTakesEveryPress) {
         get movingfish.enabled
         #= true
       )"},
-      {"won: the pause button is inert and Escape does nothing", R"(
+      {"won: the pause button goes, and Escape does nothing", R"(
         load level1
         frames 1
+        get endpause.pausebtn.active
+        #= true
         set UIManager.sa 2
         frames 2
+        get endpause.pausebtn.active
+        #= false
         touch 0 begin 660 1215
         frames 1
         touch 0 end 660 1215
@@ -192,6 +196,8 @@ TEST_F(Routing, AnOpenPanelTakesEveryPress) {
         frames 1
         set UIManager.sa 0
         frames 2
+        get endpause.pausebtn.active
+        #= false
         key Escape
         frames 2
         touch 0 begin 660 1215
@@ -485,7 +491,9 @@ TEST_F(Routing, LosingFocusInALevelPausesWithThePanelOpen) {
       ASSERT_EQ(engine->input().touch_count(), 1);
       EXPECT_EQ(engine->input().touch(0).phase, TouchPhase::Canceled) << "the held finger is cancelled";
       EXPECT_EQ(con.run("get menu.panel.active"), c.pauses ? "true" : "false");
-      if (c.pauses) EXPECT_EQ(con.run("timescale"), "0");
+      if (c.pauses) {
+        EXPECT_EQ(con.run("timescale"), "0");
+      }
     }
   }
 }

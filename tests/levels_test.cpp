@@ -89,10 +89,11 @@ TEST(LevelCatalogue, RejectsBadRows) {
       {header + "1,1,launcher,lattice,8,2.2,0.25,rgb:4,5,7,6,3,-,0,0,0,bg1,#AABBCC\n", "inside the field"},
       {header + "1,1,drop,lattice,8,2.2,0.25,rgb:4,5,0,6,3,-,0,0,0,bg1,#AABBCC\n", "only launcher levels have pegs"},
       {header + "1,1,paddle,lattice,8,2.2,0.25,-,5,0,6,3,-,0,0,0,bg1,#AABBCC\n", "need gain and paddle_w"},
-      {header + "1,1,paddle,lattice,8,2.2,0.25,-,5,0,6,3,-,10,1.4,5,bg1,#AABBCC\n", ""},
-      // A paddle narrower than the ball with its rims, or one that crawls after the finger.
-      {header + "1,1,paddle,lattice,8,2.2,0.25,-,5,0,6,3,-,10,0.8,5,bg1,#AABBCC\n", "paddle_w must be at least 1.4"},
+      {header + "1,1,paddle,lattice,8,2.2,0.25,-,5,0,6,3,fall=1.5,6,1.2,5,bg1,#AABBCC\n", ""},
+      // A paddle no wider than the ball, or one that crawls after the finger.
+      {header + "1,1,paddle,lattice,8,2.2,0.25,-,5,0,6,3,-,10,0.9,5,bg1,#AABBCC\n", "paddle_w must be at least 1.2"},
       {header + "1,1,paddle,lattice,8,2.2,0.25,-,5,0,6,3,-,1,2,5,bg1,#AABBCC\n", "gain must be at least 6"},
+      {header + "1,1,drop,lattice,8,2.2,0.25,-,5,0,6,3,house=2+fall=4,0,0,0,bg1,#AABBCC\n", "fall must be 1..3"},
       {header + "1,1,launcher,lattice,8,x,0.25,rgb:4,5,0,6,3,-,0,0,0,bg1,#AABBCC\n", "does not hold a number"},
       {header + "1,1,launcher,lattice,8,2.2,0.25,rgb:4,5,0,6,3,-,0,0,0,bg1\n", "expected 18 cells"},
   };
@@ -424,6 +425,43 @@ TEST(PlaytestBot, ShortRunWritesAReportThatParses) {
     EXPECT_EQ(pooled.substr(a, pooled.find('\n', a + 1) - a), alone.substr(b, alone.find('\n', b + 1) - b));
   }
   std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// The bot's hand stays within a person's: presses and the pauses between them last at least
+// 80 ms, the finger moves no faster than 2000 reference pixels a second, and what it acts on is
+// at least 150 ms old, whoever the seed draws (a reckless person included).
+TEST(PlaytestBot, PlaysWithinAHandsLimits) {
+  set_log_quiet(true);
+  for (int n : {1, 2, 3, 72}) {
+    PlaytestLevel lv;
+    std::string error;
+    ASSERT_TRUE(open_level(n, lv, error)) << error;
+    for (int t = 0; t < 12; ++t) {
+      uint64_t seed = attempt_seed(9, n, t);
+      Person p = draw_person(lv, seed);
+      EXPECT_GE(p.reaction, kMinReaction);
+      EXPECT_LE(p.finger_speed, kMaxFingerSpeed);
+      if (t == 0) {
+        // Faster than allowed in every way: the hand still keeps to the limits.
+        p.reaction = 0.01;
+        p.finger_speed = 10000;
+        p.hold = p.regrip = 0.001;
+      }
+      AttemptResult a = play_attempt(lv, p, seed);
+      ASSERT_TRUE(a.error.empty()) << a.error;
+      SCOPED_TRACE("level " + std::to_string(n) + " try " + std::to_string(t));
+      EXPECT_LE(a.finger_top_speed, kMaxFingerSpeed + 1);
+      if (lv.kind != LevelKind::Launcher) {
+        EXPECT_GE(a.shortest_press, kMinTap - 1e-6);
+      }
+      if (lv.kind == LevelKind::Paddle) {
+        EXPECT_GE(a.shortest_gap, kMinTap - 1e-6);
+        if (a.frames > 120) {
+          EXPECT_GT(a.finger_top_speed, 0);  // it did follow the ball
+        }
+      }
+    }
+  }
 }
 
 TEST(PlaytestBot, RejectsBadOptions) {

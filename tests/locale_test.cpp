@@ -8,7 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <algorithm>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support.h"
 
@@ -79,6 +83,58 @@ TEST(DecimalCommaLocale, ConsoleOptionsAndScenesKeepTheirPoint) {
   EXPECT_NE(r.out.find("a number from 0 to 3600, not '0,5'"), std::string::npos) << r.out;
   r = run_german(locpath, "shot --scene level1 --touch 360.5,44.25@1 --frames 3 --memory --out " + dir.file("s.png"), "");
   EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.out;
+}
+
+
+// The playtest's report is for machines and charts: its CSV and SVG numbers take a point, and the
+// charts stay well-formed XML with numeric coordinates (x="144,0" is no SVG).
+TEST(DecimalCommaLocale, PlaytestReportKeepsItsPoint) {
+  test::TempDir dir("pinfall_locale_pt");
+  std::string locpath = german_locale_path(dir.file("locales"));
+  if (locpath == "-") GTEST_SKIP() << "no de_DE locale and no locale sources on this machine";
+  Answer r = run_german(locpath, "playtest --levels 1-2 --tries 3 --seeds 5-6 --out " + dir.file("pt"), "");
+  ASSERT_EQ(WEXITSTATUS(r.status), 0) << r.out;
+  EXPECT_NE(r.out.find("run time: "), std::string::npos) << r.out;
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  // Every row keeps its 15 cells, and the rates read as C numbers.
+  std::istringstream csv(read(dir.file("pt/report.csv")));
+  std::string line;
+  std::getline(csv, line);
+  int rows = 0;
+  while (std::getline(csv, line)) {
+    ++rows;
+    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 14) << line;
+    std::vector<std::string> cells;
+    std::stringstream ss(line);
+    for (std::string c; std::getline(ss, c, ',');) cells.push_back(c);
+    ASSERT_GE(cells.size(), 5u) << line;
+    EXPECT_EQ(cells[4].size(), 5u) << line;  // "0.667"
+    EXPECT_EQ(cells[4][1], '.') << line;
+  }
+  EXPECT_EQ(rows, 2);
+  for (const char* chart : {"pt/report.svg", "pt/report_play.svg"}) {
+    std::string svg = read(dir.file(chart));
+    ASSERT_FALSE(svg.empty()) << chart;
+    // Coordinates and sizes are plain numbers; the band's points are "x,y" pairs of them.
+    std::regex attr(R"re(\b(x|y|x1|x2|y1|y2|width|height)="([^"]*)")re");
+    int numbers = 0;
+    for (std::sregex_iterator it(svg.begin(), svg.end(), attr), end; it != end; ++it) {
+      std::string v = (*it)[2];
+      if (v.find('%') != std::string::npos) continue;  // width="100%"
+      EXPECT_TRUE(std::regex_match(v, std::regex(R"(-?[0-9]+(\.[0-9]+)?)"))) << chart << ": " << it->str();
+      ++numbers;
+    }
+    EXPECT_GT(numbers, 20) << chart;
+    std::smatch m;
+    if (std::regex_search(svg, m, std::regex(R"re(points="([^"]*)")re")))
+      EXPECT_TRUE(std::regex_match(std::string(m[1]), std::regex(R"((-?[0-9.]+,-?[0-9.]+ )+)"))) << m[1];
+    // A real XML parser reads it (xmllint, when the machine has it).
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0)
+      EXPECT_EQ(std::system(("xmllint --noout '" + dir.file(chart) + "'").c_str()), 0) << chart;
+  }
 }
 
 }  // namespace

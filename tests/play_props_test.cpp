@@ -147,6 +147,31 @@ TEST_F(Props, LiftingStopsThePaddleAndACancelKeepsItsVelocity) {
   EXPECT_EQ(velocity(obj("Paddle")).x, v);
 }
 
+// A lane keeps the paddle inside the field: a finger beyond an end brings the paddle to that end
+// and no further, and a paddle left moving by a cancelled touch stops there.
+TEST_F(Props, PaddleStaysInItsLane) {
+  const std::string lane = std::string(kPaddle).replace(std::string(kPaddle).find(R"({"z": 0})"), 8,
+                                                        R"({"z": 0, "left": -2, "right": 1.5})");
+  struct Case {
+    float screen_x;  // 64 pixels a unit, x = 0 at 360
+    float rests_at;
+  } cases[] = {{700, 1.5f}, {20, -2}, {392, 0.5f}};
+  for (const Case& c : cases) {
+    open(lane);
+    engine->input().push_touch(0, TouchPhase::Began, {c.screen_x, 900});
+    frames(240);
+    EXPECT_NEAR(obj("Paddle").position().x, c.rests_at, 1e-3) << c.screen_x;
+    engine->input().push_touch(0, TouchPhase::Ended, {c.screen_x, 900});
+    frames(2);
+  }
+  open(lane);
+  engine->input().push_touch(0, TouchPhase::Began, {700, 100});
+  engine->input().push_touch(0, TouchPhase::Canceled, {700, 100});
+  frames(120);
+  EXPECT_LE(obj("Paddle").position().x, 1.5f + 0.3f);  // within a frame's travel of the end
+  EXPECT_EQ(velocity(obj("Paddle")).x, 0);
+}
+
 TEST_F(Props, EverySa7EntryCountsAndIsLogged) {
   open(kPaddle);
   UIManager::sa = 1;

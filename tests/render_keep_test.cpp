@@ -128,9 +128,13 @@ TEST_F(KeptPictureTest, IsTheWholePictureEveryFrame) {
       focused_frames += engine->router().focused() != nullptr;
       long long d = kept->differing_pixels(*whole);
       ASSERT_GE(d, 0);
-      if (d > 0 && bad_frames++ < 3) ADD_FAILURE() << "frame " << f << ": " << d << " pixels differ";
+      if (d > 0 && bad_frames++ < 3) {
+        ADD_FAILURE() << "frame " << f << ": " << d << " pixels differ";
+      }
     }
-    if (std::string(c.name).find("focus") != std::string::npos) EXPECT_GT(focused_frames, 0) << "the ring was never shown";
+    if (std::string(c.name).find("focus") != std::string::npos) {
+      EXPECT_GT(focused_frames, 0) << "the ring was never shown";
+    }
     engine->render = nullptr;
     take_log();
   }

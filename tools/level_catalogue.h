@@ -16,7 +16,8 @@
 //   goal_w    width of the goal's mouth
 //   sec       seconds from the goal contact to the win
 //   props     "-" or '+'-joined items: bars=N@TURN (rotating bars), shake=N (shaking clusters),
-//             house=N (houses), lips (shaking lips at the goal), wheel=TURN (a turning pin wheel)
+//             house=N (houses), lips (shaking lips at the goal), wheel=TURN (a turning pin wheel),
+//             fall=K (gravity K times the usual, 1..3), kick=N (roofs over a paddle's lane)
 //   gain      paddle follow gain (paddle levels; 0 elsewhere)
 //   paddle_w  paddle width (paddle levels; 0 elsewhere)
 //   wobble    paddle wobble in degrees (paddle levels; 0 elsewhere)
@@ -46,9 +47,9 @@ inline const std::vector<std::string> kLayouts = {
     "wheel",    // a turning wheel of pins above a lattice
 };
 
-// Paddles: the ball (0.9 across) fits between the two rims (0.2 each), and the follow gain lets
-// the paddle keep up with a finger (at 6 it closes half the distance in about 0.12 s).
-constexpr float kMinPaddleWidth = 1.4f;
+// Paddles: wider than the ball (0.9 across) with room to spare, and a follow gain that keeps up
+// with a finger (at 6 the paddle closes half the distance to it in about 0.12 s).
+constexpr float kMinPaddleWidth = 1.2f;
 constexpr float kMinPaddleGain = 6.0f;
 
 struct LevelRow {
@@ -111,6 +112,21 @@ inline bool parse_int(const std::string& s, int& out) {
   return end && *end == 0;
 }
 
+// Items of the props cell: name and value ("bars=2@90" gives {"bars", "2@90"}; "lips" gives
+// {"lips", ""}).
+inline std::vector<std::pair<std::string, std::string>> prop_items(const std::string& props) {
+  std::vector<std::pair<std::string, std::string>> items;
+  if (props.empty() || props == "-") return items;
+  std::string cur;
+  std::istringstream in(props);
+  while (std::getline(in, cur, '+')) {
+    size_t eq = cur.find('=');
+    if (eq == std::string::npos) items.emplace_back(cur, "");
+    else items.emplace_back(cur.substr(0, eq), cur.substr(eq + 1));
+  }
+  return items;
+}
+
 // Parses the whole catalogue; false with `error` ("line N: ...") on the first bad row. Rows must
 // number the levels 1, 2, 3, ... in order.
 inline bool parse_catalogue(const std::string& text, std::vector<LevelRow>& out, std::string& error) {
@@ -167,13 +183,17 @@ inline bool parse_catalogue(const std::string& text, std::vector<LevelRow>& out,
     if (r.sec < 0) return fail("sec must not be negative");
     if (r.kind != "launcher" && r.pegs != "-") return fail("only launcher levels have pegs");
     if (r.kind == "paddle" && (r.gain <= 0 || r.paddle_w <= 0)) return fail("paddle levels need gain and paddle_w");
-    // A player's finger must be able to bring the paddle under the ball, and the ball must fit in
-    // the tray between the paddle's rims.
+    // A player's finger must be able to bring the paddle under the ball, and the paddle must be
+    // wider than the ball.
     if (r.kind == "paddle" && r.gain < kMinPaddleGain) return fail("gain must be at least 6 (the paddle keeps up with a finger)");
     if (r.kind == "paddle" && r.paddle_w < kMinPaddleWidth)
-      return fail("paddle_w must be at least 1.4 (the ball fits between the paddle's rims)");
+      return fail("paddle_w must be at least 1.2 (wider than the ball)");
     if (r.kind == "paddle" && r.paddle_w > 6) return fail("paddle_w must be at most 6");
     if (r.tint.size() != 7 || r.tint[0] != '#') return fail("tint must be #RRGGBB");
+    for (auto& [name, value] : prop_items(r.props)) {
+      float k = 0;
+      if (name == "fall" && (!parse_number(value, k) || k < 1 || k > 3)) return fail("fall must be 1..3 (times the usual gravity)");
+    }
     for (size_t i = 2; i < kCount; ++i) r.signature += cells[i] + ",";
     out.push_back(r);
   }
@@ -182,21 +202,6 @@ inline bool parse_catalogue(const std::string& text, std::vector<LevelRow>& out,
     return false;
   }
   return true;
-}
-
-// Items of the props cell: name and value ("bars=2@90" gives {"bars", "2@90"}; "lips" gives
-// {"lips", ""}).
-inline std::vector<std::pair<std::string, std::string>> prop_items(const std::string& props) {
-  std::vector<std::pair<std::string, std::string>> items;
-  if (props.empty() || props == "-") return items;
-  std::string cur;
-  std::istringstream in(props);
-  while (std::getline(in, cur, '+')) {
-    size_t eq = cur.find('=');
-    if (eq == std::string::npos) items.emplace_back(cur, "");
-    else items.emplace_back(cur.substr(0, eq), cur.substr(eq + 1));
-  }
-  return items;
 }
 
 }  // namespace pf::levels

@@ -37,12 +37,14 @@ constexpr double kTopY = 10.0;       // the first pin row
 constexpr double kBottomY = -9.5;    // the last pin row
 constexpr double kFloorY = -13.0;    // top of the floor
 constexpr double kPaddleY = -11.4;   // paddle levels: the paddle's lane
-constexpr double kPaddleRimTop = 0.7;  // the paddle's rims stand this high above its centre
+constexpr double kPaddleTop = 0.15;  // the paddle's top above its centre (a bar 0.3 thick)
 constexpr double kGoalTop = kFloorY - 0.8;  // top of the goal's trigger, under the floor's mouth
 constexpr double kBallR = 0.45;
 constexpr double kCameraSize = 17.5;  // half the visible height, world units
 constexpr double kCameraY = -0.65;
+constexpr double kHudBottom = 1146;  // the HUD band's lower edge, reference pixels from the bottom
 constexpr double kPassage = 2 * kBallR + 0.2;  // free room the ball needs between two obstacles
+constexpr double kPaddleWallGap = kPassage;  // the ball falls free between a paddle's end and a wall
 constexpr double kBallScale = 19.0;  // the carrier sets the ball's scale to 19 at every wall
 // How much of each picture its round body fills (the rest is fins, glow and shadow), so that what
 // the player sees is the size of what the ball hits.
@@ -93,6 +95,7 @@ struct Field {
   // Nothing stands lower than this: under it the ball needs room to reach the floor, or in paddle
   // levels the paddle's lane, without being caught between an obstacle and the paddle's rims.
   double lowest = kFloorY + kPassage;
+  double fall = 1;  // gravity, in times the usual
 
   static double seg_dist(double px, double py, const Board& b) {
     double a = b.angle * 3.14159265358979 / 180.0;
@@ -121,11 +124,40 @@ struct Field {
       if (std::fabs(h.x - x) < 1.0 + r + kPassage && std::fabs(h.y - y) < 0.8 + r + kPassage) return false;
     return true;
   }
-  // A prop of this reach at (x, y) leaves the ball its passage to every board.
-  bool clear_of_boards(double x, double y, double reach) const {
+  // A prop of this reach at (x, y) leaves the ball its passage to every board and every other prop.
+  bool clear_of_props(double x, double y, double reach) const {
     for (const Board& b : boards)
       if (seg_dist(x, y, b) - reach < kPassage) return false;
+    for (const Spinner& sp : spinners)
+      if (std::hypot(sp.x - x, sp.y - y) - sp.len / 2 - reach < kPassage) return false;
+    for (const House& h : houses)
+      if (std::hypot(h.x - x, h.y - y) - 1.0 - reach < kPassage) return false;
+    for (const Cluster& c : clusters)
+      if (std::hypot(c.x - x, c.y - y) - (c.wheel ? 2.2 : 1.5) - reach < kPassage) return false;
     return true;
+  }
+  // A new board keeps the ball's passage to every board and prop (pins are cleared round it).
+  bool board_free(const Board& nb) const {
+    auto ends = [](const Board& b, double& ax, double& ay, double& bx, double& by) {
+      double a = b.angle * 3.14159265358979 / 180.0;
+      double dx = std::cos(a) * b.len / 2, dy = std::sin(a) * b.len / 2;
+      ax = b.x - dx, ay = b.y - dy, bx = b.x + dx, by = b.y + dy;
+    };
+    double ax, ay, bx, by;
+    ends(nb, ax, ay, bx, by);
+    for (const Board& b : boards) {
+      double cx, cy, dx, dy;
+      ends(b, cx, cy, dx, dy);
+      double d = std::min({seg_dist(ax, ay, b), seg_dist(bx, by, b), seg_dist(cx, cy, nb), seg_dist(dx, dy, nb)});
+      if (d - nb.thick / 2 < kPassage) return false;
+    }
+    for (const Spinner& sp : spinners)
+      if (seg_dist(sp.x, sp.y, nb) - sp.len / 2 < kPassage) return false;
+    for (const House& h : houses)
+      if (seg_dist(h.x, h.y, nb) - 1.0 < kPassage) return false;
+    for (const Cluster& c : clusters)
+      if (seg_dist(c.x, c.y, nb) - (c.wheel ? 2.2 : 1.5) < kPassage) return false;
+    return std::fabs(nb.x) + nb.len / 2 < kHalfField - kPassage + 0.5;
   }
   bool add(double x, double y, double r, const std::string& group = "") {
     if (!free_at(x, y, r)) return false;
@@ -291,14 +323,14 @@ inline void build_layout(const LevelRow& row, Field& f, Rng& rng) {
   }
 }
 
-// Draws places for a prop of this reach until one leaves the ball its passage to every board (a
-// house against a ramp makes a notch that holds the ball); false if none of a few does.
+// Draws places for a prop of this reach until one leaves the ball its passage to every board and
+// prop (a house against a ramp makes a notch that holds the ball); false if none of a few does.
 template <class Draw>
 bool place(const Field& f, Rng& rng, double reach, Draw&& draw) {
   (void)rng;
   for (int attempt = 0; attempt < 12; ++attempt) {
     auto [x, y] = draw();
-    if (f.clear_of_boards(x, y, reach)) return true;
+    if (f.clear_of_props(x, y, reach)) return true;
   }
   return false;
 }
@@ -349,9 +381,30 @@ inline void build_props(const LevelRow& row, Field& f, Rng& rng) {
       }
     } else if (name == "lips") {
       f.goal_shakes = true;
-    } else if (name == "wheel") {
-      for (auto& c : f.clusters)
-        if (c.wheel) c.turn = std::atof(value.c_str());
+    } else if (name == "fall") {
+      f.fall = std::atof(value.c_str());
+    } else if (name == "kick") {
+      // Roofs low in the field, over the paddle's lane, spread evenly with the ball's passage
+      // between them: a ball that lands on one is thrown to either side just before it reaches
+      // the paddle, and the player has to read the throw.
+      int n = std::atoi(value.c_str());
+      const double half = 1.3, drop = half * 0.8;
+      const double y = f.lowest + drop + 0.3;
+      // Where the apexes may stand: a roof's low end stays two balls from a wall, so that the
+      // ball rolling off it falls free rather than into a notch against the wall.
+      const double span = 2 * (kHalfField - 2 * kPassage - half);
+      for (int i = 0; i < n; ++i) {
+        double jitter = rng.range(-0.2, 0.2);
+        double cx = std::clamp(-span / 2 + (n == 1 ? span / 2 : span * i / (n - 1)) + jitter, -span / 2, span / 2);
+        double ang = std::atan2(drop, half) * 180 / 3.14159265358979;
+        double len = std::hypot(half, drop);
+        Board left{cx - half / 2, y - drop / 2, len, 0.25, ang}, right{cx + half / 2, y - drop / 2, len, 0.25, -ang};
+        if (!f.board_free(left) || !f.board_free(right)) continue;
+        f.clear_around(cx, y - drop / 2, half + kPassage + 0.4);
+        f.pins.push_back({cx, y + 0.05, 0.3, "", f.new_structure()});
+        f.boards.push_back(left);
+        f.boards.push_back(right);
+      }
     }
   }
   // The pins of the clusters, relative to their centre; the field's pins keep clear of them.
@@ -476,7 +529,7 @@ inline void pretty(const ojson& v, int indent, std::string& out) {
 inline ojson level_scene(const LevelRow& row, int level_count) {
   Rng rng(uint64_t(row.level) * 1000003ull + 17);
   Field f;
-  if (row.kind == "paddle") f.lowest = kPaddleY + kPaddleRimTop + kPassage;
+  if (row.kind == "paddle") f.lowest = kPaddleY + kPaddleTop + kPassage;
   build_layout(row, f, rng);
   build_props(row, f, rng);
   const bool launcher = row.kind == "launcher";
@@ -507,6 +560,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   scene["scene"] = level_key(row.level);
   scene["music"] = "music";
   scene["click_sound"] = "button";
+  if (f.fall != 1) scene["gravity"] = xy(0, -9.81 * f.fall);
   scene["materials"] = ojson{{"ball", {{"bounciness", 0.5}, {"friction", 0.2}}},
                              {"pin", {{"bounciness", 0.3}, {"friction", 0.1}}},
                              {"wall", {{"bounciness", 0.2}, {"friction", 0.1}}}};
@@ -518,12 +572,12 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   for (const auto& k : kPegKinds) {
     if (!launcher) break;
     std::string name = k.popup;
-    // A pop-up pops in, rises and fades (popup); destroy3 removes it later.
+    // A pop-up pops in, rises and fades (popup), under the HUD band; destroy3 removes it later.
     tpl[name] = ojson{{"name", name},
                       {"sprite", "pop_" + name.substr(1)},
                       {"size", xy(3.0, 1.2)},
                       {"layer", 5},
-                      {"components", ojson::array({component("destroy3"), component("popup")})}};
+                      {"components", ojson::array({component("destroy3"), component("popup", {{"ceiling", kHudBottom}})})}};
   }
   // Sound objects that remove themselves when their sound is over.
   tpl["snd_pin"] = ojson{{"name", "pin"}, {"sound", "pin"}, {"components", ojson::array({component("soundclip", {{"length", 0.5}})})}};
@@ -614,7 +668,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   if (paddle) {
     // The paddle's target: a small trigger under the ball, so that only a paddle below it catches.
     // The ball does not roll here: a rolling ball would carry its target round to its top and lie
-    // in the paddle's tray uncaught.
+    // on the paddle uncaught.
     ball["body"]["fixed_rotation"] = true;
     ball["children"] = ojson::array({ojson{{"name", "Catch"}, {"tag", "sa7"},
                                             {"collider", {{"shape", "circle"}, {"radius", 0.2}, {"offset", xy(0, -0.5)}, {"trigger", true}}}}});
@@ -728,12 +782,9 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   objects.push_back(ojson{{"name", "women"}, {"pos", xy(women_x, kFloorY + 0.8)}, {"size", xy(0.8, 0.8)}, {"sprite", "heart"},
                           {"layer", 2}});
 
-  // --- the paddle: a tray with two low rims ---
+  // --- the paddle: a bar; the ball that lands on it anywhere is caught ---
   if (paddle) {
     double w = row.paddle_w;
-    ojson rim_l = box(0.2, 0.6, false, "wall"), rim_r = box(0.2, 0.6, false, "wall");
-    rim_l["offset"] = xy(-w / 2 + 0.1, kPaddleRimTop - 0.3);
-    rim_r["offset"] = xy(w / 2 - 0.1, kPaddleRimTop - 0.3);
     objects.push_back(ojson{
         {"name", "Paddle"},
         {"pos", xy(0, kPaddleY)},
@@ -742,8 +793,13 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
         {"color", row.tint},
         {"layer", 2},
         {"body", {{"type", "kinematic"}}},
-        {"colliders", ojson::array({box(w, 0.3, false, "wall"), rim_l, rim_r})},
-        {"components", ojson::array({component("DragFingerMove", {{"moveSpeed", r3(row.gain)}, {"z", r3(row.wobble)}})})}});
+        {"collider", box(w, 2 * kPaddleTop, false, "wall")},
+        // The paddle's ends stop short of the walls by the ball's passage, so that it never
+        // squeezes the ball against a wall: a ball there falls by.
+        {"components", ojson::array({component("DragFingerMove", {{"moveSpeed", r3(row.gain)},
+                                                                  {"z", r3(row.wobble)},
+                                                                  {"left", r3(-kHalfField + kPaddleWallGap + w / 2)},
+                                                                  {"right", r3(kHalfField - kPaddleWallGap - w / 2)}})})}});
   }
 
   // --- the canvas: HUD, pause button and panel, launch button, end-of-level panels ---
@@ -897,6 +953,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
                                              {"thislevel", here}}),
                      component("levels_controller", {{"nextlevel", level_key(next)}}),
                      component("menu", {{"pausebtn", "Canvas/Pause"}, {"Playbtn", "Canvas/PausePanel/Resume"}, {"panel", "Canvas/PausePanel"}}),
+                     component("endpause", {{"pausebtn", "Canvas/Pause"}, {"winner", "Canvas/winner"}, {"gameover", "Canvas/gameover"}}),
                      component("Uimanagertolvistar",
                                {{"musicbtn1", "Canvas/PausePanel/MusicBack/Music"}, {"music1", "icon_music_on"}, {"music2", "icon_music_off"}}),
                      component("effectsswitch",

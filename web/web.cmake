@@ -13,7 +13,7 @@ set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
 # found through SDL's base path, which is / in a page.
 file(GLOB ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp)
 list(APPEND ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/engine/platform/window.cpp
-     ${CMAKE_SOURCE_DIR}/engine/platform/web.cpp)
+     ${CMAKE_SOURCE_DIR}/engine/platform/web.cpp ${CMAKE_SOURCE_DIR}/engine/platform/renderer_choice.cpp)
 add_library(pinfall_engine STATIC ${ENGINE_SOURCES})
 target_include_directories(pinfall_engine PUBLIC ${CMAKE_SOURCE_DIR})
 target_include_directories(pinfall_engine SYSTEM PUBLIC ${SYSROOT}/include ${SYSROOT}/include/SDL2)

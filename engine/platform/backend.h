@@ -27,12 +27,16 @@ struct Window::Impl {
   int windowed_w = 0, windowed_h = 0;  // the size to come back to from fullscreen
   double last = -1;              // when the last frame started (seconds); < 0: none yet
   double frame_start = 0;        // when the frame of the last step() started
+  bool present_anyway = true;    // the window must be shown again although nothing changed
+  int still_frames = 0;          // frames in a row whose picture did not change
 
   ~Impl();
   Letterbox mouse_letterbox() const;
   void stop_frames(Engine& e);
   void resume_frames(Engine& e);
   void handle(Engine& e, const PlatformEvent& p);
+  // The window was uncovered, resized or had its picture lost: drawn whole and shown again.
+  void window_event(const SDL_Event& ev);
   void toggle_fullscreen();
   // Keeps the windowed size and the fullscreen choice for the next start.
   void save_settings();
@@ -47,6 +51,9 @@ double now_seconds();
 bool backend_can_open(std::string* error);
 // The size and flags of the new window.
 void backend_window_size(int& w, int& h, Uint32& flags);
+// The window's renderer as `want` asks (renderer_choice.h); `how` says in a few words what was
+// taken and why. nullptr when none can be made.
+SDL_Renderer* backend_renderer(SDL_Window* win, RendererChoice want, std::string* how);
 // Called once the window and its renderer exist.
 void backend_opened(Window::Impl& w);
 

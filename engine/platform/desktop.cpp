@@ -1,20 +1,25 @@
-// The desktop back end: a resizable window on X11 or Wayland, a loop that waits for vsync and
-// never runs more than 60 frames a second, and the desktop's outside services (links open through
-// SDL_OpenURL, the package manager knows no apps, adverts are placeholders the renderer draws).
+// The desktop back end: a resizable window on X11 or Wayland, the renderer that fits the machine
+// (renderer_choice.h), a loop that never runs more than 60 frames a second and waits by sleeping
+// (pacing.h), going idle while nothing on the screen changes, and the desktop's outside services
+// (links open through SDL_OpenURL, the package manager knows no apps, adverts are placeholders
+// the renderer draws).
 //
-// Limits: the frame cap busy-waits its last fraction of a millisecond; without vsync the frame
-// time follows the cap, not the display.
+// Limits: without vsync the frame time follows the cap, not the display; the sleep is as precise
+// as the system's timer (a few tens of microseconds on Linux).
 #include <SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/platform/backend.h"
+#include "engine/platform/pacing.h"
 #include "engine/services.h"
 #include "engine/window_settings.h"
 
@@ -22,9 +27,6 @@ namespace pf {
 
 // ---------------------------------------------------------------- the window
 
-namespace {
-constexpr double kFrameCap = 1.0 / 60.0;
-}
 
 bool backend_can_open(std::string* error) {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -51,19 +53,71 @@ void backend_window_size(int& w, int& h, Uint32&) {
 
 void backend_opened(Window::Impl&) {}
 
+namespace {
+
+// The name OpenGL gives its driver, asked through the renderer's own context ("" if it is not
+// an OpenGL renderer).
+std::string gl_driver_name(SDL_Renderer* r) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return "";
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* s = get ? get(0x1F01 /* GL_RENDERER */) : nullptr;
+  return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+SDL_Renderer* software_renderer(SDL_Window* win) {
+  // Straight into the window's picture: no texture of it uploaded through OpenGL each frame.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+}
+
+}  // namespace
+
+SDL_Renderer* backend_renderer(SDL_Window* win, RendererChoice want, std::string* how) {
+  if (want == RendererChoice::Auto) {
+    if (auto_guess(std::getenv("LIBGL_ALWAYS_SOFTWARE"), gpu_device_present()) == RendererChoice::Software) {
+      *how = "software (no GPU here)";
+      if (SDL_Renderer* r = software_renderer(win)) return r;
+    } else if (SDL_Renderer* r = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)) {
+      std::string gl = gl_driver_name(r);
+      if (!cpu_gl_renderer(gl)) {
+        *how = "accelerated" + (gl.empty() ? std::string() : " (" + gl + ")");
+        return r;
+      }
+      SDL_DestroyRenderer(r);
+      *how = "software (OpenGL here is " + gl + ", on the CPU)";
+      if (SDL_Renderer* s = software_renderer(win)) return s;
+    }
+  } else if (want == RendererChoice::Accelerated) {
+    if (SDL_Renderer* r = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)) {
+      *how = "accelerated";
+      return r;
+    }
+    log_line(std::string("warning: no accelerated renderer (") + SDL_GetError() + "); drawing in software");
+  }
+  *how = "software";
+  return software_renderer(win);
+}
+
 void Window::run(Engine& e, std::function<void()> done) {
   Impl& w = *impl_;
+  const FramePacer pacer;
   while (step(e)) {
     if (w.paused) {
       // Nothing runs until the window comes back: sleep until an event comes.
       SDL_WaitEventTimeout(nullptr, 250);
       continue;
     }
-    // At most 60 frames a second, also without vsync (timed calls follow game time).
-    const double t = w.frame_start;
-    double spare = kFrameCap - (now_seconds() - t);
-    if (spare > 0.0015) SDL_Delay(Uint32((spare - 0.001) * 1000.0));
-    while (now_seconds() - t < kFrameCap - 0.0002) {
+    double now = now_seconds();
+    FrameWait wait = frame_wait(w.still_frames, pacer.next_start(w.frame_start, now) - now, e.seconds_to_timed_change());
+    if (wait.seconds <= 0) continue;
+    if (wait.idle) {
+      // Nothing moves on the screen: the next frame comes with input, a timed sequence or the tick.
+      SDL_WaitEventTimeout(nullptr, std::max(1, int(wait.seconds * 1000.0 + 0.5)));
+    } else {
+      // At most 60 frames a second, also without vsync (timed calls follow game time).
+      std::this_thread::sleep_for(std::chrono::duration<double>(wait.seconds));
     }
   }
   if (done) done();

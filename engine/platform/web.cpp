@@ -73,6 +73,16 @@ void backend_window_size(int& w, int& h, Uint32& flags) {
   }
 }
 
+// WebGL, through SDL; the browser's own canvas if there is none.
+SDL_Renderer* backend_renderer(SDL_Window* win, RendererChoice, std::string* how) {
+  if (SDL_Renderer* r = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)) {
+    *how = "accelerated";
+    return r;
+  }
+  *how = "software";
+  return SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+}
+
 void backend_opened(Window::Impl&) {}
 
 namespace {

@@ -79,6 +79,8 @@ void Window::Impl::resume_frames(Engine& e) {
   if (!paused) return;
   paused = false;
   last = -1;  // the time away is not a frame
+  present_anyway = true;
+  still_frames = 0;
   e.audio().suspend(false);
 }
 
@@ -121,6 +123,30 @@ void Window::Impl::handle(Engine& e, const PlatformEvent& p) {
     case PlatformEvent::Kind::None:
       break;
   }
+}
+
+void Window::Impl::window_event(const SDL_Event& ev) {
+  bool lost = ev.type == SDL_RENDER_TARGETS_RESET || ev.type == SDL_RENDER_DEVICE_RESET;
+  if (ev.type == SDL_WINDOWEVENT) {
+    switch (ev.window.event) {
+      case SDL_WINDOWEVENT_EXPOSED:
+        present_anyway = true;
+        break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_RESIZED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+        lost = true;
+        break;
+      default:
+        break;
+    }
+  }
+  if (!lost) return;
+  if (renderer) renderer->invalidate();
+  present_anyway = true;
+  still_frames = 0;
 }
 
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -174,13 +200,14 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
       log_line("warning: no window icon: " + file + ": " + IMG_GetError());
     }
   }
-  impl->sdl = SDL_CreateRenderer(impl->win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!impl->sdl) impl->sdl = SDL_CreateRenderer(impl->win, -1, SDL_RENDERER_SOFTWARE);
+  std::string how;
+  impl->sdl = backend_renderer(impl->win, o.renderer, &how);
   if (!impl->sdl) {
     if (error) *error = std::string("cannot draw in the window: ") + SDL_GetError();
     return nullptr;
   }
   impl->renderer = Renderer::on(impl->sdl);
+  log_line("renderer: " + how);
   // Gamepads come and go while the game runs (SDL reports those already there as added too).
   impl->pads_ready = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   if (!impl->pads_ready) log_line(std::string("warning: no gamepads: ") + SDL_GetError());
@@ -193,11 +220,18 @@ bool Window::step(Engine& e) {
   if (!e.render) {
     e.render = [&e, &w] {
       if (e.scene()) w.renderer->draw(*e.scene(), &e.services().ads().display(), e.router().focused());
-      SDL_RenderPresent(w.sdl);
+      // A picture that did not change is not shown again (the window still shows it).
+      bool changed = !e.scene() || w.renderer->stats().changed;
+      w.still_frames = changed ? 0 : w.still_frames + 1;
+      if (changed || w.present_anyway) SDL_RenderPresent(w.sdl);
+      w.present_anyway = false;
     };
   }
   SDL_Event ev;
-  while (!e.quit_requested && SDL_PollEvent(&ev)) w.handle(e, w.events.translate(ev, w.mouse_letterbox()));
+  while (!e.quit_requested && SDL_PollEvent(&ev)) {
+    w.window_event(ev);
+    w.handle(e, w.events.translate(ev, w.mouse_letterbox()));
+  }
   // SDL turns SIGTERM and SIGINT into a quit event; the others the program catches come here.
   if (stop_signal()) e.request_quit();
   if (e.quit_requested) {

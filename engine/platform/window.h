@@ -21,6 +21,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/platform/renderer_choice.h"
+
 namespace pf {
 
 class Engine;
@@ -32,6 +34,7 @@ struct WindowOptions {
   std::string icon;           // the window icon: a sprite of the asset folder
   std::string settings_file;  // where the last size and fullscreen choice are kept ("" nowhere)
   bool fullscreen = false;    // start in fullscreen, whatever was kept
+  RendererChoice renderer = RendererChoice::Auto;  // renderer_choice.h
 };
 
 class Window {

@@ -1,5 +1,6 @@
 #include "game/play/DragFingerMove.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/engine.h"
@@ -21,9 +22,17 @@ void DragFingerMove::update() {
     Object* cam = main_camera();
     if (cam && rb) {
       Vec3 w = screen_to_world(*cam, t.pos, 0);
-      set_velocity(*rb, {(w.x - self.position().x) * moveSpeed, 0});
+      // The finger's point, within the paddle's lane.
+      float to = std::clamp(w.x, left, right);
+      set_velocity(*rb, {(to - self.position().x) * moveSpeed, 0});
       if (t.phase == TouchPhase::Ended) set_velocity(*rb, {0, 0});
     }
+  }
+  // A paddle left moving (a cancelled touch keeps its last velocity) stops at the lane's ends.
+  if (rb) {
+    float x = self.position().x;
+    Vec2 v = velocity(*rb);
+    if ((x <= left && v.x < 0) || (x >= right && v.x > 0)) set_velocity(*rb, {0, v.y});
   }
   p = random_range(-z, z);
   Quat target = Quat::axis_angle({0, 1, 0}, p);
@@ -40,6 +49,8 @@ void DragFingerMove::on_trigger(Object& other) {
 PF_REGISTER(DragFingerMove, [](TypeBuilder<DragFingerMove>& t) {
   t.field("rb", &DragFingerMove::rb)
       .field("moveSpeed", &DragFingerMove::moveSpeed)
+      .field("left", &DragFingerMove::left)
+      .field("right", &DragFingerMove::right)
       .field("z", &DragFingerMove::z)
       .field("p", &DragFingerMove::p);
 });

@@ -1,6 +1,7 @@
 // The finger paddle: while a finger is on the screen the paddle slides along x towards the point
 // under it (velocity = distance x moveSpeed) and stops when the finger is lifted; it wobbles about
 // the vertical axis by up to `z` degrees. Entering a trigger tagged "sa7" adds 1 to the level state.
+// The scene may bound the paddle to a lane.
 #pragma once
 #include "engine/component.h"
 
@@ -10,6 +11,9 @@ class DragFingerMove : public Component {
  public:
   Object* rb = nullptr;  // the object whose body is moved (the paddle's own)
   float moveSpeed = 10;
+  // The lane: the paddle's centre follows the finger only between these world x (unbounded unless
+  // the scene sets them), so that it never leaves the field or crushes the ball against a wall.
+  float left = -1e30f, right = 1e30f;
   float z = 0;  // wobble amplitude, degrees
   float p = 0;  // this frame's wobble angle
 

@@ -22,16 +22,25 @@ void popup::update() {
   age_ = std::min(life, age_ + frame_time());
   float t = age_ / life;
   float eased = 1 - (1 - t) * (1 - t);
-  o.set_position(from_ + Vec3{0, rise * eased, 0});
+  Vec3 at = from_ + Vec3{0, rise * eased, 0};
   // Pops in: from half its size past full size in the first 0.12 s, back to full size by 0.3 s.
   float s = age_ < 0.12f ? 0.5f + (age_ / 0.12f) * 0.75f : age_ < 0.3f ? 1.25f - (age_ - 0.12f) / 0.18f * 0.25f : 1.0f;
   o.set_local_scale(scale_ * s);
+  if (ceiling > 0) {
+    if (Object* cam = main_camera()) {
+      Vec2 line = world_to_screen(*cam, at);
+      line.y = ceiling;
+      float top = screen_to_world(*cam, line, at.z).y - o.size.y * o.lossy_scale().y / 2;
+      at.y = std::min(at.y, top);
+    }
+  }
+  o.set_position(at);
   float left = life - age_;
   o.color.a = fade > 0 && left < fade ? alpha_ * left / fade : alpha_;
 }
 
 PF_REGISTER(popup, [](TypeBuilder<popup>& t) {
-  t.field("rise", &popup::rise).field("life", &popup::life).field("fade", &popup::fade);
+  t.field("rise", &popup::rise).field("life", &popup::life).field("fade", &popup::fade).field("ceiling", &popup::ceiling);
 });
 
 }  // namespace pf

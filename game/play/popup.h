@@ -1,6 +1,7 @@
 // How a score pop-up moves: it pops in (grows past its size and settles), rises `rise` units
 // over `life` seconds, and fades out over the last `fade` seconds of that. Its removal is
-// destroy3's.
+// destroy3's. With a `ceiling` (reference-screen pixels from the bottom, through the main camera)
+// its top edge never goes above that line: a pop-up from a pin near the HUD stops under the HUD.
 #pragma once
 #include "engine/component.h"
 
@@ -11,6 +12,7 @@ class popup : public Component {
   float rise = 1.2f;
   float life = 1.2f;
   float fade = 0.4f;
+  float ceiling = 0;  // 0: no ceiling
 
   void start() override;
   void update() override;
