@@ -427,6 +427,43 @@ TEST(PlaytestBot, ShortRunWritesAReportThatParses) {
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+// The bot's hand stays within a person's: presses and the pauses between them last at least
+// 80 ms, the finger moves no faster than 2000 reference pixels a second, and what it acts on is
+// at least 150 ms old, whoever the seed draws (a reckless person included).
+TEST(PlaytestBot, PlaysWithinAHandsLimits) {
+  set_log_quiet(true);
+  for (int n : {1, 2, 3, 72}) {
+    PlaytestLevel lv;
+    std::string error;
+    ASSERT_TRUE(open_level(n, lv, error)) << error;
+    for (int t = 0; t < 12; ++t) {
+      uint64_t seed = attempt_seed(9, n, t);
+      Person p = draw_person(lv, seed);
+      EXPECT_GE(p.reaction, kMinReaction);
+      EXPECT_LE(p.finger_speed, kMaxFingerSpeed);
+      if (t == 0) {
+        // Faster than allowed in every way: the hand still keeps to the limits.
+        p.reaction = 0.01;
+        p.finger_speed = 10000;
+        p.hold = p.regrip = 0.001;
+      }
+      AttemptResult a = play_attempt(lv, p, seed);
+      ASSERT_TRUE(a.error.empty()) << a.error;
+      SCOPED_TRACE("level " + std::to_string(n) + " try " + std::to_string(t));
+      EXPECT_LE(a.finger_top_speed, kMaxFingerSpeed + 1);
+      if (lv.kind != LevelKind::Launcher) {
+        EXPECT_GE(a.shortest_press, kMinTap - 1e-6);
+      }
+      if (lv.kind == LevelKind::Paddle) {
+        EXPECT_GE(a.shortest_gap, kMinTap - 1e-6);
+        if (a.frames > 120) {
+          EXPECT_GT(a.finger_top_speed, 0);  // it did follow the ball
+        }
+      }
+    }
+  }
+}
+
 TEST(PlaytestBot, RejectsBadOptions) {
   for (const char* bad : {"--levels 0-3", "--levels 5-2", "--levels 3-", "--tries 0", "--tries -4", "--jobs 0", "--seed x",
                           "--seed 1-3", "--seeds 5-2", "--seeds 1-", "--seeds -1", "--seeds 1-99999", "--frobnicate"}) {

@@ -18,8 +18,8 @@
 //   props     "-" or '+'-joined items: bars=N@TURN (rotating bars), shake=N (shaking clusters),
 //             house=N (houses), lips (shaking lips at the goal), wheel=TURN (a turning pin wheel),
 //             fall=K (gravity K times the usual, 1..3), kick=N (roofs over a paddle's lane)
-//   gain      paddle follow gain (paddle levels; 0 elsewhere)
-//   paddle_w  paddle width (paddle levels; 0 elsewhere)
+//   gain      paddle follow gain, at least 6 (paddle levels; 0 elsewhere)
+//   paddle_w  paddle width, 1.2 to 6 (paddle levels; 0 elsewhere)
 //   wobble    paddle wobble in degrees (paddle levels; 0 elsewhere)
 //   bg        background sprite of the chapter (bg1, bg2, bg3)
 //   tint      pin tint "#RRGGBB"
