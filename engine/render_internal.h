@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -195,6 +196,8 @@ struct Entry {
   int part = 0;                 // which of them
   Look look;
   bool worked_out = false;
+  int drawn_layer = 0, drawn_order = 0;  // where it stood in the order it was gathered in
+  bool drawn_ui = false;
   int ncmd = 0;
   Cmd cmds[6];
   SDL_Rect bounds{};  // all its copies' pixels; empty: draws nothing
@@ -281,9 +284,10 @@ struct Renderer::Impl {
   uint64_t structure = ~0ull;
   bool reorder = false;
   std::vector<Object*> world_objs, canvas_objs;
-  std::vector<render::Entry> entries, old_entries;  // world, then canvas, then adverts
-  std::vector<std::pair<const Object*, size_t>> old_index;  // sorted by object, for matching
-  std::vector<char> used;
+  // World, then canvas, then the focus ring and the adverts; their bounds beside them, packed
+  // for the paint's look at every entry. Entries that go wait in `spare` to be used again.
+  std::vector<std::unique_ptr<render::Entry>> entries, old_entries, spare;
+  std::vector<SDL_Rect> bounds;
   AdDisplay ads_seen;
   const Object* focus_seen = nullptr;
   float focus_rect_seen[4] = {0, 0, 0, 0};
