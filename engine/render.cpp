@@ -127,6 +127,7 @@ void Renderer::Impl::init() {
   entries.reserve(256);
   old_entries.reserve(256);
   old_index.reserve(256);
+  changed.reserve(16);
 }
 
 void Renderer::Impl::take_view(const Scene& s) {
@@ -276,6 +277,11 @@ void Renderer::Impl::issue(const Cmd& c, const SDL_Rect& clip) {
     else SDL_RenderFillRectF(r, &c.dst);
     return;
   }
+  if (c.tint_px && c.blend == SDL_BLENDMODE_BLEND && drawn_on) {
+    // What SDL has queued lands first; then the tinted copy, by our own loop.
+    SDL_RenderFlush(r);
+    if (render::tinted_blend(drawn_on, c.tint_px, c.flat_dst.w, c.flat_dst.h, c.flat_dst, clip, c.mod)) return;
+  }
   SDL_Texture* t = c.flat ? c.flat : c.tex;
   SDL_SetTextureColorMod(t, c.mod.r, c.mod.g, c.mod.b);
   SDL_SetTextureAlphaMod(t, c.mod.a);
@@ -324,8 +330,14 @@ void Renderer::Impl::draw(const Scene& s, const AdDisplay* ads_in, const Object*
   }
   take_view(s);
   if (!have_view || !(view == last_view) || !retained) invalid = true;
+  // Copies go only between frames, and the entries that drew from them are worked out anew.
+  if (pictures.trim()) invalid = true;
   damage.clear();
   if (invalid || !retained) damage.full = true;
+  if (software) {
+    SDL_Window* win = SDL_RenderGetWindow(r);
+    drawn_on = surface ? surface : win ? SDL_GetWindowSurface(win) : nullptr;
+  }
   if (!software && owns_renderer == false) {
     // Accelerated: the window's picture is not kept between frames; ours is.
     if (!frame_tex || frame_w != view.out_w || frame_h != view.out_h) {
@@ -343,13 +355,16 @@ void Renderer::Impl::draw(const Scene& s, const AdDisplay* ads_in, const Object*
   damage.settle(all);
   if (frame_tex) SDL_SetRenderTarget(r, frame_tex);
   long long px = 0;
+  changed.clear();
   if (damage.full) {
     paint(all);
     px = render::area(all);
+    changed.push_back({all.x, all.y, all.w, all.h});
   } else {
     for (const SDL_Rect& rc : damage.rects) {
       paint(rc);
       px += render::area(rc);
+      changed.push_back({rc.x, rc.y, rc.w, rc.h});
     }
   }
   SDL_RenderSetClipRect(r, nullptr);
@@ -399,6 +414,7 @@ const RenderStats& Renderer::stats() const { return impl_->stats; }
 bool Renderer::software() const { return impl_->software; }
 void Renderer::keep_picture(bool on) { impl_->retained = on; }
 void Renderer::invalidate() { impl_->invalid = true; }
+const std::vector<PixelRect>& Renderer::changed_rects() const { return impl_->changed; }
 
 void Renderer::forget_text() {
   impl_->texts.forget_objects();
