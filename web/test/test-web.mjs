@@ -458,6 +458,16 @@ try {
     check('the link is caught, not followed', outside.some((u) => link && u.startsWith(link.slice(5))), outside.join(' '));
     await opened.close();
   }
+  // The page has no app launcher: "Open in app" falls back to the app's web address.
+  await frames(page, 5);
+  await con(page, 'log');
+  const popup2 = ctx.waitForEvent('page', { timeout: 10000 }).catch(() => null);
+  await tap(page, at('main_level', 'Canvas/More/Panel/Links/LinkButtons/PageApp'));
+  const opened2 = await popup2;
+  const log2 = await json(page, 'log');
+  const web2 = log2.find((l) => l.startsWith('open '));
+  check('"Open in app" opens the web address instead', !!opened2 && !!web2 && /^open https?:/.test(web2), web2 || JSON.stringify(log2));
+  if (opened2) await opened2.close();
 
   // --- a damaged store is set aside and the game goes on with an empty one
   await page.evaluate(() => {
