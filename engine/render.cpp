@@ -126,7 +126,8 @@ void Renderer::Impl::init() {
   layout.texts = &texts;
   entries.reserve(256);
   old_entries.reserve(256);
-  old_index.reserve(256);
+  bounds.reserve(256);
+  changed.reserve(16);
 }
 
 void Renderer::Impl::take_view(const Scene& s) {
@@ -152,19 +153,12 @@ void collect_world(Object* o, std::vector<Object*>& out) {
 }
 }  // namespace
 
-// The lists of what draws, in order, and an entry for each; entries of objects that were there
-// last frame are kept (with their copies), the rest are new.
+// The lists of what draws, in order, and an entry for each. An entry of an object that was there
+// last frame is kept (with its copies) when it comes in the same order; one that comes elsewhere
+// is drawn away and anew (its pixels are drawn again, so its place among the others is right).
 void Renderer::Impl::gather(const Scene& s) {
-  bool again = s.structure_version() != structure;
-  if (!again) {
-    // A new layer or order reorders the lists.
-    for (const Entry& e : entries)
-      if (e.obj && (e.obj->layer != e.look.layer || e.obj->order != e.look.order || e.obj->ui != e.look.ui)) {
-        again = true;
-        break;
-      }
-  }
-  if (!again && !entries.empty()) return;
+  if (s.structure_version() == structure && !reorder && !entries.empty()) return;
+  reorder = false;
   ++stats.gathered;
   structure = s.structure_version();
   world_objs.clear();
@@ -174,51 +168,47 @@ void Renderer::Impl::gather(const Scene& s) {
 
   old_entries.swap(entries);
   entries.clear();
-  old_index.clear();
-  for (size_t i = 0; i < old_entries.size(); ++i)
-    if (old_entries[i].obj) old_index.push_back({old_entries[i].obj, i});
-  std::sort(old_index.begin(), old_index.end());
-  used.assign(old_entries.size(), 0);
-  size_t last = 0;
-  bool in_order = true;
-  auto take = [&](Object* o, Entry::Kind kind) {
-    auto it = std::lower_bound(old_index.begin(), old_index.end(), std::make_pair(static_cast<const Object*>(o), size_t(0)));
-    if (it != old_index.end() && it->first == o && !used[it->second] && old_entries[it->second].kind == kind) {
-      size_t i = it->second;
-      used[i] = 1;
-      if (i < last) in_order = false;
-      last = i;
-      entries.push_back(std::move(old_entries[i]));
-      return;
-    }
-    entries.emplace_back();
-    entries.back().kind = kind;
-    entries.back().obj = o;
-  };
-  for (Object* o : world_objs) take(o, Entry::World);
-  for (Object* o : canvas_objs) take(o, Entry::Canvas);
-  // Over the canvas: the focus ring (two frames), then the advert placeholders.
-  for (Entry::Kind kind : {Entry::Focus, Entry::Advert})
-    for (int part = 0; part < 2; ++part) {
-      bool found = false;
-      for (size_t i = 0; i < old_entries.size(); ++i)
-        if (!old_entries[i].obj && old_entries[i].kind == kind && old_entries[i].part == part && !used[i]) {
-          used[i] = 1;
-          entries.push_back(std::move(old_entries[i]));
-          found = true;
-          break;
-        }
-      if (!found) {
-        entries.emplace_back();
-        entries.back().kind = kind;
-        entries.back().part = part;
+  size_t next = 0;  // the old entries are matched in order, looking a little ahead
+  constexpr size_t kLookAhead = 16;
+  auto take = [&](const Object* o, Entry::Kind kind, int part) {
+    for (size_t k = next; k < old_entries.size() && k < next + kLookAhead; ++k) {
+      Entry* e = old_entries[k].get();
+      if (e && e->obj == o && e->kind == kind && e->part == part) {
+        entries.push_back(std::move(old_entries[k]));
+        next = k + 1;
+        return;
       }
     }
-  // What went leaves its pixels to be drawn again; a new order draws everything again.
-  for (size_t i = 0; i < old_entries.size(); ++i)
-    if (!used[i]) damage.add(old_entries[i].bounds);
-  if (!in_order) damage.full = true;
+    std::unique_ptr<Entry> e;
+    if (!spare.empty()) {
+      e = std::move(spare.back());
+      spare.pop_back();
+    } else {
+      e = std::make_unique<Entry>();
+    }
+    e->kind = kind;
+    e->obj = o;
+    e->part = part;
+    e->worked_out = false;
+    e->ncmd = 0;
+    e->bounds = {0, 0, 0, 0};
+    e->text = nullptr;
+    entries.push_back(std::move(e));
+  };
+  for (const Object* o : world_objs) take(o, Entry::World, 0);
+  for (const Object* o : canvas_objs) take(o, Entry::Canvas, 0);
+  // Over the canvas: the focus ring (two frames), then the advert placeholders.
+  for (Entry::Kind kind : {Entry::Focus, Entry::Advert})
+    for (int part = 0; part < 2; ++part) take(nullptr, kind, part);
+  // What went, or comes elsewhere now, leaves its pixels to be drawn again.
+  for (auto& e : old_entries)
+    if (e) {
+      damage.add(e->bounds);
+      spare.push_back(std::move(e));
+    }
   old_entries.clear();
+  bounds.resize(entries.size());
+  for (size_t k = 0; k < entries.size(); ++k) bounds[k] = entries[k]->bounds;
 }
 
 // Works out again the entries whose objects changed and marks where they were and are.
@@ -237,11 +227,16 @@ void Renderer::Impl::refresh(const AdDisplay& ads, const Object* focus) {
   bool focus_changed = focus != focus_seen || std::memcmp(rect, focus_rect_seen, sizeof rect) != 0;
   focus_seen = focus;
   std::memcpy(focus_rect_seen, rect, sizeof rect);
-  for (Entry& e : entries) {
+  for (size_t k = 0; k < entries.size(); ++k) {
+    Entry& e = *entries[k];
     bool again = !e.worked_out || invalid;
     if (e.kind == Entry::Advert) again |= ads_changed;
     else if (e.kind == Entry::Focus) again |= focus_changed;
-    else again |= layout.look_changed(*e.obj, e.kind == Entry::Canvas, e.look);
+    else if (layout.look_changed(*e.obj, e.kind == Entry::Canvas, e.look)) {
+      again = true;
+      if (e.worked_out && (e.obj->layer != e.drawn_layer || e.obj->order != e.drawn_order || e.obj->ui != e.drawn_ui))
+        reorder = true;
+    }
     if (!again) {
       if (e.text) e.text->last_frame = stats.frames;
       continue;
@@ -257,9 +252,15 @@ void Renderer::Impl::refresh(const AdDisplay& ads, const Object* focus) {
     SDL_Rect b{0, 0, 0, 0};
     for (int i = 0; i < e.ncmd; ++i) b = render::unite(b, e.cmds[i].bounds);
     e.bounds = b;
+    bounds[k] = b;
     bool same = e.worked_out && old_n == e.ncmd;
     for (int i = 0; same && i < e.ncmd; ++i) same = render::same_cmd(old[i], e.cmds[i]);
     e.worked_out = true;
+    if (e.obj) {
+      e.drawn_layer = e.obj->layer;
+      e.drawn_order = e.obj->order;
+      e.drawn_ui = e.obj->ui;
+    }
     if (same) continue;
     damage.add(old_bounds);
     damage.add(e.bounds);
@@ -275,6 +276,11 @@ void Renderer::Impl::issue(const Cmd& c, const SDL_Rect& clip) {
     if (c.outline) SDL_RenderDrawRectF(r, &c.dst);
     else SDL_RenderFillRectF(r, &c.dst);
     return;
+  }
+  if (c.tint_px && c.blend == SDL_BLENDMODE_BLEND && drawn_on) {
+    // What SDL has queued lands first; then the tinted copy, by our own loop.
+    SDL_RenderFlush(r);
+    if (render::tinted_blend(drawn_on, c.tint_px, c.flat_dst.w, c.flat_dst.h, c.flat_dst, clip, c.mod)) return;
   }
   SDL_Texture* t = c.flat ? c.flat : c.tex;
   SDL_SetTextureColorMod(t, c.mod.r, c.mod.g, c.mod.b);
@@ -301,8 +307,9 @@ void Renderer::Impl::paint(const SDL_Rect& area) {
   Color bg = view.background;
   SDL_SetRenderDrawColor(r, render::channel(bg.r), render::channel(bg.g), render::channel(bg.b), 255);
   SDL_RenderFillRect(r, &clip);
-  for (const Entry& e : entries) {
-    if (!render::intersects(e.bounds, clip)) continue;
+  for (size_t k = 0; k < entries.size(); ++k) {
+    if (!render::intersects(bounds[k], clip)) continue;
+    const Entry& e = *entries[k];
     for (int i = 0; i < e.ncmd; ++i) issue(e.cmds[i], clip);
   }
 }
@@ -317,6 +324,7 @@ void Renderer::Impl::draw(const Scene& s, const AdDisplay* ads_in, const Object*
   if (&s != scene) {
     // A new scene: nothing of the last one is kept but the pictures.
     texts.forget_objects();
+    for (auto& e : entries) spare.push_back(std::move(e));
     entries.clear();
     scene = &s;
     structure = ~0ull;
@@ -324,8 +332,14 @@ void Renderer::Impl::draw(const Scene& s, const AdDisplay* ads_in, const Object*
   }
   take_view(s);
   if (!have_view || !(view == last_view) || !retained) invalid = true;
+  // Copies go only between frames, and the entries that drew from them are worked out anew.
+  if (pictures.trim()) invalid = true;
   damage.clear();
   if (invalid || !retained) damage.full = true;
+  if (software) {
+    SDL_Window* win = SDL_RenderGetWindow(r);
+    drawn_on = surface ? surface : win ? SDL_GetWindowSurface(win) : nullptr;
+  }
   if (!software && owns_renderer == false) {
     // Accelerated: the window's picture is not kept between frames; ours is.
     if (!frame_tex || frame_w != view.out_w || frame_h != view.out_h) {
@@ -338,18 +352,27 @@ void Renderer::Impl::draw(const Scene& s, const AdDisplay* ads_in, const Object*
     }
   }
   gather(s);
-  refresh(ads, focus && focus->exists() ? focus : nullptr);
+  const Object* f = focus && focus->exists() ? focus : nullptr;
+  refresh(ads, f);
+  if (reorder) {
+    // A layer or an order changed: the lists in their new order, and what is new in them.
+    gather(s);
+    refresh(ads, f);
+  }
   SDL_Rect all = screen();
   damage.settle(all);
   if (frame_tex) SDL_SetRenderTarget(r, frame_tex);
   long long px = 0;
+  changed.clear();
   if (damage.full) {
     paint(all);
     px = render::area(all);
+    changed.push_back({all.x, all.y, all.w, all.h});
   } else {
     for (const SDL_Rect& rc : damage.rects) {
       paint(rc);
       px += render::area(rc);
+      changed.push_back({rc.x, rc.y, rc.w, rc.h});
     }
   }
   SDL_RenderSetClipRect(r, nullptr);
@@ -399,12 +422,13 @@ const RenderStats& Renderer::stats() const { return impl_->stats; }
 bool Renderer::software() const { return impl_->software; }
 void Renderer::keep_picture(bool on) { impl_->retained = on; }
 void Renderer::invalidate() { impl_->invalid = true; }
+const std::vector<PixelRect>& Renderer::changed_rects() const { return impl_->changed; }
 
 void Renderer::forget_text() {
   impl_->texts.forget_objects();
-  for (Entry& e : impl_->entries) {
-    e.worked_out = false;
-    e.text = nullptr;
+  for (auto& e : impl_->entries) {
+    e->worked_out = false;
+    e->text = nullptr;
   }
   impl_->invalid = true;
 }

@@ -35,6 +35,11 @@ class Object;
 class Scene;
 struct AdDisplay;
 
+// A rectangle of window pixels (x right, y down from the top-left).
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
 struct RenderStats {
   long long frames = 0;
   long long text_renders = 0;  // strings turned into textures
@@ -80,6 +85,8 @@ class Renderer {
   void keep_picture(bool on);
   // The kept picture is lost (the window's surface was made anew): the next is drawn whole.
   void invalidate();
+  // Where the last draw changed the picture (what a window needs to show again).
+  const std::vector<PixelRect>& changed_rects() const;
 
   struct Impl;
 

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -67,6 +68,8 @@ struct Cmd {
   SDL_Texture* flat = nullptr;
   SDL_Rect flat_dst{};
   bool outline = false;  // a fill drawn as its outline only
+  // Software, tinted: the picture's pixels (flat_dst.w x flat_dst.h), blended by our own loop.
+  const Uint32* tint_px = nullptr;
   SDL_Rect bounds{};     // the pixels it can touch
 };
 
@@ -99,6 +102,7 @@ struct Pictures {
     long long bytes;
     long long last_frame;
     bool opaque;
+    std::vector<Uint32> pixels;  // tinted copies: tw x th, for tinted_blend()
   };
   std::vector<Made> made;
   long long made_bytes = 0;
@@ -114,13 +118,19 @@ struct Pictures {
   void settle(Cmd& cmd, bool opaque_source);
   // Forgets the copies made from picture `id` (it is going away).
   void forget(uint32_t id);
+  // Drops the least used copies while they take more than their budget; true if any went (the
+  // entries that drew from them must be worked out again). Call between frames only.
+  bool trim();
 
  private:
   const Made* find_made(uint32_t src, int w, int h, int angle_steps, int flip, int cx, int cy, int twin);
   const Made* make(SDL_Texture* src, uint32_t src_id, int w, int h, int angle_steps, int flip, int cx, int cy, int twin,
                    bool opaque);
-  void trim();
 };
+
+// Blends `src` (w x h pixels, ARGB) tinted by `mod` onto `dst` at `at`, clipped, exactly as SDL's
+// own tinted blend; false if `dst` is of a kind it does not draw on (the caller lets SDL draw).
+bool tinted_blend(SDL_Surface* dst, const Uint32* src, int w, int h, SDL_Rect at, const SDL_Rect& clip, SDL_Color mod);
 
 // ---------------------------------------------------------------- texts
 
@@ -186,6 +196,8 @@ struct Entry {
   int part = 0;                 // which of them
   Look look;
   bool worked_out = false;
+  int drawn_layer = 0, drawn_order = 0;  // where it stood in the order it was gathered in
+  bool drawn_ui = false;
   int ncmd = 0;
   Cmd cmds[6];
   SDL_Rect bounds{};  // all its copies' pixels; empty: draws nothing
@@ -251,6 +263,7 @@ struct Damage {
 struct Renderer::Impl {
   SDL_Renderer* r = nullptr;
   SDL_Surface* surface = nullptr;  // offscreen target, owned
+  SDL_Surface* drawn_on = nullptr; // software: the surface SDL draws into (offscreen or window)
   bool owns_renderer = false;
   bool software = false;
   bool retained = true;
@@ -261,6 +274,7 @@ struct Renderer::Impl {
   render::Texts texts;
   render::Layout layout;
   render::Damage damage;
+  std::vector<PixelRect> changed;
   render::View view, last_view;
   bool have_view = false;
   bool invalid = true;
@@ -270,9 +284,10 @@ struct Renderer::Impl {
   uint64_t structure = ~0ull;
   bool reorder = false;
   std::vector<Object*> world_objs, canvas_objs;
-  std::vector<render::Entry> entries, old_entries;  // world, then canvas, then adverts
-  std::vector<std::pair<const Object*, size_t>> old_index;  // sorted by object, for matching
-  std::vector<char> used;
+  // World, then canvas, then the focus ring and the adverts; their bounds beside them, packed
+  // for the paint's look at every entry. Entries that go wait in `spare` to be used again.
+  std::vector<std::unique_ptr<render::Entry>> entries, old_entries, spare;
+  std::vector<SDL_Rect> bounds;
   AdDisplay ads_seen;
   const Object* focus_seen = nullptr;
   float focus_rect_seen[4] = {0, 0, 0, 0};

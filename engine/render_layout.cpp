@@ -56,6 +56,20 @@ bool take(T& kept, const T& now) {
   return true;
 }
 
+// Names and texts are short: compared in place, without a call.
+bool take_text(std::string& kept, const std::string& now) {
+  size_t n = now.size();
+  if (kept.size() == n) {
+    const char* a = kept.data();
+    const char* b = now.data();
+    size_t i = 0;
+    while (i < n && a[i] == b[i]) ++i;
+    if (i == n) return false;
+  }
+  kept = now;
+  return true;
+}
+
 bool take_colour(Color& kept, Color now) {
   // Compared bit for bit, so that a NaN that stays a NaN is no change.
   if (std::memcmp(&kept, &now, sizeof now) == 0) return false;
@@ -68,7 +82,7 @@ bool take_colour(Color& kept, Color now) {
 bool Layout::look_changed(const Object& o, bool canvas, Look& k) {
   bool changed = false;
   changed |= take(k.transform, o.transform_version());
-  changed |= take(k.sprite, o.sprite.name);
+  changed |= take_text(k.sprite, o.sprite.name);
   changed |= take_colour(k.color, o.color);
   changed |= k.size.x != o.size.x || k.size.y != o.size.y;
   k.size = o.size;
@@ -80,7 +94,7 @@ bool Layout::look_changed(const Object& o, bool canvas, Look& k) {
   if (has_text) {
     const TextWidget& t = *o.text;
     changed |= take(k.text_version, t.version);
-    changed |= take(k.text, t.text);
+    changed |= take_text(k.text, t.text);
     changed |= take(k.text_size, t.size);
     changed |= take_colour(k.text_color, t.color);
     changed |= take(k.text_align, t.align);

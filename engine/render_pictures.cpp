@@ -131,16 +131,18 @@ const Pictures::Made* Pictures::find_made(uint32_t src, int w, int h, int angle_
   return nullptr;
 }
 
-void Pictures::trim() {
+bool Pictures::trim() {
+  bool any = false;
   while (made_bytes > kMadeBudget && !made.empty()) {
     auto old = std::min_element(made.begin(), made.end(),
                                 [](const Made& a, const Made& b) { return a.last_frame < b.last_frame; });
-    if (old->last_frame >= frame) return;  // all in use this frame: keep them
     made_bytes -= old->bytes;
     if (old->tex) SDL_DestroyTexture(old->tex);
-    *old = made.back();
+    *old = std::move(made.back());
     made.pop_back();
+    any = true;
   }
+  return any;
 }
 
 void Pictures::forget(uint32_t id) {
@@ -148,7 +150,7 @@ void Pictures::forget(uint32_t id) {
     if (made[i].src == id) {
       made_bytes -= made[i].bytes;
       if (made[i].tex) SDL_DestroyTexture(made[i].tex);
-      made[i] = made.back();
+      made[i] = std::move(made.back());
       made.pop_back();
     } else {
       ++i;
@@ -161,7 +163,6 @@ void Pictures::forget(uint32_t id) {
 // that a 1:1 copy of it blends exactly as the copy it stands for.
 const Pictures::Made* Pictures::make(SDL_Texture* src, uint32_t src_id, int w, int h, int angle_steps, int flip, int cx,
                                      int cy, int twin, bool opaque) {
-  trim();
   ++made_count;
   Made m{src_id, w, h, angle_steps, flip, cx, cy, twin, nullptr, {0, 0}, w, h, 0, frame, false};
   bool turned = angle_steps != 0 || flip != 0;
@@ -184,6 +185,10 @@ const Pictures::Made* Pictures::make(SDL_Texture* src, uint32_t src_id, int w, i
       SDL_RenderSetClipRect(r, nullptr);
       SDL_RenderCopy(r, src, nullptr, nullptr);
       m.opaque = opaque;
+      if (twin && software) {
+        m.pixels.resize(size_t(w) * size_t(h));
+        if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, m.pixels.data(), w * 4) != 0) m.pixels.clear();
+      }
     }
   } else {
     // Turned about (cx, cy) of the w x h rectangle, it stays within `reach` of that point.
@@ -225,6 +230,11 @@ const Pictures::Made* Pictures::make(SDL_Texture* src, uint32_t src_id, int w, i
         m.off = {x0 - at.x, y0 - at.y};
         m.tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, m.tw, m.th);
         if (m.tex) SDL_UpdateTexture(m.tex, nullptr, px.data() + size_t(y0) * side + x0, side * 4);
+        if (twin) {
+          m.pixels.resize(size_t(m.tw) * size_t(m.th));
+          for (int y = 0; y < m.th; ++y)
+            std::copy_n(px.data() + size_t(y0 + y) * side + x0, m.tw, m.pixels.data() + size_t(y) * m.tw);
+        }
       } else {
         m.tw = m.th = 0;
       }
@@ -238,14 +248,15 @@ const Pictures::Made* Pictures::make(SDL_Texture* src, uint32_t src_id, int w, i
   SDL_SetTextureAlphaMod(src, ca);
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   if (m.tex) SDL_SetTextureBlendMode(m.tex, SDL_BLENDMODE_BLEND);
-  m.bytes = (long long)m.tw * m.th * 4 + 256;
+  m.bytes = (long long)m.tw * m.th * 4 * (m.pixels.empty() ? 1 : 2) + 256;
   made_bytes += m.bytes;
-  made.push_back(m);
+  made.push_back(std::move(m));
   return &made.back();
 }
 
 void Pictures::settle(Cmd& c, bool opaque_source) {
   c.flat = nullptr;
+  c.tint_px = nullptr;
   if (!c.tex) {
     // A fill: SDL's own rounding of its rectangle (at least a pixel each way).
     SDL_Rect p = pixel_rect(c.dst);
@@ -290,12 +301,14 @@ void Pictures::settle(Cmd& c, bool opaque_source) {
     if (tw == p.w && th == p.h && !twin) {
       c.flat = c.tex;
       c.flat_dst = p;
-    } else if (const Made* m = find_made(c.tex_id, p.w, p.h, 0, 0, 0, 0, twin)) {
-      c.flat = m->tex;
-      c.flat_dst = p;
-    } else if (const Made* m = make(c.tex, c.tex_id, p.w, p.h, 0, 0, 0, 0, twin, opaque_source)) {
-      c.flat = m->tex;
-      c.flat_dst = p;
+    } else {
+      const Made* m = find_made(c.tex_id, p.w, p.h, 0, 0, 0, 0, twin);
+      if (!m) m = make(c.tex, c.tex_id, p.w, p.h, 0, 0, 0, 0, twin, opaque_source);
+      if (m) {
+        c.flat = m->tex;
+        c.flat_dst = p;
+        if (!m->pixels.empty()) c.tint_px = m->pixels.data();
+      }
     }
     c.bounds = p;
     return;
@@ -316,6 +329,7 @@ void Pictures::settle(Cmd& c, bool opaque_source) {
     c.flat = m->tex;
     c.flat_dst = {p.x + m->off.x, p.y + m->off.y, m->tw, m->th};
     c.bounds = c.flat_dst;
+    if (!m->pixels.empty()) c.tint_px = m->pixels.data();
   } else {
     c.bounds = {0, 0, 0, 0};
   }

@@ -129,11 +129,13 @@ TEST(DecimalCommaLocale, PlaytestReportKeepsItsPoint) {
     }
     EXPECT_GT(numbers, 20) << chart;
     std::smatch m;
-    if (std::regex_search(svg, m, std::regex(R"re(points="([^"]*)")re")))
+    if (std::regex_search(svg, m, std::regex(R"re(points="([^"]*)")re"))) {
       EXPECT_TRUE(std::regex_match(std::string(m[1]), std::regex(R"((-?[0-9.]+,-?[0-9.]+ )+)"))) << m[1];
+    }
     // A real XML parser reads it (xmllint, when the machine has it).
-    if (std::system("command -v xmllint >/dev/null 2>&1") == 0)
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
       EXPECT_EQ(std::system(("xmllint --noout '" + dir.file(chart) + "'").c_str()), 0) << chart;
+    }
   }
 }
 

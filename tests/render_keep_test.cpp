@@ -3,11 +3,19 @@
 // picture and one drawing it whole, and compares them after every frame.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
+#include <cstdint>
+#include <random>
+
 #include "engine/render.h"
+#include "engine/render_internal.h"
 #include "engine/scene.h"
 #include "engine/services.h"
 #include "tests/support.h"
@@ -161,6 +169,52 @@ TEST_F(KeptPictureTest, AStillSceneDrawsNothingAndAMovingOneLittle) {
   obj("a").set_position({-2.2f, 0, 0});  // moved to where it is: nothing to draw
   r->draw(*engine->scene());
   EXPECT_EQ(r->stats().damaged_px, 0);
+}
+
+// The software renderer blends tinted copies with a loop of its own: it must give SDL's pixels.
+TEST(TintedBlend, GivesWhatSdlGives) {
+  const int W = 97, H = 31;
+  std::mt19937 rng(7);
+  std::vector<Uint32> src(size_t(W) * H);
+  for (size_t i = 0; i < src.size(); ++i) {
+    src[i] = rng();
+    if (i % 5 == 0) src[i] |= 0xff000000u;  // opaque pixels
+    if (i % 7 == 0 || i % W < 13) src[i] &= 0x00ffffffu;  // clear ones, and runs of them
+  }
+  struct Case {
+    Uint32 format;
+    SDL_Color mod;
+    SDL_Rect at, clip;
+  } cases[] = {
+      {SDL_PIXELFORMAT_ARGB8888, {250, 230, 140, 255}, {3, 4, W, H}, {0, 0, 200, 100}},
+      {SDL_PIXELFORMAT_ARGB8888, {255, 255, 255, 77}, {3, 4, W, H}, {0, 0, 200, 100}},
+      {SDL_PIXELFORMAT_ARGB8888, {5, 15, 41, 140}, {-10, 60, W, H}, {0, 0, 200, 100}},  // off the edges
+      {SDL_PIXELFORMAT_ARGB8888, {200, 100, 50, 10}, {20, 10, W, H}, {40, 15, 30, 12}},   // clipped
+      {SDL_PIXELFORMAT_RGB888, {250, 230, 140, 200}, {3, 4, W, H}, {0, 0, 200, 100}},     // a window's surface
+      {SDL_PIXELFORMAT_RGB888, {255, 255, 255, 1}, {150, 80, W, H}, {0, 0, 200, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SDL_GetPixelFormatName(c.format));
+    SDL_Surface* sdl = SDL_CreateRGBSurfaceWithFormat(0, 200, 100, 32, c.format);
+    SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, 200, 100, 32, c.format);
+    ASSERT_TRUE(sdl && ours);
+    for (int i = 0; i < 200 * 100; ++i) static_cast<Uint32*>(sdl->pixels)[i] = rng() | (i % 3 ? 0xff000000u : 0);
+    std::memcpy(ours->pixels, sdl->pixels, size_t(200) * 100 * 4);
+    SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormatFrom(src.data(), W, H, 32, W * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_SetSurfaceBlendMode(pic, SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceColorMod(pic, c.mod.r, c.mod.g, c.mod.b);
+    SDL_SetSurfaceAlphaMod(pic, c.mod.a);
+    SDL_SetClipRect(sdl, &c.clip);
+    SDL_Rect at = c.at;
+    SDL_BlitSurface(pic, nullptr, sdl, &at);
+    ASSERT_TRUE(render::tinted_blend(ours, src.data(), W, H, c.at, c.clip, c.mod));
+    int differ = 0;
+    for (int i = 0; i < 200 * 100; ++i) differ += static_cast<Uint32*>(sdl->pixels)[i] != static_cast<Uint32*>(ours->pixels)[i];
+    EXPECT_EQ(differ, 0) << "mod " << int(c.mod.r) << "," << int(c.mod.g) << "," << int(c.mod.b) << "," << int(c.mod.a);
+    SDL_FreeSurface(pic);
+    SDL_FreeSurface(sdl);
+    SDL_FreeSurface(ours);
+  }
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ struct Window::Impl {
   void handle(Engine& e, const PlatformEvent& p);
   // The window was uncovered, resized or had its picture lost: drawn whole and shown again.
   void window_event(const SDL_Event& ev);
+  // Shows the picture: the software renderer only the rectangles that changed.
+  void present();
+  std::vector<SDL_Rect> shown;  // scratch
   void toggle_fullscreen();
   // Keeps the windowed size and the fullscreen choice for the next start.
   void save_settings();

@@ -125,6 +125,17 @@ void Window::Impl::handle(Engine& e, const PlatformEvent& p) {
   }
 }
 
+void Window::Impl::present() {
+  if (!renderer->software() || present_anyway) {
+    SDL_RenderPresent(sdl);
+    return;
+  }
+  SDL_RenderFlush(sdl);
+  shown.clear();
+  for (const PixelRect& r : renderer->changed_rects()) shown.push_back({r.x, r.y, r.w, r.h});
+  if (!shown.empty() && SDL_UpdateWindowSurfaceRects(win, shown.data(), int(shown.size())) != 0) SDL_RenderPresent(sdl);
+}
+
 void Window::Impl::window_event(const SDL_Event& ev) {
   bool lost = ev.type == SDL_RENDER_TARGETS_RESET || ev.type == SDL_RENDER_DEVICE_RESET;
   if (ev.type == SDL_WINDOWEVENT) {
@@ -223,7 +234,7 @@ bool Window::step(Engine& e) {
       // A picture that did not change is not shown again (the window still shows it).
       bool changed = !e.scene() || w.renderer->stats().changed;
       w.still_frames = changed ? 0 : w.still_frames + 1;
-      if (changed || w.present_anyway) SDL_RenderPresent(w.sdl);
+      if (changed || w.present_anyway) w.present();
       w.present_anyway = false;
     };
   }
