@@ -54,6 +54,17 @@ bool parse_size(const std::string& s, int& w, int& h) {
   return true;
 }
 
+// An option that may be given again: each value read by `parse` and added to `list`.
+template <class T>
+auto each_into(std::vector<T>& list, bool (*parse)(const std::string&, T&)) {
+  return [&list, parse](const std::string& v, std::string&) {
+    T item;
+    if (!parse(v, item)) return false;
+    list.push_back(item);
+    return true;
+  };
+}
+
 const char* kUsage =
     "usage: pinfall shot --scene NAME [--frames N] [--seed S] [--touch X,Y@FRAME ...] "
     "[--key NAME@FRAME ...] [--size WxH] [--store PATH | --memory] --out FILE.png\n";
@@ -75,24 +86,11 @@ int run_shot(Args args) {
   Options p;
   add_common_options(p, o, kStoreOptions | kSeedOption | kSceneOption);
   p.whole("--frames", frames, 1, kMaxFrames).text("--out", out, "a PNG file path");
-  p.value(
-      "--touch", "X,Y@FRAME (reference pixels, FRAME from 1 to " + std::to_string(kMaxFrames) + ")",
-      [&](const std::string& v, std::string&) {
-        Tap t;
-        if (!parse_tap(v, t)) return false;
-        taps.push_back(t);
-        return true;
-      },
-      true);
-  p.value(
-      "--key", "NAME@FRAME (an SDL key name such as Space or Down, FRAME from 1 to " + std::to_string(kMaxFrames) + ")",
-      [&](const std::string& v, std::string&) {
-        KeyPress k;
-        if (!parse_key(v, k)) return false;
-        keys.push_back(k);
-        return true;
-      },
-      true);
+  p.value("--touch", "X,Y@FRAME (reference pixels, FRAME from 1 to " + std::to_string(kMaxFrames) + ")",
+          each_into(taps, parse_tap), true);
+  p.value("--key",
+          "NAME@FRAME (an SDL key name such as Space or Down, FRAME from 1 to " + std::to_string(kMaxFrames) + ")",
+          each_into(keys, parse_key), true);
   p.value("--size", "WIDTHxHEIGHT (each from 1 to 8192)",
           [&](const std::string& v, std::string&) { return parse_size(v, w, h); });
   if (!p.parse(args, error)) {

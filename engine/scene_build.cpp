@@ -204,8 +204,7 @@ struct Builder::Impl {
         o.tag = v.get<std::string>();
         break;
       case Key::Active:
-        if (!v.is_boolean()) throw std::invalid_argument("expected boolean");
-        o.set_active(v.get<bool>());
+        o.set_active(json_boolean(v));
         break;
       case Key::Pos: o.set_local_position(parse_vec3(v)); break;
       case Key::Rot:
@@ -229,12 +228,10 @@ struct Builder::Impl {
         (key == Key::Layer ? o.layer : o.order) = json_int32(v);
         break;
       case Key::Ui:
-        if (!v.is_boolean()) throw std::invalid_argument("expected boolean");
-        o.ui = v.get<bool>();
+        o.ui = json_boolean(v);
         break;
       case Key::Modal:
-        if (!v.is_boolean()) throw std::invalid_argument("expected boolean");
-        o.modal = v.get<bool>();
+        o.modal = json_boolean(v);
         break;
       case Key::Text: build_text(o, v); break;
       case Key::Button:
@@ -248,8 +245,7 @@ struct Builder::Impl {
         o.sound = v.get<std::string>();
         break;
       case Key::Loop:
-        if (!v.is_boolean()) throw std::invalid_argument("expected boolean");
-        o.sound_loop = v.get<bool>();
+        o.sound_loop = json_boolean(v);
         break;
       case Key::Body: o.body = std::make_unique<BodyDef>(read_body(v)); break;
       case Key::Collider: o.colliders.push_back(read_collider(v)); break;
@@ -287,11 +283,9 @@ struct Builder::Impl {
       } else if (k == "color") {
         o.text->color = parse_color(x);
       } else if (k == "bold") {
-        if (!x.is_boolean()) throw std::invalid_argument("'bold': expected boolean");
-        o.text->bold = x.get<bool>();
+        o.text->bold = json_boolean(x, k);
       } else if (k == "one_line") {
-        if (!x.is_boolean()) throw std::invalid_argument("'one_line': expected boolean");
-        o.text->one_line = x.get<bool>();
+        o.text->one_line = json_boolean(x, k);
       } else if (k == "align") {
         std::string a = x.is_string() ? x.get<std::string>() : "";
         if (a == "left") o.text->align = -1;

@@ -7,6 +7,7 @@
 #pragma once
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -100,6 +101,15 @@ struct ParsedScene : std::enable_shared_from_this<ParsedScene> {
   TemplateTable templates;
   std::vector<TemplateData> template_data;  // one per template, in the table's order
 };
+
+// ---------------------------------------------------------------- values
+
+// A JSON boolean; else throws std::invalid_argument "expected boolean", after "'FIELD': " where a
+// field is named.
+inline bool json_boolean(const Json& v, const std::string& field = "") {
+  if (!v.is_boolean()) throw std::invalid_argument((field.empty() ? "" : "'" + field + "': ") + "expected boolean");
+  return v.get<bool>();
+}
 
 // ---------------------------------------------------------------- physics values
 

@@ -41,11 +41,6 @@ float number_in(const Json& x, const std::string& field, float lo, float hi) {
   return v;
 }
 
-bool boolean(const Json& x, const std::string& field) {
-  if (!x.is_boolean()) throw std::invalid_argument("'" + field + "': expected boolean");
-  return x.get<bool>();
-}
-
 BodyType body_type(const Json& x) {
   std::string s = x.is_string() ? x.get<std::string>() : "";
   if (s == "dynamic") return BodyType::Dynamic;
@@ -73,11 +68,11 @@ BodyDef read_body(const Json& v) {
     } else if (k == "angular_damping") {
       b.angular_damping = number_in(x, k, 0, kMaxDamping);
     } else if (k == "sleep") {
-      b.sleep = boolean(x, k);
+      b.sleep = json_boolean(x, k);
     } else if (k == "fixed_rotation") {
-      b.fixed_rotation = boolean(x, k);
+      b.fixed_rotation = json_boolean(x, k);
     } else if (k == "bullet") {
-      b.bullet = boolean(x, k);
+      b.bullet = json_boolean(x, k);
     } else {
       throw std::invalid_argument("unknown body field '" + k + "'");
     }
@@ -113,7 +108,7 @@ ColliderDef read_collider(const Json& v) {
     } else if (k == "angle") {
       c.angle = number_in(x, k, -360000, 360000);
     } else if (k == "trigger") {
-      c.trigger = boolean(x, k);
+      c.trigger = json_boolean(x, k);
     } else if (k == "density") {
       if (!x.is_number()) throw std::invalid_argument("'density': expected number");
       float d = json_float(x);

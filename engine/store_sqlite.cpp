@@ -57,23 +57,24 @@ class SqliteBackend final : public StoreBackend {
     fs::path parent = fs::path(path_).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
 
+    // Closed, and nothing half-read kept: what an open that did not succeed leaves.
+    auto left_empty = [&](bool ok) {
+      close();
+      out.clear();
+      return ok;
+    };
     std::string why;
     switch (open_db(why, &out, patience)) {
       case Opened::Ok: return true;
       case Opened::Disk:
         // Nothing there to read: start empty; write() sets the file up once the disk takes it.
-        close();
-        out.clear();
-        return true;
+        return left_empty(true);
       case Opened::Unavailable:
-        close();
-        out.clear();
         problem = why;
-        return false;
+        return left_empty(false);
       case Opened::Damaged: break;
     }
-    close();
-    out.clear();
+    left_empty(false);
     if (!path_exists(path_)) {
       problem = why;  // the journal alone looked wrong; there is no file to keep aside
       return false;
@@ -87,15 +88,10 @@ class SqliteBackend final : public StoreBackend {
              " and started empty");
     switch (open_db(why, &out, patience)) {
       case Opened::Ok: return true;
-      case Opened::Disk:
-        close();
-        out.clear();
-        return true;
+      case Opened::Disk: return left_empty(true);
       default:
-        close();
-        out.clear();
         problem = "could not create a fresh file: " + why;
-        return false;
+        return left_empty(false);
     }
   }
 

@@ -71,26 +71,40 @@ std::string read_file(const std::string& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Starts `pinfall console --store FILE SCRIPT`; its answers come out of *out_fd.
+// Starts `pinfall console --store FILE [SCRIPT]` with every stop signal at its default; its
+// answers come out of *out_fd. Its standard input is the pipe *in_fd where one is asked for (and
+// without a script its commands come from there), else /dev/null.
 pid_t start_console(const std::string& store, const std::string& script, int* out_fd,
-                    const std::string& err_file) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
+                    const std::string& err_file, int* in_fd = nullptr) {
+  int in[2] = {-1, -1}, out[2];
+  if (pipe(out) != 0) return -1;
+  if (in_fd && pipe(in) != 0) {
+    close(out[0]);
+    close(out[1]);
+    return -1;
+  }
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(fds[1], 1);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) signal(sig, SIG_DFL);
+    dup2(out[1], 1);
     int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (err >= 0) dup2(err, 2);
-    int in = open("/dev/null", O_RDONLY);
-    if (in >= 0) dup2(in, 0);
-    close(fds[0]);
-    close(fds[1]);
-    execl(PINFALL_BIN, PINFALL_BIN, "console", "--store", store.c_str(), script.c_str(),
-          static_cast<char*>(nullptr));
+    int input = in_fd ? in[0] : open("/dev/null", O_RDONLY);
+    if (input >= 0) dup2(input, 0);
+    for (int fd : {in[0], in[1], out[0], out[1]})
+      if (fd >= 0) close(fd);
+    if (script.empty())
+      execl(PINFALL_BIN, PINFALL_BIN, "console", "--store", store.c_str(), static_cast<char*>(nullptr));
+    else
+      execl(PINFALL_BIN, PINFALL_BIN, "console", "--store", store.c_str(), script.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  close(fds[1]);
-  *out_fd = fds[0];
+  close(out[1]);
+  *out_fd = out[0];
+  if (in_fd) {
+    close(in[0]);
+    *in_fd = in[1];
+  }
   return pid;
 }
 
@@ -289,33 +303,6 @@ Stored stored_of(const json& dump) {
   return out;
 }
 
-// `pinfall console --store FILE [SCRIPT]` with every stop signal at its default; without a
-// script its standard input comes from *in_fd.
-pid_t start_console_io(const std::string& store, const std::string& script, int* in_fd, int* out_fd,
-                       const std::string& err_file) {
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) signal(sig, SIG_DFL);
-    dup2(out[1], 1);
-    int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (err >= 0) dup2(err, 2);
-    dup2(in[0], 0);
-    for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
-    if (script.empty())
-      execl(PINFALL_BIN, PINFALL_BIN, "console", "--store", store.c_str(), static_cast<char*>(nullptr));
-    else
-      execl(PINFALL_BIN, PINFALL_BIN, "console", "--store", store.c_str(), script.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  *in_fd = in[1];
-  *out_fd = out[0];
-  return pid;
-}
-
 struct SignalOutcome {
   int stopped = 0, finished = 0, waiting = 0;
 };
@@ -348,7 +335,7 @@ void run_signal_rounds(int rounds, unsigned seed, SignalOutcome& outcome) {
     if (!from_stdin) std::ofstream(script) << text;
 
     int in = -1, out = -1;
-    pid_t pid = start_console_io(store, from_stdin ? "" : script, &in, &out, dir + "/play.err");
+    pid_t pid = start_console(store, from_stdin ? "" : script, &out, dir + "/play.err", &in);
     ASSERT_GT(pid, 0);
     std::string partial;
     std::vector<std::string> answers;

@@ -8,7 +8,7 @@
 
 #include <array>
 #include <cstdlib>
-#include <sstream>
+#include <initializer_list>
 #include <string>
 
 #include <SDL.h>
@@ -18,6 +18,7 @@
 #include "engine/events.h"
 #include "engine/render.h"
 #include "engine/scene.h"
+#include "tests/console_script.h"
 #include "tests/support.h"
 
 namespace pf {
@@ -30,34 +31,15 @@ struct Script {
 
 class Controlled : public test::EngineTest {
  protected:
+  // A fresh game with a console on it.
   void fresh() {
-    engine.reset();
-    Registry::get().reset_statics();
-    store.clear();
-    take_log();
-    engine = std::make_unique<Engine>(store);
+    EngineTest::fresh();
     console = std::make_unique<Console>(*engine);
   }
   void run(const Script& s) {
     SCOPED_TRACE(s.what);
     fresh();
-    std::istringstream in(s.text);
-    std::string line, cmd, answer;
-    int n = 0;
-    while (std::getline(in, line)) {
-      ++n;
-      size_t b = line.find_first_not_of(" \t");
-      if (b == std::string::npos) continue;
-      line = line.substr(b);
-      if (line.rfind("#= ", 0) == 0) {
-        EXPECT_EQ(answer, line.substr(3)) << "line " << n << ", after '" << cmd << "'";
-        continue;
-      }
-      if (line[0] == '#') continue;
-      cmd = line;
-      answer = console->run(line);
-      EXPECT_EQ(answer.rfind("error", 0), std::string::npos) << "line " << n << ": " << line << " -> " << answer;
-    }
+    test::run_script(*console, s.text);
   }
   // The x of a vector answer "[x, y, z]".
   float x_of(const std::string& ref) {
@@ -80,12 +62,15 @@ const Press kPresses[] = {
     {"the gamepad's A", "pad a down", "pad a up"},
 };
 
-std::string with(const std::string& script, const Press& p) {
-  std::string s = script;
-  for (auto [from, to] : {std::pair<std::string, std::string>{"PRESS", p.down}, {"LIFT", p.up}}) {
+// The script with each placeholder, in turn, put in its place wherever it stands.
+std::string with(std::string s, std::initializer_list<std::pair<std::string, std::string>> put) {
+  for (const auto& [from, to] : put)
     for (size_t at; (at = s.find(from)) != std::string::npos;) s.replace(at, from.size(), to);
-  }
   return s;
+}
+
+std::string with(const std::string& script, const Press& p) {
+  return with(script, {{"PRESS", p.down}, {"LIFT", p.up}});
 }
 
 TEST_F(Controlled, TheActionLaunchesInALauncherLevel) {
@@ -328,7 +313,7 @@ TEST_F(Controlled, WalkingTheHubToLevelOne) {
       {"gamepad stick", "pad lefty 1\npad lefty 0", "pad lefty -1\npad lefty 0", "pad a down", "pad a up"},
   };
   for (const Way& w : ways) {
-    std::string s = R"(
+    const std::string s = R"(
       load main_level
       frames 5
       focus
@@ -357,10 +342,7 @@ TEST_F(Controlled, WalkingTheHubToLevelOne) {
       scene
       #= "level1"
     )";
-    for (auto [from, to] : {std::pair<std::string, std::string>{"DOWN", w.down}, {"UP", w.up}, {"PRESS", w.press},
-                            {"LIFT", w.lift}})
-      for (size_t at; (at = s.find(from)) != std::string::npos;) s.replace(at, from.size(), to);
-    run({w.what, s});
+    run({w.what, with(s, {{"DOWN", w.down}, {"UP", w.up}, {"PRESS", w.press}, {"LIFT", w.lift}})});
   }
 }
 

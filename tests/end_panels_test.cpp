@@ -3,23 +3,15 @@
 
 #include <string>
 
-#include "engine/letterbox.h"
-#include "engine/render.h"
 #include "engine/ui.h"
 #include "game/play/UIManager.h"
-#include "tests/support.h"
+#include "tests/offscreen.h"
 
 namespace pf {
 namespace {
 
-class EndPanels : public test::EngineTest {
+class EndPanels : public test::OffscreenTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    std::string err;
-    renderer = Renderer::offscreen(kRefW, kRefH, &err);
-    ASSERT_TRUE(renderer) << err;
-  }
   // Pixels of the panel's inner body (clear of its rounded corners and edge), one in every 3.
   std::string inner(const Object& panel) {
     renderer->draw(*engine->scene());
@@ -34,7 +26,6 @@ class EndPanels : public test::EngineTest {
       }
     return px;
   }
-  std::unique_ptr<Renderer> renderer;
 };
 
 TEST_F(EndPanels, PinsDoNotShowThroughEitherPanel) {

@@ -7,7 +7,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "engine/console.h"
@@ -15,6 +14,7 @@
 #include "engine/services.h"
 #include "engine/ui.h"
 #include "game/play/UIManager.h"
+#include "tests/console_script.h"
 #include "tests/support.h"
 
 namespace pf {
@@ -27,35 +27,12 @@ struct Script {
 
 class Routing : public test::EngineTest {
  protected:
-  // A fresh game for each script: nothing of the last one (scene, store, class-wide values) stays.
-  void fresh() {
-    engine.reset();
-    Registry::get().reset_statics();
-    store.clear();
-    take_log();
-    engine = std::make_unique<Engine>(store);
-  }
+  // Each script on a fresh game: nothing of the last one stays.
   void run(const Script& s) {
     SCOPED_TRACE(s.what);
     fresh();
     Console c(*engine);
-    std::istringstream in(s.text);
-    std::string line, cmd, answer;
-    int n = 0;
-    while (std::getline(in, line)) {
-      ++n;
-      size_t b = line.find_first_not_of(" \t");
-      if (b == std::string::npos) continue;
-      line = line.substr(b);
-      if (line.rfind("#= ", 0) == 0) {
-        EXPECT_EQ(answer, line.substr(3)) << "line " << n << ", after '" << cmd << "'";
-        continue;
-      }
-      if (line[0] == '#') continue;
-      cmd = line;
-      answer = c.run(line);
-      EXPECT_EQ(answer.rfind("error", 0), std::string::npos) << "line " << n << ": " << line << " -> " << answer;
-    }
+    test::run_script(c, s.text);
   }
 };
 
@@ -512,22 +489,30 @@ TEST_F(Routing, TheFullScreenAdvertTakesEveryPressUntilClosed) {
     svc->set_advert_key(std::string(86, 'k'));
     engine->set_services(std::move(svc));
     Console con(*engine);
+    // A finger down at "X Y" for one frame, then lifted.
+    auto tap = [&](const std::string& x_y) {
+      con.run("touch 0 begin " + x_y);
+      con.run("frames 1");
+      con.run("touch 0 end " + x_y);
+    };
     ASSERT_EQ(con.run("load level1"), "ok");
     frames(1);
     UIManager::sa = 0;
     frames(2);
     ASSERT_TRUE(engine->services().ads().display().interstitial_visible);
-    for (const char* line : {"touch 0 begin 490 503", "frames 1", "touch 0 end 490 503", "frames 3"}) con.run(line);
+    tap("490 503");
+    con.run("frames 3");
     EXPECT_EQ(con.run("scene"), "\"level1\"") << "Again under the advert is not pressed";
     if (c.close_by_key) {
       con.run("key Escape");
     } else {
-      for (const char* line : {"touch 0 begin 660 1220", "frames 1", "touch 0 end 660 1220"}) con.run(line);
+      tap("660 1220");
     }
     EXPECT_FALSE(engine->services().ads().display().interstitial_visible);
     con.run("frames 2");
     EXPECT_EQ(con.run("get UIManager.gameover.active"), "true") << "the key closed only the advert";
-    for (const char* line : {"touch 0 begin 490 503", "frames 1", "touch 0 end 490 503", "frames 3"}) con.run(line);
+    tap("490 503");
+    con.run("frames 3");
     EXPECT_EQ(con.run("scene"), "\"level1\"");
     EXPECT_EQ(con.run("get UIManager.sa"), "1") << "played again: a fresh start";
   }

@@ -3,21 +3,17 @@
 
 #include <vector>
 
-#include "engine/letterbox.h"
-#include "engine/render.h"
 #include "engine/services.h"
-#include "tests/support.h"
+#include "tests/offscreen.h"
 
 namespace pf {
 namespace {
 
-class AdvertDrawing : public test::EngineTest {
+class AdvertDrawing : public test::OffscreenTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    std::string err;
-    renderer = Renderer::offscreen(kRefW, kRefH, &err);
-    ASSERT_TRUE(renderer) << err;
+    OffscreenTest::SetUp();
+    if (HasFatalFailure()) return;
     services = desktop_services();
     open(R"({"objects": [{"name": "Main Camera", "camera": {"size": 10, "background": "#000000"}}]})");
   }
@@ -30,7 +26,6 @@ class AdvertDrawing : public test::EngineTest {
     EXPECT_TRUE(renderer->read_pixel(x, kRefH - 1 - y, c));
     return {c[0], c[1], c[2]};
   }
-  std::unique_ptr<Renderer> renderer;
   std::unique_ptr<Services> services;
 };
 

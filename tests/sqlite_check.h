@@ -1,5 +1,7 @@
-// What SQLite itself says of a store file, for the tests that kill or starve the store.
+// What SQLite itself says of a store file, and another connection in its way, for the tests that
+// kill, starve or block the store.
 #pragma once
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <string>
@@ -27,5 +29,28 @@ inline std::string integrity(const std::string& path) {
   sqlite3_close(db);
   return result;
 }
+
+// Another connection on the file holding a transaction open until released, as another process
+// in the middle of a write would; `begin` is the SQL that opens it and takes its lock.
+class HeldTransaction {
+ public:
+  HeldTransaction(const std::string& path, const char* begin) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, begin, nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ~HeldTransaction() { release(); }
+  HeldTransaction(const HeldTransaction&) = delete;
+  HeldTransaction& operator=(const HeldTransaction&) = delete;
+  void release() {
+    if (db_) {
+      EXPECT_EQ(sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(db_);
+    }
+    db_ = nullptr;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
 
 }  // namespace pf::test

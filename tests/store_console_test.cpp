@@ -12,6 +12,7 @@
 
 #include "engine/console.h"
 #include "engine/store.h"
+#include "tests/sqlite_check.h"
 #include "tests/support.h"
 
 namespace pf {
@@ -90,20 +91,8 @@ Ran console(const std::vector<std::string>& args, const std::string& script, con
 }
 
 // Another process's connection in a write transaction on the file.
-struct WriteLock {
-  sqlite3* db = nullptr;
-  explicit WriteLock(const std::string& path) {
-    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-  }
-  void release() {
-    if (db) {
-      EXPECT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-      sqlite3_close(db);
-    }
-    db = nullptr;
-  }
-  ~WriteLock() { release(); }
+struct WriteLock : test::HeldTransaction {
+  explicit WriteLock(const std::string& path) : HeldTransaction(path, "BEGIN IMMEDIATE") {}
 };
 
 // Every file below `dir`, as paths relative to it.

@@ -18,6 +18,7 @@
 
 #include "engine/log.h"
 #include "engine/value.h"
+#include "tests/sqlite_check.h"
 #include "tests/support.h"
 
 namespace pf {
@@ -845,21 +846,9 @@ void limit_handles(Held& o, int spare) {
 }
 
 // Another connection holding the file exclusively, as a process in a long write would.
-struct ExclusiveHold {
-  sqlite3* db = nullptr;
-  explicit ExclusiveHold(const std::string& path) {
-    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
-              SQLITE_OK);
-  }
-  void release() {
-    if (db) {
-      EXPECT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-      sqlite3_close(db);
-    }
-    db = nullptr;
-  }
-  ~ExclusiveHold() { release(); }
+struct ExclusiveHold : test::HeldTransaction {
+  explicit ExclusiveHold(const std::string& path)
+      : HeldTransaction(path, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;") {}
 };
 
 const Obstacle kObstacles[] = {

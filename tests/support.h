@@ -30,6 +30,14 @@ class EngineTest : public ::testing::Test {
     engine.reset();
     Registry::get().reset_statics();
   }
+  // A fresh game: nothing of the last one (scene, store, class-wide values) stays.
+  void fresh() {
+    engine.reset();
+    Registry::get().reset_statics();
+    store.clear();
+    take_log();
+    engine = std::make_unique<Engine>(store);
+  }
   // Builds a scene from JSON text and opens it (creation steps run; no frame yet).
   Scene& open(const std::string& json, const std::string& name = "test") {
     engine->open(load_scene_text(json, name + ".json", name));

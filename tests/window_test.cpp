@@ -18,6 +18,7 @@
 #include "engine/letterbox.h"
 #include "engine/render.h"
 #include "engine/ui.h"
+#include "tests/offscreen.h"
 #include "tests/support.h"
 
 namespace pf {
@@ -395,20 +396,13 @@ TEST_F(OrderTest, CanvasDrawsParentsBeforeChildrenAndHidesInactive) {
 
 // ---------------------------------------------------------------- the renderer
 
-class RenderTest : public test::EngineTest {
+class RenderTest : public test::OffscreenTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    std::string err;
-    renderer = Renderer::offscreen(kRefW, kRefH, &err);
-    ASSERT_TRUE(renderer) << err;
-  }
   std::vector<int> px(int x, int y) {
     uint8_t c[4] = {};
     EXPECT_TRUE(renderer->read_pixel(x, y, c));
     return {c[0], c[1], c[2]};
   }
-  std::unique_ptr<Renderer> renderer;
 };
 
 TEST_F(RenderTest, TextIsRenderedOnlyWhenItChanges) {
@@ -500,18 +494,6 @@ bool png_size(const std::string& file, uint32_t& w, uint32_t& h) {
   return true;
 }
 
-struct TempDir {
-  std::filesystem::path dir;
-  TempDir() {
-    char t[] = "/tmp/pinfall_shot_test_XXXXXX";
-    if (mkdtemp(t)) dir = t;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-};
-
 // Runs the program with no display and no video driver set; returns its exit status.
 int run_pinfall(const std::string& args) {
   std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy " +
@@ -521,7 +503,7 @@ int run_pinfall(const std::string& args) {
 }
 
 TEST(Shot, WritesAPngOfTheRightSizeWithoutADisplay) {
-  TempDir t;
+  test::TempDir t("pinfall_shot_test");
   struct Case {
     std::string extra;
     uint32_t w, h;
@@ -529,7 +511,7 @@ TEST(Shot, WritesAPngOfTheRightSizeWithoutADisplay) {
   const Case cases[] = {{"", 720, 1280}, {"--size 360x640", 360, 640}, {"--size 1080x1280", 1080, 1280}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extra);
-    std::string out = (t.dir / "x.png").string();
+    std::string out = t.file("x.png");
     std::filesystem::remove(out);
     ASSERT_EQ(run_pinfall("shot --scene level1 --frames 3 --memory --touch 360,640@1 " + c.extra + " --out " + out), 0);
     uint32_t w = 0, h = 0;
@@ -540,8 +522,8 @@ TEST(Shot, WritesAPngOfTheRightSizeWithoutADisplay) {
 }
 
 TEST(Shot, RefusesBadArguments) {
-  TempDir t;
-  std::string out = (t.dir / "x.png").string();
+  test::TempDir t("pinfall_shot_test");
+  std::string out = t.file("x.png");
   for (const std::string& bad : std::vector<std::string>{"shot --memory --out " + out, "shot --scene level1 --memory",
                                  "shot --scene level1 --memory --frames 0 --out " + out,
                                  "shot --scene level1 --memory --touch 10,10 --out " + out,
