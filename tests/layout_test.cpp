@@ -37,6 +37,15 @@ class LayoutChecks : public EngineTest {
              {"name": "Canvas", "ui": true, "children": [)" + canvas + "]}]}");
     return check_layout(*engine->scene(), 720, 1280, opt);
   }
+  // Nothing found where `finding` is "", else exactly one finding, with `finding` in it.
+  static void expect_finding(const std::vector<std::string>& found, const char* finding) {
+    if (*finding == 0) {
+      EXPECT_TRUE(found.empty()) << found.front();
+    } else {
+      ASSERT_EQ(found.size(), 1u) << joined(found);
+      EXPECT_NE(found[0].find(finding), std::string::npos) << found[0];
+    }
+  }
 };
 
 TEST_F(LayoutChecks, EachFaultIsFoundAndWhatIsMeantToSitTogetherPasses) {
@@ -78,12 +87,7 @@ TEST_F(LayoutChecks, EachFaultIsFoundAndWhatIsMeantToSitTogetherPasses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto found = check(c.canvas);
-    if (*c.finding == 0) {
-      EXPECT_TRUE(found.empty()) << found.front();
-    } else {
-      ASSERT_EQ(found.size(), 1u) << joined(found);
-      EXPECT_NE(found[0].find(c.finding), std::string::npos) << found[0];
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_finding(found, c.finding));
   }
 }
 
@@ -126,12 +130,7 @@ TEST_F(LayoutChecks, ButtonsKeepOffTheGoalAndTheGroundAndTheFieldStaysClear) {
     LayoutOptions opt;
     opt.playing = c.playing;
     auto found = check_layout(*engine->scene(), 720, 1280, opt);
-    if (*c.finding == 0) {
-      EXPECT_TRUE(found.empty()) << found.front();
-    } else {
-      ASSERT_EQ(found.size(), 1u) << joined(found);
-      EXPECT_NE(found[0].find(c.finding), std::string::npos) << found[0];
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_finding(found, c.finding));
   }
 }
 
