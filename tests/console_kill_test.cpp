@@ -13,7 +13,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -66,10 +65,7 @@ Script make_script(int round, bool have_hub) {
 
 using test::integrity;
 
-std::string read_file(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::read_file;
 
 // Starts `pinfall console --store FILE [SCRIPT]` with every stop signal at its default; its
 // answers come out of *out_fd. Its standard input is the pipe *in_fd where one is asked for (and

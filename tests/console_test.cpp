@@ -200,12 +200,7 @@ std::string run_binary(const std::string& args, const std::string& script, std::
   char buf[512];
   while (p && fgets(buf, sizeof buf, p)) out += buf;
   if (p) pclose(p);
-  if (err) {
-    std::ifstream e(ef);
-    std::stringstream ss;
-    ss << e.rdbuf();
-    *err = ss.str();
-  }
+  if (err) *err = test::read_file(ef);
   return out;
 }
 

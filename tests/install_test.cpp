@@ -83,12 +83,7 @@ TEST(DataFolder, TheVariablesComeFirst) {
 
 // ---------------------------------------------------------------- the version
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test::read_file;
 
 // The version has one place (project() in CMakeLists.txt): the program, the metainfo's release and
 // the man page all say the same.
@@ -96,15 +91,15 @@ TEST(Version, TheProgramTheMetainfoAndTheManPageAgree) {
   test::TempDir dir;
   std::string out = dir.file("version");
   ASSERT_EQ(std::system((std::string(PINFALL_BIN) + " --version > " + out).c_str()), 0);
-  std::string said = read_all(out);
+  std::string said = read_file(out);
   ASSERT_EQ(said.rfind("pinfall ", 0), 0u) << said;
   ASSERT_EQ(said.back(), '\n');
   std::string version = said.substr(8, said.size() - 9);
   ASSERT_FALSE(version.empty());
   for (char c : version) EXPECT_TRUE((c >= '0' && c <= '9') || c == '.') << version;
-  std::string meta = read_all(std::string(PINFALL_DIST) + "/example.pinfall.Pinfall.metainfo.xml");
+  std::string meta = read_file(std::string(PINFALL_DIST) + "/example.pinfall.Pinfall.metainfo.xml");
   EXPECT_NE(meta.find("<release version=\"" + version + "\""), std::string::npos) << meta;
-  std::string man = read_all(std::string(PINFALL_DIST) + "/pinfall.6");
+  std::string man = read_file(std::string(PINFALL_DIST) + "/pinfall.6");
   EXPECT_NE(man.find("\"pinfall " + version + "\""), std::string::npos);
 }
 
@@ -238,22 +233,14 @@ class InstallDeps : public ::testing::Test {
     DepsRun r;
     int rc = std::system(cmd.c_str());
     r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    std::ifstream in(out);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.said = ss.str();
+    r.said = read_file(out);
     return r;
   }
   // dpkg-query that knows the packages in `installed` (space-separated) as installed.
   void dpkg_knows(const std::string& installed) {
     tool("dpkg-query", "for p in " + installed + "; do [ \"$p\" = \"$3\" ] && { printf 'install ok installed'; exit 0; }; done; exit 1");
   }
-  std::string apt_log() {
-    std::ifstream in(dir.file("apt"));
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string apt_log() { return read_file(dir.file("apt")); }
   test::TempDir dir{"pinfall_deps"};
 };
 

@@ -24,12 +24,7 @@
 namespace pf {
 namespace {
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test::read_file;
 
 std::string temp_dir(const std::string& tag) {
   std::string d = std::string("/tmp/pinfall-") + tag + "-" + std::to_string(::getpid());

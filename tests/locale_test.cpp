@@ -95,12 +95,8 @@ TEST(DecimalCommaLocale, PlaytestReportKeepsItsPoint) {
   Answer r = run_german(locpath, "playtest --levels 1-2 --tries 3 --seeds 5-6 --out " + dir.file("pt"), "");
   ASSERT_EQ(WEXITSTATUS(r.status), 0) << r.out;
   EXPECT_NE(r.out.find("run time: "), std::string::npos) << r.out;
-  auto read = [](const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
   // Every row keeps its 15 cells, and the rates read as C numbers.
-  std::istringstream csv(read(dir.file("pt/report.csv")));
+  std::istringstream csv(test::read_file(dir.file("pt/report.csv")));
   std::string line;
   std::getline(csv, line);
   int rows = 0;
@@ -116,7 +112,7 @@ TEST(DecimalCommaLocale, PlaytestReportKeepsItsPoint) {
   }
   EXPECT_EQ(rows, 2);
   for (const char* chart : {"pt/report.svg", "pt/report_play.svg"}) {
-    std::string svg = read(dir.file(chart));
+    std::string svg = test::read_file(dir.file(chart));
     ASSERT_FALSE(svg.empty()) << chart;
     // Coordinates and sizes are plain numbers; the band's points are "x,y" pairs of them.
     std::regex attr(R"re(\b(x|y|x1|x2|y1|y2|width|height)="([^"]*)")re");

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <map>
 #include <random>
@@ -96,10 +95,7 @@ struct TempDir : test::TempDir {
   TempDir() : test::TempDir("pinfall_store_test") {}
 };
 
-std::string read_bytes(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::read_file;
 
 void write_bytes(const std::string& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
@@ -590,7 +586,7 @@ void run_sql_in_journal(const std::string& path, const char* sql) {
             SQLITE_OK);
   EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
   sqlite3_free(err);
-  const std::string main = read_bytes(path), wal = read_bytes(path + "-wal");
+  const std::string main = read_file(path), wal = read_file(path + "-wal");
   sqlite3_close(db);  // folds the journal in and removes it: put both back as they were
   write_bytes(path, main);
   write_bytes(path + "-wal", wal);
@@ -697,7 +693,7 @@ const DamageCase kDamageCases[] = {
     {"a file format SQLite cannot read",
      [](const std::string& p) {
        run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('level1', 2, NULL, NULL, 'on');");
-       std::string bytes = read_bytes(p);
+       std::string bytes = read_file(p);
        bytes.replace(44, 4, std::string("\0\0\0\x09", 4));  // the schema format number
        write_bytes(p, bytes);
      }},
@@ -706,7 +702,7 @@ const DamageCase kDamageCases[] = {
     {"a write format SQLite will only read",
      [](const std::string& p) {
        run_sql(p, OUR_TABLE "INSERT INTO kv VALUES('level1', 2, NULL, NULL, 'on');");
-       std::string bytes = read_bytes(p);
+       std::string bytes = read_file(p);
        bytes[18] = 3;
        write_bytes(p, bytes);
      }},
@@ -724,8 +720,8 @@ const DamageCase kDamageCases[] = {
     // Found by fuzzing: reads fine and passes the quick check, but every write fails as malformed.
     {"index that disagrees with its table",
      [](const std::string& p) {
-       write_bytes(p, read_bytes(std::string(PINFALL_SOURCE_DIR) + "/tests/fixtures/store_index_mismatch.db"));
-       ASSERT_GT(read_bytes(p).size(), 4096u);
+       write_bytes(p, read_file(std::string(PINFALL_SOURCE_DIR) + "/tests/fixtures/store_index_mismatch.db"));
+       ASSERT_GT(read_file(p).size(), 4096u);
      }},
     {"damaged pages",
      [](const std::string& p) {
@@ -735,7 +731,7 @@ const DamageCase kDamageCases[] = {
                "FROM n WHERE i < 400) INSERT INTO kv SELECT 'k' || i, 2, NULL, NULL, "
                "hex(randomblob(60)) FROM n;");
        // Scribble over the pages after the first (the header stays valid).
-       std::string bytes = read_bytes(p);
+       std::string bytes = read_file(p);
        ASSERT_GT(bytes.size(), 8192u);
        std::string noise = random_bytes(bytes.size() - 4096, 11);
        bytes.replace(4096, noise.size(), noise);
@@ -749,9 +745,9 @@ TEST_F(StoreTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
     TempDir dir;
     const std::string path = dir.file("progress.db");
     c.make(path);
-    const std::string original = read_bytes(path);
+    const std::string original = read_file(path);
     const bool journal = fs::exists(path + "-wal");
-    const std::string original_journal = read_bytes(path + "-wal");
+    const std::string original_journal = read_file(path + "-wal");
     take_log();
     {
       auto st = open_store(path);
@@ -763,9 +759,9 @@ TEST_F(StoreTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
       const std::string tail = "); kept it as " + path + ".damaged-1 and started empty";
       ASSERT_GE(log[0].size(), tail.size());
       EXPECT_EQ(log[0].substr(log[0].size() - tail.size()), tail) << log[0];
-      EXPECT_TRUE(read_bytes(path + ".damaged-1") == original) << "kept file differs";
+      EXPECT_TRUE(read_file(path + ".damaged-1") == original) << "kept file differs";
       if (journal) {
-        EXPECT_TRUE(read_bytes(path + ".damaged-1-wal") == original_journal) << "kept journal differs";
+        EXPECT_TRUE(read_file(path + ".damaged-1-wal") == original_journal) << "kept journal differs";
       }
       EXPECT_TRUE(st->entries().empty());
       st->set_int("fresh", 4);
@@ -788,9 +784,9 @@ TEST_F(StoreTest, EachDamagedFileGetsItsOwnNumber) {
     fs::remove(path + "-shm", ec);
     auto st = open_store(path);
     EXPECT_EQ(count_containing(take_log(), ".damaged-" + std::to_string(round) + " "), 1u);
-    EXPECT_TRUE(read_bytes(path + ".damaged-" + std::to_string(round)) == bytes) << round;
+    EXPECT_TRUE(read_file(path + ".damaged-" + std::to_string(round)) == bytes) << round;
   }
-  EXPECT_EQ(read_bytes(path + ".damaged-1").size(), 1001u);
+  EXPECT_EQ(read_file(path + ".damaged-1").size(), 1001u);
 }
 
 TEST_F(StoreTest, UnusablePlaceWarnsAndKeepsProgressInMemory) {
@@ -802,7 +798,7 @@ TEST_F(StoreTest, UnusablePlaceWarnsAndKeepsProgressInMemory) {
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].rfind("warning: progress store", 0), 0u) << log[0];
   EXPECT_NE(log[0].find(path), std::string::npos) << log[0];
-  EXPECT_EQ(read_bytes(dir.file("plain")), "not a folder");
+  EXPECT_EQ(read_file(dir.file("plain")), "not a folder");
   st->set_int("a", 1);
   EXPECT_FALSE(st->flush()) << "nothing was saved; the change is still pending";
   EXPECT_EQ(st->get_int("a"), 1);
@@ -892,7 +888,7 @@ TEST_F(StoreTest, FileThatCannotBeOpenedIsKeptRetriedAndJoinedWithTheChangesMade
       st->set_float("score", 10.0f);
       st->set_int("music1on", 1);
     }
-    const std::string before = read_bytes(path);
+    const std::string before = read_file(path);
     take_log();
 
     // Lifted at the latest when the case ends, so that a failing case leaves no handle limit
@@ -924,7 +920,7 @@ TEST_F(StoreTest, FileThatCannotBeOpenedIsKeptRetriedAndJoinedWithTheChangesMade
     EXPECT_TRUE(take_log().empty()) << "one warning for the whole spell";
     lift();
     EXPECT_FALSE(fs::exists(path + ".damaged-1")) << "a sound file was taken for damaged";
-    EXPECT_TRUE(read_bytes(path) == before) << "the file was changed";
+    EXPECT_TRUE(read_file(path) == before) << "the file was changed";
 
     EXPECT_TRUE(st->flush());
     EXPECT_EQ(take_log(), std::vector<std::string>{"progress store: opened " + path + " at last"});
