@@ -91,8 +91,8 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-constexpr long kFrames = 60000;  // 250 drops of the ball
-constexpr int kRounds = 5;
+constexpr long kFrames = 30000;  // 125 drops of the ball
+constexpr int kRounds = 9;       // the machine may be shared: medians of rounds that alternate
 
 void BM_Level1VersusLove(benchmark::State& state) {
   std::string love = find_love();

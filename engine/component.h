@@ -17,8 +17,10 @@ class Component {
 
   virtual void awake() {}
   virtual void start() {}
-  virtual void update() {}
-  virtual void late_update() {}
+  // (A type without a frame step or late step of its own reaches these once; the frame skips it
+  // from then on.)
+  virtual void update() { has_update = false; }
+  virtual void late_update() { has_late_update = false; }
   virtual void on_collision(Object& other) {}
   virtual void on_trigger(Object& other) {}
 
@@ -45,6 +47,8 @@ class Component {
   bool awoken = false;
   bool started = false;
   bool removed = false;
+  bool has_update = true;       // false once the base update() ran: the type has none
+  bool has_late_update = true;  // the same for late_update()
 
  private:
   Object* object_ = nullptr;

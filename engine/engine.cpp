@@ -335,7 +335,7 @@ void Engine::frame() {
   // 3. frame steps
   for (size_t i = 0; i < comps.size(); ++i) {
     Component* c = comps[i];
-    if (c->started && !c->removed && c->enabled() && c->object().active()) c->update();
+    if (c->has_update && c->started && !c->removed && c->enabled() && c->object().active()) c->update();
   }
   // 4. timed sequences and repeating calls
   run_routines();
@@ -345,7 +345,7 @@ void Engine::frame() {
   // 6. late steps
   for (size_t i = 0; i < comps.size(); ++i) {
     Component* c = comps[i];
-    if (c->started && !c->removed && c->enabled() && c->object().active()) c->late_update();
+    if (c->has_late_update && c->started && !c->removed && c->enabled() && c->object().active()) c->late_update();
   }
   // 7. render
   if (render) render();
