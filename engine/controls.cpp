@@ -16,13 +16,6 @@ namespace {
 
 constexpr float kFingerY = kRefH * 0.5f;  // the field's middle: no component reads the height
 
-bool same_word(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; ++i)
-    if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
-  return i == a.size() && !b[i];
-}
-
 const char* const kPadButtons[] = {"a",         "b",          "x",            "y",             "back",
                                    "guide",     "start",      "leftstick",    "rightstick",    "leftshoulder",
                                    "rightshoulder", "dpup",   "dpdown",       "dpleft",        "dpright",
@@ -37,15 +30,22 @@ Vec2 centre(const Object& o) {
 
 }  // namespace
 
+bool same_key_name(const std::string& name, const char* ours) {
+  size_t i = 0;
+  for (; i < name.size() && ours[i]; ++i)
+    if (std::tolower((unsigned char)name[i]) != std::tolower((unsigned char)ours[i])) return false;
+  return i == name.size() && !ours[i];
+}
+
 bool Controls::is_pad_button(const std::string& name) {
   for (const char* b : kPadButtons)
-    if (same_word(name, b)) return true;
+    if (same_key_name(name, b)) return true;
   return false;
 }
 
 bool Controls::is_pad_axis(const std::string& name) {
   for (const char* a : kPadAxes)
-    if (same_word(name, a)) return true;
+    if (same_key_name(name, a)) return true;
   return false;
 }
 
@@ -212,10 +212,10 @@ void Controls::action(Engine& e, uint8_t source, bool down) {
 // ---------------------------------------------------------------- keys and pads
 
 void Controls::key(Engine& e, const std::string& name, bool down) {
-  if (same_word(name, "Space")) return action(e, kSpace, down);
-  if (same_word(name, "Return") || same_word(name, "Keypad Enter")) return action(e, kEnter, down);
-  int dx = same_word(name, "Right") - same_word(name, "Left");
-  int dy = same_word(name, "Up") - same_word(name, "Down");
+  if (same_key_name(name, "Space")) return action(e, kSpace, down);
+  if (same_key_name(name, "Return") || same_key_name(name, "Keypad Enter")) return action(e, kEnter, down);
+  int dx = same_key_name(name, "Right") - same_key_name(name, "Left");
+  int dy = same_key_name(name, "Up") - same_key_name(name, "Down");
   if (dx == 0 && dy == 0) return;
   if (dx < 0) key_left_ = down;
   if (dx > 0) key_right_ = down;
@@ -225,12 +225,12 @@ void Controls::key(Engine& e, const std::string& name, bool down) {
 
 bool Controls::pad_button(Engine& e, const std::string& name, bool down) {
   if (!is_pad_button(name)) return false;
-  if (same_word(name, "a")) {
+  if (same_key_name(name, "a")) {
     action(e, kPadA, down);
     return true;
   }
-  int dx = same_word(name, "dpright") - same_word(name, "dpleft");
-  int dy = same_word(name, "dpup") - same_word(name, "dpdown");
+  int dx = same_key_name(name, "dpright") - same_key_name(name, "dpleft");
+  int dy = same_key_name(name, "dpup") - same_key_name(name, "dpdown");
   if (dx == 0 && dy == 0) return true;  // a button with nothing to do here
   if (dx < 0) pad_left_ = down;
   if (dx > 0) pad_right_ = down;
@@ -242,7 +242,7 @@ bool Controls::pad_button(Engine& e, const std::string& name, bool down) {
 bool Controls::pad_axis(Engine& e, const std::string& name, float value) {
   if (!is_pad_axis(name)) return false;
   value = std::clamp(value, -1.0f, 1.0f);
-  bool x = same_word(name, "leftx"), y = same_word(name, "lefty");
+  bool x = same_key_name(name, "leftx"), y = same_key_name(name, "lefty");
   if (!x && !y) return true;
   (x ? stick_x_ : stick_y_) = value;
   int& taken = x ? stick_step_x_ : stick_step_y_;

@@ -29,6 +29,10 @@ class Engine;
 class Object;
 class Scene;
 
+// Whether a key, button or axis name (SDL's, or typed) is `ours`, in any case: "escape" is
+// "Escape", "A" is "a".
+bool same_key_name(const std::string& name, const char* ours);
+
 class Controls {
  public:
   static constexpr int kKeyFinger = 10;

@@ -1,26 +1,13 @@
 #include "engine/input_router.h"
 
-#include <cctype>
-
 #include "engine/engine.h"
 #include "engine/object.h"
 #include "engine/services.h"
 
 namespace pf {
 
-namespace {
-
-bool same_word(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; ++i)
-    if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
-  return i == a.size() && !b[i];
-}
-
-}  // namespace
-
 bool InputRouter::is_back_key(const std::string& name) {
-  return same_word(name, "Escape") || same_word(name, "AC Back");
+  return same_key_name(name, "Escape") || same_key_name(name, "AC Back");
 }
 
 void InputRouter::touch(Engine& e, int id, TouchPhase phase, Vec2 pos) {
@@ -76,11 +63,11 @@ void InputRouter::key_up(Engine& e, const std::string& name) { controls_.key(e, 
 
 bool InputRouter::pad_button(Engine& e, const std::string& name, bool down) {
   if (!Controls::is_pad_button(name)) return false;
-  if (down && same_word(name, "b")) {
+  if (down && same_key_name(name, "b")) {
     key(e, "Escape");
     return true;
   }
-  if (down && same_word(name, "start")) {
+  if (down && same_key_name(name, "start")) {
     Scene* s = e.scene();
     if (!s || e.services().ads().display().interstitial_visible) return true;
     if (Object* p = pause_button(*s)) e.input().push_click(p);

@@ -116,19 +116,23 @@ std::string quote_input(std::string_view text) {
       break;
     }
     ++shown;
-    if (c == '\n') out += "\\n";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\r') out += "\\r";
-    else if (c < 0x20 || c == 0x7f) {
-      static const char hex[] = "0123456789abcdef";
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += char(c);
-    }
+    append_escaped(out, c);
   }
   return out + "'";
+}
+
+void append_escaped(std::string& out, unsigned char c) {
+  static const char hex[] = "0123456789abcdef";
+  if (c == '\n') out += "\\n";
+  else if (c == '\t') out += "\\t";
+  else if (c == '\r') out += "\\r";
+  else if (c < 0x20 || c == 0x7f) {
+    out += "\\x";
+    out += hex[c >> 4];
+    out += hex[c & 15];
+  } else {
+    out += char(c);
+  }
 }
 
 }  // namespace pf

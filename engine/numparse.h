@@ -26,6 +26,9 @@ bool parse_float32(std::string_view text, float& out);
 // TEXT in single quotes for an error message, shortened past 60 bytes and with control
 // characters shown as escapes (\n, \x00, ...), so that the message stays one readable line.
 std::string quote_input(std::string_view text);
+// Appends byte `c` as it reads on one line: \n, \t and \r as those escapes, any other control
+// character (below 0x20, or 0x7f) as \xHH, anything else as it is.
+void append_escaped(std::string& out, unsigned char c);
 // Whether the text holds a control character (below 0x20, or 0x7f), NUL included.
 bool has_control_chars(std::string_view text);
 

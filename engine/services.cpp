@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/log.h"
+#include "engine/numparse.h"
 
 namespace pf {
 
@@ -86,21 +87,11 @@ void LinkOpener::open(const std::string& link) {
 }
 
 std::string link_for_log(const std::string& link) {
-  static const char hex[] = "0123456789abcdef";
   std::string out;
   out.reserve(link.size());
   for (unsigned char c : link) {
     if (c == '\\') out += "\\\\";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\t') out += "\\t";
-    else if (c < 0x20 || c == 0x7f) {
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += char(c);
-    }
+    else append_escaped(out, c);
   }
   return out;
 }
