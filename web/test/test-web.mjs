@@ -316,7 +316,8 @@ try {
 
   // --- Launch: the ball falls and the level ends with a panel; again until it is won
   let won = false, tries = 0;
-  while (!won && tries < 8) {
+  // A launch at a random moment wins level 1 about 6 times in 10: twelve tries all but always do.
+  while (!won && tries < 12) {
     tries++;
     const before = await json(page, 'get bounciess22.ss.pos');
     await tap(page, at('level1', 'Canvas/Launch'));
