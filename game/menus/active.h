@@ -1,4 +1,4 @@
-// Shows or hides an object that a scene may have left unset.
+// Showing, hiding and asking about an object that a scene may have left unset.
 #pragma once
 #include "engine/object.h"
 
@@ -7,5 +7,8 @@ namespace pf {
 inline void set_shown(Object* o, bool on) {
   if (o) o->set_active(on);
 }
+
+// Set, not destroyed, and active here and in every parent.
+inline bool is_shown(const Object* o) { return o && o->exists() && o->active(); }
 
 }  // namespace pf

@@ -1,15 +1,12 @@
 #include "game/play/endpause.h"
 
 #include "engine/registry.h"
+#include "game/menus/active.h"
 
 namespace pf {
 
-namespace {
-bool shown(const Object* o) { return o && o->exists() && o->active(); }
-}  // namespace
-
 void endpause::update() {
-  if (shown(pausebtn) && (shown(winner) || shown(gameover))) pausebtn->set_active(false);
+  if (is_shown(pausebtn) && (is_shown(winner) || is_shown(gameover))) pausebtn->set_active(false);
 }
 
 PF_REGISTER(endpause, [](TypeBuilder<endpause>& t) {

@@ -2,26 +2,23 @@
 
 #include "engine/engine.h"
 #include "engine/registry.h"
+#include "game/menus/active.h"
 #include "game/progress/keys.h"
 
 namespace pf {
-
-namespace {
-bool shown(const Object* o) { return o && o->exists() && o->active(); }
-}  // namespace
 
 void levelstars::start() {
   if (newbest) newbest->set_active(false);
 }
 
 void levelstars::update() {
-  if (!shown(winner)) {
+  if (!is_shown(winner)) {
     counted_ = false;
     return;
   }
   if (counted_ || level < 1 || level > 105) return;
   counted_ = true;
-  int won = int(shown(star1)) + int(shown(star2)) + int(shown(star3));
+  int won = int(is_shown(star1)) + int(is_shown(star2)) + int(is_shown(star3));
   Store& st = store();
   const std::string& key = stars_key(level);
   bool best = won > st.get_int(key);
