@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
 .PHONY: deps build build-all run test test-long bench test-sanitize fuzz package test-package clean \
-  web web-serve test-web
+  web web-serve test-web bench-web
 
 # What building and playing needs; each target below asks for what it needs on top.
 deps:
@@ -90,6 +90,11 @@ web-serve: web
 test-web: web
 	cd web/test && npm ci --no-audit --no-fund --loglevel=error
 	node web/test/test-web.mjs $(BUILD_WEB)
+
+# The same run, with the first-frame and frame-interval targets held (on a quiet machine).
+bench-web: web
+	cd web/test && npm ci --no-audit --no-fund --loglevel=error
+	PINFALL_WEB_TARGETS=hold node web/test/test-web.mjs $(BUILD_WEB)
 
 clean:
 	rm -rf $(BUILD) $(PACKAGE_BUILD) build-asan build-fuzz $(BUILD_WEB)
