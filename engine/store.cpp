@@ -62,6 +62,7 @@ Store::~Store() {
 }
 
 void Store::take_loaded(std::vector<StoreEntry>& loaded) {
+  ++writes_;
   // A clear made before the back end could be read clears what it held, too.
   if (cleared_) return;
   values_.reserve(values_.size() + loaded.size());
@@ -106,6 +107,7 @@ const std::string& Store::get_string(const std::string& key) const {
 }
 
 Store::Slot& Store::slot(const std::string& key, StoreType t) {
+  ++writes_;
   auto it = values_.try_emplace(key).first;  // copies the key only when it is new
   Slot& s = it->second;
   if (s.value.type != t) {
@@ -154,6 +156,7 @@ bool Store::set_string(const std::string& key, const std::string& v) {
 }
 
 void Store::clear() {
+  ++writes_;
   values_.clear();
   dirty_.clear();
   cleared_ = true;

@@ -82,6 +82,9 @@ class Store {
   // How many times the back end's files changed (writes that went through, checkpoints). A
   // platform that copies the files elsewhere (a web page's IndexedDB) copies when this grows.
   uint64_t saves() const { return saves_; }
+  // Grows with every set, clear and value taken from the back end: a caller that wrote a key and
+  // sees the same count later knows the key still holds what it wrote.
+  uint64_t writes() const { return writes_; }
   // False while a back end could not be read yet (values live in memory meanwhile).
   bool opened() const { return opened_; }
 
@@ -116,6 +119,7 @@ class Store {
   bool cleared_ = false;
   bool failing_ = false;
   uint64_t saves_ = 0;
+  uint64_t writes_ = 0;
   bool opened_ = true;
   std::string problem_;  // why the back end last failed
 };

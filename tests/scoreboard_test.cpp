@@ -173,6 +173,29 @@ TEST_F(Scoreboard, GroundAfterAWinTurnsItIntoALoss) {
   EXPECT_TRUE(on("winner"));
 }
 
+TEST_F(Scoreboard, ScoreIsBankedAgainAfterAnyOtherWrite) {
+  store.set_float("score", 300);
+  start_level();
+  frames(1);
+  // The score is banked again only when something could have changed the key since: another
+  // writer, a clear, or a new score. Each way, the next frame holds the score again.
+  struct Case {
+    const char* what;
+    void (*act)(Store&);
+  } cases[] = {
+      {"another value under the key", [](Store& s) { s.set_float("score", 5); }},
+      {"the key as another type", [](Store& s) { s.set_string("score", "x"); }},
+      {"a clear", [](Store& s) { s.clear(); }},
+      {"a new score", [](Store&) { UIManager::score = 410; }},
+  };
+  for (auto& c : cases) {
+    c.act(store);
+    frames(1);
+    EXPECT_EQ(store.get_float("score"), UIManager::score) << c.what;
+    EXPECT_EQ(text("score"), number_text(UIManager::score)) << c.what;
+  }
+}
+
 TEST_F(Scoreboard, LossShowsSummaryInTheGameOverPanel) {
   store.set_float("Highscore", 2500);
   start_level();

@@ -922,7 +922,9 @@ TEST_F(StoreTest, FileThatCannotBeOpenedIsKeptRetriedAndJoinedWithTheChangesMade
     EXPECT_FALSE(fs::exists(path + ".damaged-1")) << "a sound file was taken for damaged";
     EXPECT_TRUE(read_file(path) == before) << "the file was changed";
 
+    const uint64_t writes = st->writes();
     EXPECT_TRUE(st->flush());
+    EXPECT_GT(st->writes(), writes) << "the values joined from the file count as writes";
     EXPECT_EQ(take_log(), std::vector<std::string>{"progress store: opened " + path + " at last"});
     // What the file held that this run did not change reads now, too.
     EXPECT_EQ(st->get_string("level2"), "on");

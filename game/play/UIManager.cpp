@@ -31,22 +31,15 @@ void UIManager::start() {
   set_active(winner, false);
 }
 
-void UIManager::show(Object* o, float v) {
+void UIManager::show(Shown& slot, Object* o, float v) {
   if (!o || !o->text) return;
-  Shown* slot = nullptr;
-  for (Shown& s : shown_)
-    if (s.text == o || !s.text) {
-      slot = &s;
-      break;
-    }
   // Same value, and nobody has written the text since: it already reads right.
   // (Compared bit for bit: -0 and 0 print differently, and NaN is never equal to itself.)
-  if (slot && slot->text == o && std::memcmp(&slot->value, &v, sizeof v) == 0 && slot->version == o->text->version)
-    return;
+  if (slot.text == o && std::memcmp(&slot.value, &v, sizeof v) == 0 && slot.version == o->text->version) return;
   char buf[48];
   int n = number_text(v, buf, sizeof buf);
   o->text->set(buf, size_t(n));
-  if (slot) *slot = {o, v, o->text->version};
+  slot = {o, v, o->text->version};
 }
 
 void UIManager::show_summary(Object* o) {
@@ -60,15 +53,20 @@ void UIManager::show_summary(Object* o) {
 
 void UIManager::update() {
   Store& st = store();
-  show(heart_text, heart);
-  show(score_text, score);
-  show(score_text_over, score);
-  show(score_text2, score);
-  show(Highscore_text_7, Highscore);
-  show(Highscore_text, Highscore);
-  show(Highscore_over, Highscore);
+  show(shown_[0], heart_text, heart);
+  show(shown_[1], score_text, score);
+  show(shown_[2], score_text_over, score);
+  show(shown_[3], score_text2, score);
+  show(shown_[4], Highscore_text_7, Highscore);
+  show(shown_[5], Highscore_text, Highscore);
+  show(shown_[6], Highscore_over, Highscore);
 
-  st.set_float("score", score);
+  if (banked_in_ != &st || banked_writes_ != st.writes() || std::memcmp(&banked_score_, &score, sizeof score) != 0) {
+    st.set_float("score", score);
+    banked_in_ = &st;
+    banked_writes_ = st.writes();
+    banked_score_ = score;
+  }
   if (score > Highscore) {
     Highscore = score;
     st.set_float("Highscore", score);
@@ -103,11 +101,11 @@ void UIManager::update() {
     set_active(winner, true);
     set_active(gameover, false);
     st.set_string(nextlevel, "on");
-    show(score_text2, score);
+    show(shown_[3], score_text2, score);
     show_summary(Highscore_text_7);
   }
   if (sa <= 0) {
-    if (sa == 0 && score <= 0) show(score_text_over, score);
+    if (sa == 0 && score <= 0) show(shown_[2], score_text_over, score);
     set_active(gameover, true);
     set_active(winner, false);
     st.set_string(thislevel, "on");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/component.h"
+#include "engine/store.h"
 
 namespace pf {
 
@@ -40,7 +41,8 @@ class UIManager : public Component {
   void update() override;
 
  private:
-  void show(Object* text, float v);
+  struct Shown;
+  void show(Shown& slot, Object* text, float v);
   void show_summary(Object* text);
   // What each text last got from us: formatting a float is most of this step's cost, and a text
   // that still holds the words for the same value needs no new ones.
@@ -49,7 +51,13 @@ class UIManager : public Component {
     float value = 0;
     uint32_t version = 0;
   };
-  Shown shown_[8];
+  // One per text field above, in the order update() shows them.
+  Shown shown_[7];
+  // The score as last banked in the store, and the store's write count just after: while neither
+  // changed, the key still holds it and banking it again would change nothing.
+  const Store* banked_in_ = nullptr;
+  uint64_t banked_writes_ = 0;
+  float banked_score_ = 0;
 };
 
 }  // namespace pf
