@@ -31,11 +31,7 @@ void UIManager::start() {
   set_active(winner, false);
 }
 
-void UIManager::show(Shown& slot, Object* o, float v) {
-  if (!o || !o->text) return;
-  // Same value, and nobody has written the text since: it already reads right.
-  // (Compared bit for bit: -0 and 0 print differently, and NaN is never equal to itself.)
-  if (slot.text == o && std::memcmp(&slot.value, &v, sizeof v) == 0 && slot.version == o->text->version) return;
+void UIManager::reshow(Shown& slot, Object* o, float v) {
   char buf[48];
   int n = number_text(v, buf, sizeof buf);
   o->text->set(buf, size_t(n));

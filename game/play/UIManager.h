@@ -2,6 +2,8 @@
 // store every frame, and settles the level from the level state `sa` (1 playing, 2 or more won,
 // 0 or less lost): the win panel with one to three stars, or the game-over panel.
 #pragma once
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine/component.h"
@@ -41,9 +43,6 @@ class UIManager : public Component {
   void update() override;
 
  private:
-  struct Shown;
-  void show(Shown& slot, Object* text, float v);
-  void show_summary(Object* text);
   // What each text last got from us: formatting a float is most of this step's cost, and a text
   // that still holds the words for the same value needs no new ones.
   struct Shown {
@@ -51,6 +50,17 @@ class UIManager : public Component {
     float value = 0;
     uint32_t version = 0;
   };
+  // Same value, and nobody has written the text since: it already reads right. Asked seven
+  // times a frame, so the check stays inline. (Compared bit for bit: -0 and 0 print differently,
+  // and NaN is never equal to itself.)
+  void show(Shown& slot, Object* text, float v) {
+    if (!text || !text->text) return;
+    if (slot.text == text && std::memcmp(&slot.value, &v, sizeof v) == 0 && slot.version == text->text->version)
+      return;
+    reshow(slot, text, v);
+  }
+  void reshow(Shown& slot, Object* text, float v);
+  void show_summary(Object* text);
   // One per text field above, in the order update() shows them.
   Shown shown_[7];
   // The score as last banked in the store, and the store's write count just after: while neither
