@@ -252,6 +252,15 @@ TEST_F(Props, CameraGoesHomeWheneverThePlayerIsBelowTheBottomEdge) {
   obj("cam").set_position({1, 1, -10});
   frames(1);
   EXPECT_EQ(obj("cam").position(), (Vec3{0, 0, -10}));
+  // Home already, and following a player that stays put: the camera has not moved, so what it
+  // sees is not laid out again.
+  for (Vec3 player : {Vec3{3, -12, 0}, Vec3{3, 20, 0}}) {
+    obj("p").set_position(player);
+    frames(1);
+    const uint32_t seen = obj("cam").transform_version();
+    frames(2);
+    EXPECT_EQ(obj("cam").transform_version(), seen) << player.y;
+  }
 }
 
 // --- house, shaker, rotator, self-removal

@@ -14,6 +14,9 @@ class CameraMovement : public Component {
 
   void start() override;
   void late_update() override;
+
+ private:
+  void move_to(Vec3 p);
 };
 
 }  // namespace pf
