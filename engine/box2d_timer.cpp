@@ -1,8 +1,9 @@
 // Box2D times every phase of every step for its profile (b2World::GetProfile): two clock reads a
 // phase, and a phase per island. Nothing in the game reads that profile, and those clock reads
-// are about a quarter of a level's frame. These definitions take the place of the library's timer
+// are a good part of a level's frame. These definitions take the place of the library's timer
 // (the library calls it through the dynamic linker; a static link would not pull the library's
-// own in) and time exactly as it does, unless set_step_timing(false) turns the clock reads off.
+// own in): the clock is read only after set_step_timing(true), and then exactly as the library
+// reads it; otherwise every phase takes 0 ms.
 #include <box2d/b2_timer.h>
 #include <sys/time.h>
 
@@ -10,7 +11,7 @@
 
 namespace pf {
 namespace {
-bool g_step_timing = true;
+bool g_step_timing = false;
 }
 void set_step_timing(bool on) { g_step_timing = on; }
 bool step_timing() { return g_step_timing; }

@@ -58,8 +58,8 @@ class Physics {
   std::vector<ContactEvent> contacts_;
 };
 
-// Box2D's own timing of each step's phases (its profile, which nothing in the game reads): on by
-// default; a bulk run that steps levels by the million (the playtest) turns the clock reads off.
+// Box2D's own timing of each step's phases (its profile, which nothing in the game reads): off
+// unless turned on, so that no frame pays for clock reads nobody looks at.
 void set_step_timing(bool on);
 bool step_timing();
 
