@@ -162,7 +162,11 @@ class Object {
   // (typeid, dynamic_cast) to the caller, which clang insists on; Component is only declared here.
   template <class T, class C = Component>
   T* get() const {
-    // The exact type first: cheap, and what frame steps ask for.
+    // The exact type first: cheap, and what frame steps ask for. The same type_info object
+    // settles it without comparing names (all our types live in one program, where each type has
+    // one); a type known by name only, as across shared libraries, is looked for after.
+    for (C* c : components_)
+      if (&typeid(*c) == &typeid(T)) return static_cast<T*>(c);
     for (C* c : components_)
       if (typeid(*c) == typeid(T)) return static_cast<T*>(c);
     for (C* c : components_)

@@ -10,6 +10,7 @@
 #include "game/play/UIManager.h"
 #include "game/play/audiobutton.h"
 #include "game/play/larzesh.h"
+#include "game/play/nudge.h"
 #include "game/play/rotaratecs.h"
 #include "tests/support.h"
 
@@ -260,6 +261,27 @@ TEST_F(Props, CameraGoesHomeWheneverThePlayerIsBelowTheBottomEdge) {
     const uint32_t seen = obj("cam").transform_version();
     frames(2);
     EXPECT_EQ(obj("cam").transform_version(), seen) << player.y;
+  }
+}
+
+// --- the nudge
+
+TEST_F(Props, NudgeTakesABallThatMovesAtMostItsReachForStill) {
+  // The ball jumps between two places each frame: a jump up to `reach` (1) counts as lying still,
+  // one past it does not, to the last bit.
+  struct Case {
+    float jump;
+    bool nudged;
+  } cases[] = {{0.5f, true}, {0.999999f, true}, {1.0f, true}, {std::nextafter(1.0f, 2.0f), false}, {1.5f, false}};
+  for (const Case& c : cases) {
+    open(R"({"objects": [{"name": "b", "body": {"type": "dynamic", "gravity": 0},
+      "collider": {"shape": "circle", "radius": 0.2},
+      "components": [{"type": "nudge", "fields": {"rest": 0.05, "reach": 1}}]}]})");
+    for (int i = 0; i < 12; ++i) {
+      obj("b").set_position({i % 2 ? c.jump : 0.0f, 0, 0});
+      frames(1);
+    }
+    EXPECT_EQ(comp<nudge>("b").nudges > 0, c.nudged) << c.jump;
   }
 }
 

@@ -47,6 +47,11 @@ void UIManager::show_summary(Object* o) {
   o->text->set(buf, size_t(n) + m);
 }
 
+// Settled every frame, changed almost never: the string is written only when it differs.
+void UIManager::set_mega(const char* m) {
+  if (Mega != m) Mega = m;
+}
+
 void UIManager::update() {
   Store& st = store();
   show(shown_[0], heart_text, heart);
@@ -70,12 +75,12 @@ void UIManager::update() {
 
   if (Highscore > 1000 && Highscore < 1000000) {
     highscore_summerize = Highscore / 1000;
-    Mega = "k";
+    set_mega("k");
   } else if (Highscore > 1000000 && Highscore < 1000000000) {
     highscore_summerize = Highscore / 1000000;
-    Mega = "M";
+    set_mega("M");
   }
-  if (score > 1000000 && score < 1000000000) Mega = "M";
+  if (score > 1000000 && score < 1000000000) set_mega("M");
 
   if (score < 0) {
     score = 0;

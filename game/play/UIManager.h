@@ -61,6 +61,7 @@ class UIManager : public Component {
   }
   void reshow(Shown& slot, Object* text, float v);
   void show_summary(Object* text);
+  void set_mega(const char* m);
   // One per text field above, in the order update() shows them.
   Shown shown_[7];
   // The score as last banked in the store, and the store's write count just after: while neither

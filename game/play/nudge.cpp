@@ -8,12 +8,25 @@
 
 namespace pf {
 
+namespace {
+// hypot(dx, dy) > r, answered from the squares (exact in double) wherever they settle it beyond
+// any rounding of hypot; only a distance within a millionth of r asks the library.
+bool beyond(float dx, float dy, float r) {
+  if (r > 0) {
+    double d2 = double(dx) * dx + double(dy) * dy, r2 = double(r) * r;
+    if (d2 < r2 * (1 - 1e-6)) return false;
+    if (d2 > r2 * (1 + 1e-6)) return true;
+  }
+  return std::hypot(dx, dy) > r;
+}
+}  // namespace
+
 void nudge::update() {
   if (time_scale() != 1) return;
   Object& self = object();
   Vec3 p = self.position();
   // Held on the carrier, under a finger or in the goal, the ball is meant to be still.
-  if (!self.physics_body || is_kinematic(self) || p.y < below || std::hypot(p.x - from.x, p.y - from.y) > reach) {
+  if (!self.physics_body || is_kinematic(self) || p.y < below || beyond(p.x - from.x, p.y - from.y, reach)) {
     from = p;
     still = 0;
     return;
