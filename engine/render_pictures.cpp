@@ -164,7 +164,7 @@ void Pictures::forget(uint32_t id) {
 const Pictures::Made* Pictures::make(SDL_Texture* src, uint32_t src_id, int w, int h, int angle_steps, int flip, int cx,
                                      int cy, int twin, bool opaque) {
   ++made_count;
-  Made m{src_id, w, h, angle_steps, flip, cx, cy, twin, nullptr, {0, 0}, w, h, 0, frame, false};
+  Made m{src_id, w, h, angle_steps, flip, cx, cy, twin, nullptr, {0, 0}, w, h, 0, frame, false, {}};
   bool turned = angle_steps != 0 || flip != 0;
   SDL_Rect clip;
   SDL_RenderGetClipRect(r, &clip);
