@@ -160,6 +160,8 @@ struct Texts {
   Entry* of(const Object& o, int px, int wrap, long long frame);
   // A plain white text texture, made once per string and size.
   Entry* label(const std::string& s, int px);
+  // Makes the entry's texture from a rendered surface (nullptr: the text could not be made) and frees it.
+  void keep(Entry& e, SDL_Surface* s);
   void forget_objects();
   void purge(long long frame, long long keep_frames);
 

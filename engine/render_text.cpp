@@ -66,14 +66,7 @@ Texts::Entry* Texts::of(const Object& o, int px, int wrap, long long frame) {
   TTF_SetFontWrappedAlign(f, tw.align < 0   ? TTF_WRAPPED_ALIGN_LEFT
                              : tw.align > 0 ? TTF_WRAPPED_ALIGN_RIGHT
                                             : TTF_WRAPPED_ALIGN_CENTER);
-  SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, tw.text.c_str(), SDL_Color{255, 255, 255, 255}, Uint32(wrap));
-  if (!s) return &e;
-  e.tex = SDL_CreateTextureFromSurface(r, s);
-  e.id = pictures->new_id();
-  e.w = s->w;
-  e.h = s->h;
-  SDL_FreeSurface(s);
-  if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+  keep(e, TTF_RenderUTF8_Blended_Wrapped(f, tw.text.c_str(), SDL_Color{255, 255, 255, 255}, Uint32(wrap)));
   return &e;
 }
 
@@ -83,15 +76,18 @@ Texts::Entry* Texts::label(const std::string& s, int px) {
   e.px = px;
   TTF_Font* f = font(true, px);
   if (!f) return &e;
-  if (SDL_Surface* surf = TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255})) {
-    e.tex = SDL_CreateTextureFromSurface(r, surf);
-    e.id = pictures->new_id();
-    e.w = surf->w;
-    e.h = surf->h;
-    SDL_FreeSurface(surf);
-    if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
-  }
+  keep(e, TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255}));
   return &e;
+}
+
+void Texts::keep(Entry& e, SDL_Surface* s) {
+  if (!s) return;
+  e.tex = SDL_CreateTextureFromSurface(r, s);
+  e.id = pictures->new_id();
+  e.w = s->w;
+  e.h = s->h;
+  SDL_FreeSurface(s);
+  if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
 }
 
 void Texts::forget_objects() {
