@@ -35,9 +35,9 @@ struct Fiddle : Component {
     if (Object* o = find("drifter")) o->set_position({-4.0f + 0.11f * float(n), 1, 0});  // moves
     if (n == 10) find("blinker")->set_active(false);                                    // goes
     if (n == 20) find("blinker")->set_active(true);                                     // comes back
-    if (n == 25) find("low")->layer = 5;                                                // over the other now
-    if (n == 30) find("tinted")->color = {0.2f, 0.9f, 0.3f, 0.5f};                      // colour and alpha
-    if (n == 35) find("tinted")->sprite.name = "peg_red";                               // another picture
+    if (n == 25) find("low")->set_layer(5);                                             // over the other now
+    if (n == 30) find("tinted")->set_color({0.2f, 0.9f, 0.3f, 0.5f});                    // colour and alpha
+    if (n == 35) find("tinted")->set_sprite("peg_red");                                 // another picture
     if (n == 40) find("Canvas/label")->text->set("forty");                              // a new text
     if (n == 45) find("Canvas/button")->button->pressed = true;                         // pressed look
     if (n == 50) find("Canvas/button")->button->pressed = false;
