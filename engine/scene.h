@@ -103,6 +103,11 @@ class Scene {
   // gathers its lists again only then).
   uint64_t structure_version() const { return structure_version_; }
   void structure_changed() { ++structure_version_; }
+  // Changes whenever a component starts, is switched on or off or turns out to have no frame step
+  // (so that the frame walks only the components with a step to run, and rebuilds that list
+  // only then). Objects that come, go or are switched change structure_version() instead.
+  uint64_t steps_version() const { return steps_version_; }
+  void steps_changed() { ++steps_version_; }
   void compact_components();  // drops destroyed components from the scene order
 
  private:
@@ -118,6 +123,7 @@ class Scene {
   std::map<std::string, Pool> pools_;
   bool detached_ = false;
   uint64_t structure_version_ = 0;
+  uint64_t steps_version_ = 0;
 };
 
 // Loads a scene file; throws SceneError naming the file, object and field.
