@@ -152,8 +152,10 @@ Component* Scene::add_component(Object& o, const std::string& type) {
 }
 
 void Scene::compact_components() {
-  components_.erase(std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c->removed; }),
-                    components_.end());
+  auto gone = std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c->removed; });
+  if (gone == components_.end()) return;
+  components_.erase(gone, components_.end());
+  steps_changed();  // the frame's lists hold places in this order
 }
 
 // ---------------------------------------------------------------- loading

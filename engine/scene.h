@@ -133,6 +133,11 @@ class Scene {
   void changes_read(uint64_t at) const { changes_read_ = std::max(changes_read_, at); }
   // Told apart from any scene before it (a new scene may come at the address of the one that went).
   uint64_t serial() const { return serial_; }
+  // Changes whenever a component starts, is switched on or off or turns out to have no frame step
+  // (so that the frame walks only the components with a step to run, and rebuilds that list
+  // only then). Objects that come, go or are switched change structure_version() instead.
+  uint64_t steps_version() const { return steps_version_; }
+  void steps_changed() { ++steps_version_; }
   void compact_components();  // drops destroyed components from the scene order
 
  private:
@@ -148,6 +153,7 @@ class Scene {
   std::map<std::string, Pool> pools_;
   bool detached_ = false;
   uint64_t structure_version_ = 0;
+  uint64_t steps_version_ = 0;
   void note_change(Object* o, bool tree);
   mutable std::vector<Change> changes_;
   uint64_t changes_end_ = 0;

@@ -28,6 +28,8 @@ void Uimanagertolvistar::start() {
 }
 
 void Uimanagertolvistar::update() {
+  // Served or not, nothing more happens until the next press (or the console) wakes it.
+  idle_until_woken();
   if (!music1on) return;
   if (z == 0) {
     picture(music1);

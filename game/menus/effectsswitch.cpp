@@ -14,6 +14,8 @@ void effectsswitch::apply(bool effects_on) {
 void effectsswitch::start() { apply(store().get_int(kEffectsOffKey) != 1); }
 
 void effectsswitch::update() {
+  // Nothing more until the next press (or the console) wakes it.
+  idle_until_woken();
   if (!pressed) return;
   pressed = false;
   bool now_on = store().get_int(kEffectsOffKey) == 1;

@@ -13,11 +13,17 @@ void pegflash::start() {
 }
 
 void pegflash::on_collision(Object&) {
-  if (seconds > 0) left_ = seconds;
+  if (seconds <= 0) return;
+  left_ = seconds;
+  wake();
 }
 
 void pegflash::update() {
-  if (left_ <= 0) return;
+  // Between flashes there is nothing to do until the next hit.
+  if (left_ <= 0) {
+    idle_until_woken();
+    return;
+  }
   left_ = std::max(0.0f, left_ - frame_time());
   float k = seconds > 0 ? left_ / seconds : 0;  // 1 at the hit, 0 when over
   Object& o = object();
