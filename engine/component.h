@@ -3,6 +3,7 @@
 // start (before the first frame step), update every frame, late_update after all updates, and
 // on_collision / on_trigger when a contact with another object begins.
 #pragma once
+#include <cstdint>
 #include <functional>
 
 #include "engine/object.h"
@@ -19,8 +20,8 @@ class Component {
   virtual void start() {}
   // (A type without a frame step or late step of its own reaches these once; the frame skips it
   // from then on.)
-  virtual void update() { has_update = false; }
-  virtual void late_update() { has_late_update = false; }
+  virtual void update();
+  virtual void late_update();
   virtual void on_collision(Object& other) {}
   virtual void on_trigger(Object& other) {}
 
@@ -30,7 +31,26 @@ class Component {
 
   // Disabled components get no frame steps; they still receive contacts.
   bool enabled() const { return enabled_; }
-  void set_enabled(bool on) { enabled_ = on; }
+  void set_enabled(bool on) {
+    if (on == enabled_) return;
+    enabled_ = on;
+    steps_changed();
+  }
+
+  // A component with nothing to do until something reaches it may go idle: the frame then skips
+  // its frame steps and late steps without visiting it. Only for a step that, while idle, would
+  // change nothing. Idle until woken: wake() ends it, and so does any operation or field of the
+  // component reached through the registry (buttons, the console); a contact the component
+  // cares about should call wake() itself. Idle until the scene changes: also ends when an
+  // object comes, goes, changes parents or is shown or hidden (for steps that only look at which
+  // objects are shown).
+  void idle_until_woken();
+  void idle_until_scene_changes();
+  void wake() {
+    if (idle_mode == kAwake) return;
+    idle_mode = kAwake;
+    steps_changed();
+  }
 
   // A timed sequence: runs fn after `seconds` of game time, unless this component's object is
   // deactivated or destroyed, or the scene is left, before then.
@@ -49,6 +69,11 @@ class Component {
   bool removed = false;
   bool has_update = true;       // false once the base update() ran: the type has none
   bool has_late_update = true;  // the same for late_update()
+  // This component may have gained or lost its turn in the frame steps (engine.cpp).
+  void steps_changed();
+  enum : uint8_t { kAwake, kIdle, kIdleTillSceneChanges };
+  uint8_t idle_mode = kAwake;
+  uint64_t idle_since = 0;  // the scene's structure version when it went idle till it changes
 
  private:
   Object* object_ = nullptr;

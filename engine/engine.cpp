@@ -107,6 +107,11 @@ void Engine::replace_scene(std::unique_ptr<Scene> s) {
   if (scene_)
     for (auto& o : scene_->objects()) audio_->stop(o.get());
   physics_->reset();
+  for (StepList* l : {&frame_steps_, &late_steps_}) {
+    l->at.clear();
+    l->made_at[0] = l->made_at[1] = ~0ull;
+  }
+  started_at_[0] = started_at_[1] = ~0ull;
   // The old scene goes only after the new one is set up, so nothing points into freed memory
   // while its components are created.
   old_scene_ = std::move(scene_);
@@ -313,9 +318,102 @@ void Engine::run_click(Object* b) {
   for (auto& h : handlers) h();
 }
 
+void Component::update() {
+  has_update = false;
+  steps_changed();
+}
+void Component::late_update() {
+  has_late_update = false;
+  steps_changed();
+}
+void Component::steps_changed() {
+  if (object_) object_->scene().steps_changed();
+}
+void Component::idle_until_woken() {
+  if (idle_mode == kIdle) return;
+  idle_mode = kIdle;
+  steps_changed();
+}
+void Component::idle_until_scene_changes() {
+  uint64_t v = object_ ? object_->scene().structure_version() : 0;
+  if (idle_mode == kIdleTillSceneChanges && idle_since == v) return;
+  idle_mode = kIdleTillSceneChanges;
+  idle_since = v;
+  steps_changed();
+}
+
+void Engine::start_components() {
+  Scene& s = *scene_;
+  auto& waiting = s.unstarted();
+  // Nothing could start last time and nothing that decides it has changed since: the components
+  // waiting (on inactive objects, or disabled) still wait.
+  uint64_t now[2] = {s.structure_version(), s.steps_version()};
+  if (now[0] == started_at_[0] && now[1] == started_at_[1] && waiting.size() == started_waiting_) return;
+  started_at_[0] = now[0];
+  started_at_[1] = now[1];
+  size_t keep = 0, n = waiting.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = waiting[i];
+    if (!c->started && c->awoken && !c->removed && c->enabled() && c->object().active()) {
+      c->started = true;
+      s.steps_changed();
+      c->start();
+    }
+    if (!c->started && !c->removed) waiting[keep++] = c;
+  }
+  // Made during the start steps: kept, in order, after the ones still waiting.
+  for (size_t i = n; i < waiting.size(); ++i) waiting[keep++] = waiting[i];
+  waiting.resize(keep);
+  started_waiting_ = keep;
+}
+
+namespace {
+// `scene_at` the scene's structure version now.
+bool runs(const Component* c, bool late, uint64_t scene_at) {
+  if (c->idle_mode != Component::kAwake &&
+      (c->idle_mode == Component::kIdle || c->idle_since == scene_at))
+    return false;
+  return (late ? c->has_late_update : c->has_update) && c->started && !c->removed && c->enabled() &&
+         c->object().active();
+}
+void run_step(Component* c, bool late) {
+  c->idle_mode = Component::kAwake;  // idle till the scene changed, and it has
+  if (late) c->late_update();
+  else c->update();
+}
+}  // namespace
+
+// Walks the list made when the scene last changed in a way that matters; each component is still
+// asked at its turn whether it runs, as the scene order would ask it. Once a step changes
+// something that matters (a component switched on further down, an object shown), the rest of
+// the walk goes through the scene order itself, so that it sees what the change brought in.
+void Engine::run_steps(StepList& list, bool late) {
+  Scene& s = *scene_;
+  const auto& comps = s.components();
+  uint64_t v0 = s.structure_version(), v1 = s.steps_version();
+  if (list.made_at[0] != v0 || list.made_at[1] != v1) {
+    list.at.clear();
+    for (size_t i = 0; i < comps.size(); ++i)
+      if (runs(comps[i], late, v0)) list.at.push_back(uint32_t(i));
+    list.made_at[0] = v0;
+    list.made_at[1] = v1;
+  }
+  for (size_t k = 0; k < list.at.size(); ++k) {
+    size_t i = list.at[k];
+    Component* c = comps[i];
+    if (runs(c, late, v0)) run_step(c, late);
+    if (s.structure_version() != v0 || s.steps_version() != v1) {
+      for (++i; i < comps.size(); ++i) {
+        c = comps[i];
+        if (runs(c, late, s.structure_version())) run_step(c, late);
+      }
+      return;
+    }
+  }
+}
+
 void Engine::frame() {
   if (!scene_) return;
-  Scene& s = *scene_;
   time_.dt = time_.real_dt * time_.scale;
   time_.clock += double(time_.dt);
   ++time_.frame;
@@ -327,35 +425,16 @@ void Engine::frame() {
   clicked_.clear();
 
   // 2. start (a start step may make components: they wait for the next frame)
-  auto& waiting = s.unstarted();
-  size_t keep = 0, n = waiting.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = waiting[i];
-    if (!c->started && c->awoken && !c->removed && c->enabled() && c->object().active()) {
-      c->started = true;
-      c->start();
-    }
-    if (!c->started && !c->removed) waiting[keep++] = c;
-  }
-  // Made during the start steps: kept, in order, after the ones still waiting.
-  for (size_t i = n; i < waiting.size(); ++i) waiting[keep++] = waiting[i];
-  waiting.resize(keep);
-  const auto& comps = s.components();
+  start_components();
   // 3. frame steps
-  for (size_t i = 0; i < comps.size(); ++i) {
-    Component* c = comps[i];
-    if (c->has_update && c->started && !c->removed && c->enabled() && c->object().active()) c->update();
-  }
+  run_steps(frame_steps_, false);
   // 4. timed sequences and repeating calls
   run_routines();
   // 5. physics
   if (time_.dt > 0) physics_->step(time_.dt);
   dispatch_contacts();
   // 6. late steps
-  for (size_t i = 0; i < comps.size(); ++i) {
-    Component* c = comps[i];
-    if (c->has_late_update && c->started && !c->removed && c->enabled() && c->object().active()) c->late_update();
-  }
+  run_steps(late_steps_, true);
   // 7. render
   if (render) render();
   // 8. end of frame
@@ -387,7 +466,7 @@ void Engine::end_of_frame() {
       bool parent_goes = p && !p->exists();
       o->detach_from_parent();
       if (!p) {
-        auto& roots = scene_->roots_mut();
+        auto& roots = scene_->roots_mut(o);
         roots.erase(std::remove(roots.begin(), roots.end(), o), roots.end());
       }
       if (o->pool && !parent_goes) scene_->recycle(*o);

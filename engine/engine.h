@@ -97,6 +97,14 @@ class Engine {
     long long last_frame;
     std::function<void()> fn;
   };
+  // The components with a frame step (or a late step) to run, by place in the scene's order, as
+  // they were when the scene's versions last read `made_at`.
+  struct StepList {
+    std::vector<uint32_t> at;
+    uint64_t made_at[2] = {~0ull, ~0ull};
+  };
+  void start_components();
+  void run_steps(StepList& list, bool late);
   void run_routines();
   void dispatch_contacts();
   void end_of_frame();
@@ -114,6 +122,10 @@ class Engine {
   std::unique_ptr<Services> services_;
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<Scene> old_scene_;
+  StepList frame_steps_, late_steps_;
+  // What the start step saw last: nothing to start stays so until one of these changes.
+  uint64_t started_at_[2] = {~0ull, ~0ull};
+  size_t started_waiting_ = 0;
   std::vector<Routine> routines_;
   std::vector<Routine> new_routines_;
   bool running_routines_ = false;

@@ -78,15 +78,26 @@ class TypeBuilder {
   explicit TypeBuilder(TypeInfo& t) : t_(t) {}
   template <class T>
   TypeBuilder& field(const std::string& n, T C::*m) {
-    t_.fields.push_back({n, KindOf<T>::value, [m](Component& c) -> void* { return &(static_cast<C&>(c).*m); }});
+    // Reached from outside (a button, the console, a scene file): an idle component wakes up to
+    // see what came.
+    t_.fields.push_back({n, KindOf<T>::value, [m](Component& c) -> void* {
+                           c.wake();
+                           return &(static_cast<C&>(c).*m);
+                         }});
     return *this;
   }
   TypeBuilder& op(const std::string& n, void (C::*f)()) {
-    t_.ops.emplace_back(n, [f](Component& c) { (static_cast<C&>(c).*f)(); });
+    t_.ops.emplace_back(n, [f](Component& c) {
+      c.wake();
+      (static_cast<C&>(c).*f)();
+    });
     return *this;
   }
   TypeBuilder& op(const std::string& n, std::function<void(C&)> f) {
-    t_.ops.emplace_back(n, [f](Component& c) { f(static_cast<C&>(c)); });
+    t_.ops.emplace_back(n, [f](Component& c) {
+      c.wake();
+      f(static_cast<C&>(c));
+    });
     return *this;
   }
   // A class-wide variable; its current value is remembered as the class-load value.

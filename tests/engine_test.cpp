@@ -427,3 +427,128 @@ TEST_F(Pool, TwoLiveCopiesAreTwoObjects) {
 
 }  // namespace
 }  // namespace pf
+
+namespace pf {
+namespace {
+
+// Goes idle after each frame step: until woken, or (till_scene) until the scene changes.
+struct Sleeper : Component {
+  int steps = 0;
+  bool till_scene = false;
+  void update() override {
+    ++steps;
+    events.push_back(object().name + ":update");
+    if (till_scene) idle_until_scene_changes();
+    else idle_until_woken();
+  }
+  void poke() {}
+};
+PF_REGISTER(Sleeper, [](TypeBuilder<Sleeper>& t) {
+  t.field("steps", &Sleeper::steps).field("till_scene", &Sleeper::till_scene).op("poke", &Sleeper::poke);
+});
+
+// In its frame step does `act` to the object `target` once: "on"/"off" switches its component,
+// "show"/"hide" the object, "poke" runs the component's operation through the registry.
+struct Actor : Component {
+  std::string act, target;
+  void update() override {
+    if (act.empty()) return;
+    Object* o = scene().find(target);
+    Component* c = o->components().front();
+    if (act == "on" || act == "off") c->set_enabled(act == "on");
+    if (act == "show" || act == "hide") o->set_active(act == "show");
+    if (act == "poke") (*c->type().op("poke"))(*c);
+    act.clear();
+  }
+};
+PF_REGISTER(Actor, nullptr);
+
+class Steps : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    events.clear();
+  }
+};
+
+TEST_F(Steps, WhatAnEarlierStepChangesCountsFromTheNextTurnOn) {
+  // Scene order: z, the actor, b, c, s. The frame skips what had no step to run when it last
+  // looked, yet a change made by a step must count at once, as if every component were asked.
+  const char* scene = R"({"objects": [
+    {"name": "z", "components": [{"type": "Probe", "fields": {"id": "z"}}]},
+    {"name": "a", "components": [{"type": "Actor"}]},
+    {"name": "b", "components": [{"type": "Probe", "fields": {"id": "b"}}]},
+    {"name": "c", "components": [{"type": "Probe", "fields": {"id": "c"}}]},
+    {"name": "s", "components": [{"type": "Sleeper"}]}]})";
+  struct Case {
+    const char* what;
+    const char* before;  // done between frames: "z off", "c off", "c hide"
+    const char* act;
+    const char* target;
+    std::vector<std::string> frame;
+  };
+  const Case cases[] = {
+      {"switched off further on: no steps", "", "off", "c", {"z:update", "b:update", "z:late", "b:late"}},
+      {"switched on further on: steps in this frame", "c off", "on", "c",
+       {"z:update", "b:update", "c:update", "z:late", "b:late", "c:late"}},
+      {"shown further on: steps in this frame", "c hide", "show", "c",
+       {"z:update", "b:update", "c:update", "z:late", "b:late", "c:late"}},
+      {"hidden further on: no steps", "", "hide", "c", {"z:update", "b:update", "z:late", "b:late"}},
+      {"switched on after its turn: late step only", "z off", "on", "z",
+       {"b:update", "c:update", "z:late", "b:late", "c:late"}},
+      {"an idle step woken further on runs in this frame", "", "poke", "s",
+       {"z:update", "b:update", "c:update", "s:update", "z:late", "b:late", "c:late"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    open(scene);
+    frames(2);  // started, lists made
+    std::string before = k.before;
+    if (!before.empty()) {
+      Object& o = obj(before.substr(0, 1));
+      if (before.find("off") != std::string::npos) o.components().front()->set_enabled(false);
+      else o.set_active(false);
+      frames(2);
+    }
+    comp<Actor>("a").act = k.act;
+    comp<Actor>("a").target = k.target;
+    events.clear();
+    frames(1);
+    EXPECT_EQ(events, k.frame);
+  }
+}
+
+TEST_F(Steps, IdleComponentsWaitToBeWoken) {
+  open(R"({"objects": [{"name": "s", "components": [{"type": "Sleeper"}]},
+    {"name": "t", "components": [{"type": "Sleeper", "fields": {"till_scene": true}}]},
+    {"name": "x"}]})");
+  Sleeper& s = comp<Sleeper>("s");
+  Sleeper& t = comp<Sleeper>("t");
+  frames(3);
+  EXPECT_EQ(s.steps, 1);
+  EXPECT_EQ(t.steps, 1);
+  // Reached through the registry (a button's operation, the console's get or set), or woken.
+  (*s.type().op("poke"))(s);
+  frames(2);
+  EXPECT_EQ(s.steps, 2);
+  s.type().field("till_scene")->addr(s);
+  frames(2);
+  EXPECT_EQ(s.steps, 3);
+  s.wake();
+  frames(2);
+  EXPECT_EQ(s.steps, 4);
+  EXPECT_EQ(t.steps, 1);
+  // An object hidden or shown wakes only what waits for the scene to change.
+  obj("x").set_active(false);
+  frames(2);
+  EXPECT_EQ(s.steps, 4);
+  EXPECT_EQ(t.steps, 2);
+  // Switched off while idle and on again: still idle, then woken as before.
+  s.set_enabled(false);
+  s.set_enabled(true);
+  frames(2);
+  EXPECT_EQ(s.steps, 4);
+}
+
+}  // namespace
+}  // namespace pf

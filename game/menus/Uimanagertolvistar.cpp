@@ -11,7 +11,7 @@ constexpr float kOn = 0.5f;
 }  // namespace
 
 void Uimanagertolvistar::picture(const Sprite& s) {
-  if (musicbtn1) musicbtn1->sprite = s;
+  if (musicbtn1) musicbtn1->set_sprite(s);
 }
 
 void Uimanagertolvistar::start() {
@@ -28,6 +28,8 @@ void Uimanagertolvistar::start() {
 }
 
 void Uimanagertolvistar::update() {
+  // Served or not, nothing more happens until the next press (or the console) wakes it.
+  idle_until_woken();
   if (!music1on) return;
   if (z == 0) {
     picture(music1);

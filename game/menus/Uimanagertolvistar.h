@@ -16,7 +16,10 @@ class Uimanagertolvistar : public Component {
 
   void start() override;
   void update() override;
-  void musicbtnon1() { music1on = true; }
+  void musicbtnon1() {
+    music1on = true;
+    wake();
+  }
 
  private:
   void picture(const Sprite& s);

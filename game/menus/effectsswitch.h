@@ -14,7 +14,10 @@ class effectsswitch : public Component {
 
   void start() override;
   void update() override;
-  void toggle() { pressed = true; }
+  void toggle() {
+    pressed = true;
+    wake();
+  }
 
   bool pressed = false;  // a press waiting to be served
 

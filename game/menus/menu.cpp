@@ -27,6 +27,8 @@ void menu::update() {
     set_time_scale(1);
     playz = false;
   }
+  // Nothing more until a button (or the console) asks again.
+  idle_until_woken();
 }
 
 PF_REGISTER(menu, [](TypeBuilder<menu>& t) {

@@ -16,9 +16,15 @@ class menu : public Component {
 
   void start() override;
   void update() override;
-  void pause() { menus = true; }
+  void pause() {
+    menus = true;
+    wake();
+  }
   void pause2() { menus = false; }
-  void play() { playz = true; }
+  void play() {
+    playz = true;
+    wake();
+  }
   void play2() { playz = false; }
 };
 

@@ -5,8 +5,12 @@
 
 namespace pf {
 
-// Asked every frame; the engine keeps the earliest request, so the first frame's one counts.
-void destroy3::update() { destroy(&object(), 5); }
+// Asked in the first frame only: the engine keeps the earliest request, so asking again would
+// change nothing.
+void destroy3::update() {
+  destroy(&object(), 5);
+  idle_until_woken();
+}
 
 PF_REGISTER(destroy3, nullptr);
 

@@ -5,8 +5,10 @@
 
 namespace pf {
 
+// Only which objects are shown decides it: nothing to do again until that changes.
 void endpause::update() {
   if (is_shown(pausebtn) && (is_shown(winner) || is_shown(gameover))) pausebtn->set_active(false);
+  idle_until_scene_changes();
 }
 
 PF_REGISTER(endpause, [](TypeBuilder<endpause>& t) {

@@ -11,7 +11,9 @@ void levelstars::start() {
   if (newbest) newbest->set_active(false);
 }
 
+// Between the changes of what is shown there is nothing to count.
 void levelstars::update() {
+  idle_until_scene_changes();
   if (!is_shown(winner)) {
     counted_ = false;
     return;
