@@ -632,6 +632,7 @@ void Renderer::Impl::draw(const Scene& s, const AdDisplay* ads_in, const Object*
   }
   stats.damaged_px = px;
   stats.pictures_made = pictures.made_count;
+  stats.sprite_copies = pictures.sprite_copies;
   stats.changed = px > 0;
   if (stats.frames % 600 == 0) texts.purge(stats.frames, 600);
   invalid = false;
