@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio.h"
@@ -26,9 +27,9 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The engine the components talk to (the last one made).
-  static Engine& current();
-  static bool exists();
+  // The engine the components talk to (the last one made). Asked many times a frame: inline.
+  static Engine& current() { return *current_; }
+  static bool exists() { return current_ != nullptr; }
 
   // Opens scene NAME (a name under the scene folders, or a file path) now, replacing the current
   // scene; on failure the current scene stays and `error` says why.
@@ -89,6 +90,7 @@ class Engine {
   void object_deactivated(Object& o);
 
  private:
+  static inline Engine* current_ = nullptr;
   struct Routine {
     Component* owner;
     double due;
@@ -162,7 +164,7 @@ inline void destroy(Object* o, float delay = 0) { engine().destroy(o, delay); }
 inline Input& input() { return engine().input(); }
 inline int touch_count() { return engine().input().touch_count(); }
 inline const Touch& touch(int i) { return engine().input().touch(i); }
-inline bool key_down(const std::string& k) { return engine().input().key_down(k); }
+inline bool key_down(std::string_view k) { return engine().input().key_down(k); }
 inline float volume() { return engine().volume(); }
 inline void set_volume(float v) { engine().set_volume(v); }
 inline void set_effects_volume(float v) { engine().set_effects_volume(v); }

@@ -36,7 +36,9 @@ void Object::mark_destroyed() {
 
 // Kept up to date on every change, so that asking is free on the frame path.
 void Object::refresh_active() {
+  bool was = active_here_;
   active_here_ = active_self_ && !destroyed_ && (!parent_ || parent_->active_here_);
+  if (active_here_ != was) scene_->steps_changed();  // its components' steps come or go
   for (Object* c : children_) c->refresh_active();
 }
 
