@@ -480,22 +480,4 @@ Object* main_camera() {
   return s ? s->main_camera() : nullptr;
 }
 
-Vec2 world_to_screen(const Object& cam, Vec3 w) {
-  const Engine& e = Engine::current();
-  float size = cam.camera ? cam.camera->size : 10.0f;
-  float W = float(e.screen_w), H = float(e.screen_h);
-  float half_w = size * W / H;
-  Vec3 c = cam.position();
-  return {(w.x - c.x) / half_w * (W * 0.5f) + W * 0.5f, (w.y - c.y) / size * (H * 0.5f) + H * 0.5f};
-}
-
-Vec3 screen_to_world(const Object& cam, Vec2 p, float depth) {
-  const Engine& e = Engine::current();
-  float size = cam.camera ? cam.camera->size : 10.0f;
-  float W = float(e.screen_w), H = float(e.screen_h);
-  float half_w = size * W / H;
-  Vec3 c = cam.position();
-  return {c.x + (p.x - W * 0.5f) / (W * 0.5f) * half_w, c.y + (p.y - H * 0.5f) / (H * 0.5f) * size, depth};
-}
-
 }  // namespace pf

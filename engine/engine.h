@@ -174,8 +174,24 @@ inline int screen_width() { return engine().screen_w; }
 
 // The scene's main camera (the first object with a camera) and its projection; screen points are
 // pixels with the origin at the bottom-left.
+// (Asked every frame by the follow camera and the pop-ups: inline.)
 Object* main_camera();
-Vec2 world_to_screen(const Object& camera, Vec3 world);
-Vec3 screen_to_world(const Object& camera, Vec2 screen, float depth = 0);
+inline Vec2 world_to_screen(const Object& cam, Vec3 w) {
+  const Engine& e = Engine::current();
+  float size = cam.camera ? cam.camera->size : 10.0f;
+  float W = float(e.screen_w), H = float(e.screen_h);
+  float half_w = size * W / H;
+  Vec3 c = cam.position();
+  return {(w.x - c.x) / half_w * (W * 0.5f) + W * 0.5f, (w.y - c.y) / size * (H * 0.5f) + H * 0.5f};
+}
+
+inline Vec3 screen_to_world(const Object& cam, Vec2 p, float depth = 0) {
+  const Engine& e = Engine::current();
+  float size = cam.camera ? cam.camera->size : 10.0f;
+  float W = float(e.screen_w), H = float(e.screen_h);
+  float half_w = size * W / H;
+  Vec3 c = cam.position();
+  return {c.x + (p.x - W * 0.5f) / (W * 0.5f) * half_w, c.y + (p.y - H * 0.5f) / (H * 0.5f) * size, depth};
+}
 
 }  // namespace pf
