@@ -183,13 +183,13 @@ void set_object_prop(Object* o, const std::string& p, const std::string& text, S
       if (!o->text) fail("object '" + o->path() + "' has no text");
       o->text->set(v.is_string() ? v.get<std::string>() : text);
     } else if (p == "sprite") {
-      o->sprite.name = v.is_string() ? v.get<std::string>() : text;
+      o->set_sprite(v.is_string() ? v.get<std::string>() : text);
     } else if (p == "pos") {
       o->set_position(parse_vec3(v, o->position().z));
     } else if (p == "scale") {
       o->set_local_scale(parse_vec3(v, o->local_scale().z));
     } else if (p == "color") {
-      o->color = parse_color(v);
+      o->set_color(parse_color(v));
       if (o->text) o->text->color = o->color;
     } else if (p == "name") {
       o->name = v.is_string() ? v.get<std::string>() : text;

@@ -454,7 +454,7 @@ void Engine::end_of_frame() {
       bool parent_goes = p && !p->exists();
       o->detach_from_parent();
       if (!p) {
-        auto& roots = scene_->roots_mut();
+        auto& roots = scene_->roots_mut(o);
         roots.erase(std::remove(roots.begin(), roots.end(), o), roots.end());
       }
       if (o->pool && !parent_goes) scene_->recycle(*o);

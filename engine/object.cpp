@@ -1,6 +1,7 @@
 #include "engine/object.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/component.h"
 #include "engine/engine.h"
@@ -15,23 +16,24 @@ void Object::attach(Object* child) {
   child->parent_ = this;
   child->refresh_active();
   child->bump_transform_version();
-  scene_->structure_changed();
+  scene_->structure_changed(child);
 }
 
 void Object::bump_transform_version() {
   ++transform_version_;
+  look_touched();
   for (Object* c : children_) c->bump_transform_version();
 }
 
 void Object::mark_destroy_requested() {
   destroy_requested_ = true;
-  scene_->structure_changed();
+  scene_->structure_changed(this);
 }
 
 void Object::mark_destroyed() {
   destroyed_ = true;
   refresh_active();
-  scene_->structure_changed();
+  scene_->structure_changed(this);
 }
 
 // Kept up to date on every change, so that asking is free on the frame path.
@@ -49,7 +51,7 @@ void Object::detach_from_parent() {
   parent_ = nullptr;
   refresh_active();
   bump_transform_version();
-  scene_->structure_changed();
+  scene_->structure_changed(this);
 }
 
 void Object::set_parent(Object* p, bool keep_world) {
@@ -59,7 +61,7 @@ void Object::set_parent(Object* p, bool keep_world) {
   Vec3 world = position();
   bool was_root = parent_ == nullptr;
   detach_from_parent();
-  auto& roots = scene_->roots_mut();
+  auto& roots = scene_->roots_mut(this);
   if (was_root) roots.erase(std::remove(roots.begin(), roots.end(), this), roots.end());
   if (p) p->attach(this);
   else roots.push_back(this);
@@ -81,20 +83,55 @@ void Object::set_active(bool on) {
   bool was = active();
   active_self_ = on;
   refresh_active();
-  scene_->structure_changed();
+  scene_->structure_changed(this);
   bool now = active();
   if (was == now || !Engine::exists()) return;
   if (now) Engine::current().object_activated(*this);
   else Engine::current().object_deactivated(*this);
 }
 
+void Object::look_touched() { scene_->look_changed(*this); }
 
+void Object::set_sprite(const Sprite& s) {
+  if (s.name == sprite_.name) return;
+  sprite_ = s;
+  look_touched();
+}
+
+void Object::set_color(Color c) {
+  // Compared bit for bit, as drawing does: a NaN that stays a NaN is no change.
+  if (std::memcmp(&c, &color_, sizeof c) == 0) return;
+  color_ = c;
+  look_touched();
+}
+
+void Object::set_size(Vec2 s) {
+  size_ = s;
+  look_touched();
+}
+
+void Object::set_layer(int l) {
+  layer_ = l;
+  look_touched();
+}
+
+void Object::set_order(int o) {
+  order_ = o;
+  look_touched();
+}
+
+// On the canvas or in the world: which list it is drawn in changes.
+void Object::set_ui(bool on) {
+  ui_ = on;
+  scene_->structure_changed(this);
+}
 
 void Object::mark_transform_dirty() {
   // Only bodies care, and the physics step visits only the bodies that were noted here.
   if (!transform_dirty && physics_body) note_moved_body(this);
   transform_dirty = true;
   ++transform_version_;
+  look_touched();
   for (Object* c : children_) c->mark_transform_dirty();
 }
 
@@ -179,13 +216,13 @@ void Object::copy_state_from(const Object& f) {
   local_rot_ = f.local_rot_;
   local_scale_ = f.local_scale_;
   bump_transform_version();
-  scene_->structure_changed();
-  sprite = f.sprite;
-  color = f.color;
-  size = f.size;
-  layer = f.layer;
-  order = f.order;
-  ui = f.ui;
+  scene_->structure_changed(this);
+  sprite_ = f.sprite_;
+  color_ = f.color_;
+  size_ = f.size_;
+  layer_ = f.layer_;
+  order_ = f.order_;
+  ui_ = f.ui_;
   modal = f.modal;
   if (f.text) {
     uint32_t v = text ? std::max(text->version, f.text->version) + 1 : f.text->version;

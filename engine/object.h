@@ -137,12 +137,21 @@ class Object {
   void rotate_local_z(float degrees) { set_local_rotation(local_rot_ * Quat::axis_angle({0, 0, 1}, degrees)); }
 
   // --- look ---
-  Sprite sprite;
-  Color color{1, 1, 1, 1};
-  Vec2 size{1, 1};  // world units for world sprites, reference pixels for UI objects
-  int layer = 0;    // draw order: layer, then order, then scene order
-  int order = 0;
-  bool ui = false;  // lives on the screen canvas
+  // Read as fields; written through the setters, which tell the scene that the look may have
+  // changed (drawing looks again only at what it was told of).
+  const Sprite& sprite = sprite_;
+  const Color& color = color_;
+  const Vec2& size = size_;  // world units for world sprites, reference pixels for UI objects
+  const int& layer = layer_;  // draw order: layer, then order, then scene order
+  const int& order = order_;
+  const bool& ui = ui_;  // lives on the screen canvas
+  void set_sprite(const Sprite& s);
+  void set_sprite(const std::string& name) { set_sprite(Sprite{name}); }
+  void set_color(Color c);
+  void set_size(Vec2 s);
+  void set_layer(int l);
+  void set_order(int o);
+  void set_ui(bool on);
   bool modal = false;  // a canvas panel that, while shown, takes every press on the screen
   std::unique_ptr<TextWidget> text;
   std::unique_ptr<ButtonWidget> button;
@@ -196,6 +205,16 @@ class Object {
   void mark_transform_dirty();
   void bump_transform_version();
   uint32_t transform_version_ = 0;
+  friend class Scene;
+  uint64_t change_seq_ = 0;  // where it stands in the scene's list of changes (see Scene::changes)
+  void look_touched();
+
+  Sprite sprite_;
+  Color color_{1, 1, 1, 1};
+  Vec2 size_{1, 1};
+  int layer_ = 0;
+  int order_ = 0;
+  bool ui_ = false;
 
   Scene* scene_;
   Object* parent_ = nullptr;

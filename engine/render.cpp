@@ -124,9 +124,11 @@ void Renderer::Impl::init() {
   texts.stats = &stats;
   layout.pictures = &pictures;
   layout.texts = &texts;
-  entries.reserve(256);
-  old_entries.reserve(256);
-  bounds.reserve(256);
+  world.reserve(256);
+  overlay.reserve(64);
+  old_entries.reserve(64);
+  touched.reserve(256);
+  candidates.reserve(256);
   changed.reserve(16);
 }
 
@@ -151,68 +153,243 @@ void collect_world(Object* o, std::vector<Object*>& out) {
   out.push_back(o);
   for (Object* c : o->children()) collect_world(c, out);
 }
+
+// Whether o is drawn in the world: in the tree, switched on there, not on the canvas (as
+// collect_world finds it).
+bool in_world(const Scene& s, const Object* o) {
+  if (!o->active()) return false;
+  for (const Object* p = o;; p = p->parent()) {
+    if (p->ui) return false;
+    if (!p->parent()) return std::find(s.roots().begin(), s.roots().end(), p) != s.roots().end();
+  }
+}
 }  // namespace
 
+namespace render {
+
+void Grid::reset(int width, int height) {
+  w = width;
+  h = height;
+  cols = std::max(1, (w + kCell - 1) / kCell);
+  rows = std::max(1, (h + kCell - 1) / kCell);
+  cells.resize(size_t(cols) * size_t(rows));
+  for (auto& c : cells) c.clear();
+}
+
+void Grid::place(Entry& e) {
+  const SDL_Rect& b = e.bounds;
+  int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  if (b.w > 0 && b.h > 0 && b.x + b.w > 0 && b.y + b.h > 0 && b.x < w && b.y < h) {
+    x0 = std::max(b.x, 0) / kCell;
+    y0 = std::max(b.y, 0) / kCell;
+    x1 = std::min(b.x + b.w - 1, w - 1) / kCell;
+    y1 = std::min(b.y + b.h - 1, h - 1) / kCell;
+  }
+  if (x0 == e.gx0 && y0 == e.gy0 && x1 == e.gx1 && y1 == e.gy1) return;
+  remove(e);
+  e.gx0 = x0;
+  e.gy0 = y0;
+  e.gx1 = x1;
+  e.gy1 = y1;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) cell(x, y).push_back(&e);
+}
+
+void Grid::remove(Entry& e) {
+  for (int y = e.gy0; y <= e.gy1; ++y)
+    for (int x = e.gx0; x <= e.gx1; ++x) {
+      auto& c = cell(x, y);
+      auto it = std::find(c.begin(), c.end(), &e);
+      if (it == c.end()) continue;
+      *it = c.back();
+      c.pop_back();
+    }
+  e.gx0 = e.gy0 = 0;
+  e.gx1 = e.gy1 = -1;
+}
+
+}  // namespace render
+
+// An entry for o: a spare one or a new one, not yet worked out.
+std::unique_ptr<Entry> Renderer::Impl::reuse(const Object* o, Entry::Kind kind, int part) {
+  std::unique_ptr<Entry> e;
+  if (!spare.empty()) {
+    e = std::move(spare.back());
+    spare.pop_back();
+  } else {
+    e = std::make_unique<Entry>();
+  }
+  e->kind = kind;
+  e->obj = o;
+  e->part = part;
+  e->worked_out = false;
+  e->listed = true;
+  e->ncmd = 0;
+  e->bounds = {0, 0, 0, 0};
+  e->text = nullptr;
+  e->gx0 = e->gy0 = 0;
+  e->gx1 = e->gy1 = -1;
+  if (o) {
+    e->key_layer = o->layer;
+    e->key_order = o->order;
+    e->key_index = o->scene_index;
+  }
+  return e;
+}
+
 // The lists of what draws, in order, and an entry for each. An entry of an object that was there
-// last frame is kept (with its copies) when it comes in the same order; one that comes elsewhere
+// last time is kept (with its copies) when it comes in the same order; one that comes elsewhere
 // is drawn away and anew (its pixels are drawn again, so its place among the others is right).
 void Renderer::Impl::gather(const Scene& s) {
-  if (s.structure_version() == structure && !reorder && !entries.empty()) return;
+  regather = false;
   reorder = false;
   ++stats.gathered;
-  structure = s.structure_version();
   world_objs.clear();
   for (Object* root : s.roots()) collect_world(root, world_objs);
   sort_world(world_objs);
-  canvas_order(s, canvas_objs);
-
-  old_entries.swap(entries);
-  entries.clear();
+  std::vector<std::unique_ptr<Entry>>& kept = old_entries;
+  kept.clear();
+  kept.swap(world);
   size_t next = 0;  // the old entries are matched in order, looking a little ahead
+  constexpr size_t kLookAhead = 16;
+  for (const Object* o : world_objs) {
+    bool found = false;
+    for (size_t k = next; k < kept.size() && k < next + kLookAhead; ++k) {
+      Entry* e = kept[k].get();
+      if (e && e->obj == o) {
+        world.push_back(std::move(kept[k]));
+        next = k + 1;
+        found = true;
+        break;
+      }
+    }
+    if (!found) world.push_back(reuse(o, Entry::World, 0));
+  }
+  // What went, or comes elsewhere now, leaves its pixels to be drawn again.
+  for (auto& e : kept)
+    if (e) {
+      damage.add(e->bounds);
+      e->listed = false;
+      spare.push_back(std::move(e));
+    }
+  kept.clear();
+  grid.reset(view.out_w, view.out_h);
+  entry_of.assign(s.objects().size(), nullptr);
+  for (auto& e : world) {
+    e->key_layer = e->obj->layer;
+    e->key_order = e->obj->order;
+    e->key_index = e->obj->scene_index;
+    e->gx0 = e->gy0 = 0;
+    e->gx1 = e->gy1 = -1;
+    grid.place(*e);
+    if (size_t(e->key_index) < entry_of.size()) entry_of[size_t(e->key_index)] = e.get();
+  }
+  gather_overlay(s);
+}
+
+// The canvas, the focus ring (two frames) and the advert placeholders, over the world.
+void Renderer::Impl::gather_overlay(const Scene& s) {
+  canvas_order(s, canvas_objs);
+  old_entries.swap(overlay);
+  overlay.clear();
+  size_t next = 0;
   constexpr size_t kLookAhead = 16;
   auto take = [&](const Object* o, Entry::Kind kind, int part) {
     for (size_t k = next; k < old_entries.size() && k < next + kLookAhead; ++k) {
       Entry* e = old_entries[k].get();
       if (e && e->obj == o && e->kind == kind && e->part == part) {
-        entries.push_back(std::move(old_entries[k]));
+        overlay.push_back(std::move(old_entries[k]));
         next = k + 1;
         return;
       }
     }
-    std::unique_ptr<Entry> e;
-    if (!spare.empty()) {
-      e = std::move(spare.back());
-      spare.pop_back();
-    } else {
-      e = std::make_unique<Entry>();
-    }
-    e->kind = kind;
-    e->obj = o;
-    e->part = part;
-    e->worked_out = false;
-    e->ncmd = 0;
-    e->bounds = {0, 0, 0, 0};
-    e->text = nullptr;
-    entries.push_back(std::move(e));
+    overlay.push_back(reuse(o, kind, part));
   };
-  for (const Object* o : world_objs) take(o, Entry::World, 0);
   for (const Object* o : canvas_objs) take(o, Entry::Canvas, 0);
-  // Over the canvas: the focus ring (two frames), then the advert placeholders.
   for (Entry::Kind kind : {Entry::Focus, Entry::Advert})
     for (int part = 0; part < 2; ++part) take(nullptr, kind, part);
-  // What went, or comes elsewhere now, leaves its pixels to be drawn again.
   for (auto& e : old_entries)
     if (e) {
       damage.add(e->bounds);
+      e->listed = false;
       spare.push_back(std::move(e));
     }
   old_entries.clear();
-  bounds.resize(entries.size());
-  for (size_t k = 0; k < entries.size(); ++k) bounds[k] = entries[k]->bounds;
 }
 
-// Works out again the entries whose objects changed and marks where they were and are.
-void Renderer::Impl::refresh(const AdDisplay& ads, const Object* focus) {
+Entry* Renderer::Impl::world_entry(const Object* o) const {
+  size_t i = size_t(o->scene_index);
+  return i < entry_of.size() ? entry_of[i] : nullptr;
+}
+
+void Renderer::Impl::touch(Entry& e) {
+  if (e.touched) return;
+  e.touched = true;
+  touched.push_back(&e);
+}
+
+// o has come into the world: its entry goes where it draws.
+void Renderer::Impl::add_world(const Object* o) {
+  std::unique_ptr<Entry> made = reuse(o, Entry::World, 0);
+  Entry* e = made.get();
+  auto at = std::lower_bound(world.begin(), world.end(), e,
+                             [](const std::unique_ptr<Entry>& a, const Entry* b) { return render::drawn_before(a.get(), b); });
+  world.insert(at, std::move(made));
+  size_t i = size_t(o->scene_index);
+  if (i >= entry_of.size()) entry_of.resize(i + 1, nullptr);
+  entry_of[i] = e;
+  touch(*e);
+}
+
+// Its object has left the world: its pixels are drawn again without it.
+void Renderer::Impl::remove_world(Entry& e) {
+  damage.add(e.bounds);
+  grid.remove(e);
+  size_t i = size_t(e.key_index);
+  if (i < entry_of.size() && entry_of[i] == &e) entry_of[i] = nullptr;
+  auto at = std::lower_bound(world.begin(), world.end(), &e,
+                             [](const std::unique_ptr<Entry>& a, const Entry* b) { return render::drawn_before(a.get(), b); });
+  if (at == world.end() || at->get() != &e)
+    at = std::find_if(world.begin(), world.end(), [&](const std::unique_ptr<Entry>& p) { return p.get() == &e; });
+  if (at == world.end()) return;
+  e.listed = false;
+  spare.push_back(std::move(*at));
+  world.erase(at);
+}
+
+// o and what is under it may have come, gone or moved in the tree.
+void Renderer::Impl::sync_tree(const Scene& s, const Object* o) {
+  Entry* e = world_entry(o);
+  bool in = in_world(s, o);
+  if (in && !e) add_world(o);
+  else if (!in && e) remove_world(*e);
+  else if (e) touch(*e);
+  for (const Object* c : o->children()) sync_tree(s, c);
+}
+
+// Reads what the scene noted since the last frame; false if it cannot be followed (the lists are
+// then gathered whole).
+bool Renderer::Impl::follow_changes(const Scene& s) {
+  uint64_t end = s.changes_end();
+  if (!s.changes_kept(read_at)) return false;
+  bool tree = false;
+  for (uint64_t at = read_at; at < end; ++at) {
+    const Scene::Change& c = s.change(at);
+    if (!c.obj) return false;
+    if (c.tree) {
+      tree = true;
+      sync_tree(s, c.obj);
+    } else if (Entry* e = world_entry(c.obj)) {
+      touch(*e);
+    }
+  }
+  if (tree) gather_overlay(s);
+  return true;
+}
+
+// Works out again the entries whose objects changed (every world entry when `all`, else those
+// touched) and marks where they were and are.
+void Renderer::Impl::refresh(const AdDisplay& ads, const Object* focus, bool all) {
   bool ads_changed = ads.banner_visible != ads_seen.banner_visible ||
                      ads.interstitial_visible != ads_seen.interstitial_visible;
   ads_seen = ads;
@@ -227,44 +404,59 @@ void Renderer::Impl::refresh(const AdDisplay& ads, const Object* focus) {
   bool focus_changed = focus != focus_seen || std::memcmp(rect, focus_rect_seen, sizeof rect) != 0;
   focus_seen = focus;
   std::memcpy(focus_rect_seen, rect, sizeof rect);
-  for (size_t k = 0; k < entries.size(); ++k) {
-    Entry& e = *entries[k];
-    bool again = !e.worked_out || invalid;
-    if (e.kind == Entry::Advert) again |= ads_changed;
-    else if (e.kind == Entry::Focus) again |= focus_changed;
-    else if (layout.look_changed(*e.obj, e.kind == Entry::Canvas, e.look)) {
+  if (all) {
+    for (auto& e : world) refresh_entry(*e, ads, focus, ads_changed, focus_changed);
+  } else {
+    for (Entry* e : touched)
+      if (e->listed && e->kind == Entry::World) refresh_entry(*e, ads, focus, ads_changed, focus_changed);
+  }
+  for (Entry* e : touched) e->touched = false;
+  touched.clear();
+  for (auto& e : overlay) refresh_entry(*e, ads, focus, ads_changed, focus_changed);
+}
+
+void Renderer::Impl::refresh_entry(Entry& e, const AdDisplay& ads, const Object* focus, bool ads_changed,
+                                   bool focus_changed) {
+  bool again = !e.worked_out || invalid;
+  if (e.kind == Entry::Advert) {
+    again |= ads_changed;
+  } else if (e.kind == Entry::Focus) {
+    again |= focus_changed;
+  } else {
+    ++stats.looked;
+    if (layout.look_changed(*e.obj, e.kind == Entry::Canvas, e.look)) {
       again = true;
       if (e.worked_out && (e.obj->layer != e.drawn_layer || e.obj->order != e.drawn_order || e.obj->ui != e.drawn_ui))
         reorder = true;
     }
-    if (!again) {
-      if (e.text) e.text->last_frame = stats.frames;
-      continue;
-    }
-    int old_n = e.ncmd;
-    Cmd old[sizeof e.cmds / sizeof e.cmds[0]];
-    for (int i = 0; i < old_n; ++i) old[i] = e.cmds[i];
-    SDL_Rect old_bounds = e.bounds;
-    if (e.kind == Entry::World) layout.world(e, view);
-    else if (e.kind == Entry::Canvas) layout.canvas(e, view);
-    else if (e.kind == Entry::Focus) layout.focus(e, view, focus);
-    else layout.advert(e, view, ads);
-    SDL_Rect b{0, 0, 0, 0};
-    for (int i = 0; i < e.ncmd; ++i) b = render::unite(b, e.cmds[i].bounds);
-    e.bounds = b;
-    bounds[k] = b;
-    bool same = e.worked_out && old_n == e.ncmd;
-    for (int i = 0; same && i < e.ncmd; ++i) same = render::same_cmd(old[i], e.cmds[i]);
-    e.worked_out = true;
-    if (e.obj) {
-      e.drawn_layer = e.obj->layer;
-      e.drawn_order = e.obj->order;
-      e.drawn_ui = e.obj->ui;
-    }
-    if (same) continue;
-    damage.add(old_bounds);
-    damage.add(e.bounds);
   }
+  if (!again) {
+    if (e.text) e.text->last_frame = stats.frames;
+    return;
+  }
+  int old_n = e.ncmd;
+  Cmd old[sizeof e.cmds / sizeof e.cmds[0]];
+  for (int i = 0; i < old_n; ++i) old[i] = e.cmds[i];
+  SDL_Rect old_bounds = e.bounds;
+  if (e.kind == Entry::World) layout.world(e, view);
+  else if (e.kind == Entry::Canvas) layout.canvas(e, view);
+  else if (e.kind == Entry::Focus) layout.focus(e, view, focus);
+  else layout.advert(e, view, ads);
+  SDL_Rect b{0, 0, 0, 0};
+  for (int i = 0; i < e.ncmd; ++i) b = render::unite(b, e.cmds[i].bounds);
+  e.bounds = b;
+  if (e.kind == Entry::World) grid.place(e);
+  bool same = e.worked_out && old_n == e.ncmd;
+  for (int i = 0; same && i < e.ncmd; ++i) same = render::same_cmd(old[i], e.cmds[i]);
+  e.worked_out = true;
+  if (e.obj) {
+    e.drawn_layer = e.obj->layer;
+    e.drawn_ui = e.obj->ui;
+    e.drawn_order = e.obj->order;
+  }
+  if (same) return;
+  damage.add(old_bounds);
+  damage.add(e.bounds);
 }
 
 void Renderer::Impl::issue(const Cmd& c, const SDL_Rect& clip) {
@@ -291,8 +483,9 @@ void Renderer::Impl::issue(const Cmd& c, const SDL_Rect& clip) {
   else SDL_RenderCopyExF(r, t, nullptr, &c.dst, c.angle, c.has_centre ? &c.centre : nullptr, SDL_RendererFlip(c.flip));
 }
 
-// Draws everything that touches `area`, in order, clipped to it.
-void Renderer::Impl::paint(const SDL_Rect& area) {
+// Draws everything that touches `area`, in order, clipped to it: the whole world when `whole`,
+// else what the grid holds near it.
+void Renderer::Impl::paint(const SDL_Rect& area, bool whole) {
   SDL_Rect clip;
   bool bars = !(area.x >= view.rect.x && area.y >= view.rect.y && area.x + area.w <= view.rect.x + view.rect.w &&
                 area.y + area.h <= view.rect.y + view.rect.h);
@@ -307,11 +500,32 @@ void Renderer::Impl::paint(const SDL_Rect& area) {
   Color bg = view.background;
   SDL_SetRenderDrawColor(r, render::channel(bg.r), render::channel(bg.g), render::channel(bg.b), 255);
   SDL_RenderFillRect(r, &clip);
-  for (size_t k = 0; k < entries.size(); ++k) {
-    if (!render::intersects(bounds[k], clip)) continue;
-    const Entry& e = *entries[k];
+  auto draw_entry = [&](const Entry& e) {
+    if (!render::intersects(e.bounds, clip)) return;
     for (int i = 0; i < e.ncmd; ++i) issue(e.cmds[i], clip);
+  };
+  if (whole) {
+    for (auto& e : world) draw_entry(*e);
+  } else {
+    // The clip lies on the screen, so in the grid.
+    if (++stamp == 0) {
+      for (auto& e : world) e->stamp = 0;
+      stamp = 1;
+    }
+    candidates.clear();
+    int x0 = clip.x / render::Grid::kCell, x1 = std::min(clip.x + clip.w - 1, grid.w - 1) / render::Grid::kCell;
+    int y0 = clip.y / render::Grid::kCell, y1 = std::min(clip.y + clip.h - 1, grid.h - 1) / render::Grid::kCell;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        for (Entry* e : grid.cell(x, y)) {
+          if (e->stamp == stamp) continue;
+          e->stamp = stamp;
+          if (render::intersects(e->bounds, clip)) candidates.push_back(e);
+        }
+    std::sort(candidates.begin(), candidates.end(), render::drawn_before);
+    for (const Entry* e : candidates) draw_entry(*e);
   }
+  for (auto& e : overlay) draw_entry(*e);
 }
 
 void Renderer::Impl::draw(const Scene& s, const AdDisplay* ads_in, const Object* focus) {
@@ -321,17 +535,29 @@ void Renderer::Impl::draw(const Scene& s, const AdDisplay* ads_in, const Object*
   pictures.frame = stats.frames;
   layout.frame = stats.frames;
   stats.sprites = 0;
-  if (&s != scene) {
+  if (&s != scene || s.serial() != scene_serial) {
     // A new scene: nothing of the last one is kept but the pictures.
     texts.forget_objects();
-    for (auto& e : entries) spare.push_back(std::move(e));
-    entries.clear();
+    for (auto* list : {&world, &overlay})
+      for (auto& e : *list) {
+        e->listed = false;
+        spare.push_back(std::move(e));
+      }
+    world.clear();
+    overlay.clear();
+    entry_of.clear();
+    for (Entry* e : touched) e->touched = false;
+    touched.clear();
     scene = &s;
-    structure = ~0ull;
+    scene_serial = s.serial();
+    regather = true;
     invalid = true;
   }
+  s.watch_changes();
   take_view(s);
   if (!have_view || !(view == last_view) || !retained) invalid = true;
+  // Drawing everything anew also gathers everything anew: nothing is taken from the changes.
+  if (!retained || grid.w != view.out_w || grid.h != view.out_h) regather = true;
   // Copies go only between frames, and the entries that drew from them are worked out anew.
   if (pictures.trim()) invalid = true;
   damage.clear();
@@ -351,13 +577,21 @@ void Renderer::Impl::draw(const Scene& s, const AdDisplay* ads_in, const Object*
       invalid = true;
     }
   }
-  gather(s);
+  stats.looked = 0;
+  if (!regather && !follow_changes(s)) regather = true;
+  bool look_all = invalid;
+  if (regather) {
+    gather(s);
+    look_all = true;
+  }
+  read_at = s.changes_end();
+  s.changes_read(read_at);
   const Object* f = focus && focus->exists() ? focus : nullptr;
-  refresh(ads, f);
+  refresh(ads, f, look_all);
   if (reorder) {
     // A layer or an order changed: the lists in their new order, and what is new in them.
     gather(s);
-    refresh(ads, f);
+    refresh(ads, f, true);
   }
   SDL_Rect all = screen();
   damage.settle(all);
@@ -365,12 +599,12 @@ void Renderer::Impl::draw(const Scene& s, const AdDisplay* ads_in, const Object*
   long long px = 0;
   changed.clear();
   if (damage.full) {
-    paint(all);
+    paint(all, true);
     px = render::area(all);
     changed.push_back({all.x, all.y, all.w, all.h});
   } else {
     for (const SDL_Rect& rc : damage.rects) {
-      paint(rc);
+      paint(rc, false);
       px += render::area(rc);
       changed.push_back({rc.x, rc.y, rc.w, rc.h});
     }
@@ -426,10 +660,11 @@ const std::vector<PixelRect>& Renderer::changed_rects() const { return impl_->ch
 
 void Renderer::forget_text() {
   impl_->texts.forget_objects();
-  for (auto& e : impl_->entries) {
-    e->worked_out = false;
-    e->text = nullptr;
-  }
+  for (auto* list : {&impl_->world, &impl_->overlay})
+    for (auto& e : *list) {
+      e->worked_out = false;
+      e->text = nullptr;
+    }
   impl_->invalid = true;
 }
 

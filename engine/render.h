@@ -46,7 +46,8 @@ struct RenderStats {
   long long sprites = 0;       // copies and fills drawn in the last frame
   long long damaged_px = 0;    // pixels drawn again in the last frame
   long long pictures_made = 0; // scaled, turned or mirrored copies made (software)
-  long long gathered = 0;      // times the scene's lists were gathered anew (objects came or went)
+  long long gathered = 0;      // times the scene's lists were gathered whole
+  long long looked = 0;        // entries whose objects were looked at in the last frame
   bool changed = true;         // the last frame's picture differs from the one before
 };
 

@@ -6,7 +6,16 @@
 // looks as it did last frame (same transform version, sprite, colour, size, text, press state) is
 // not worked out again. The pixels of the entries that changed, where they were and where they
 // are now, are the damage; only the damage is drawn again, everything that touches it in order,
-// clipped to it. What did not change costs nothing but the look at it.
+// clipped to it.
+//
+// The world (a level's pins, walls, pegs: most of the entries) is not looked at whole each frame.
+// The scene notes every object whose look or place may have changed and every change of its tree
+// (Scene::changes); each frame a renderer reads what was noted since its last, works out again
+// only the world entries of those objects, and adds or drops the entries of objects that came or
+// went. Only when it cannot follow (a new scene, too far behind, a change of nothing known, a new
+// draw order) does it gather its lists and look at every entry. The canvas, the focus ring and the
+// adverts are few and looked at every frame. The world's entries are kept in a grid of screen
+// cells, so that drawing a damaged rectangle visits only the entries that lie near it.
 //
 // Copies under a clip land on the same pixels as without one only when they are 1:1, so the
 // software renderer draws every scaled, turned or mirrored picture from a copy made once at that
@@ -198,6 +207,12 @@ struct Entry {
   int part = 0;                 // which of them
   Look look;
   bool worked_out = false;
+  bool listed = false;   // in the renderer's lists now
+  bool touched = false;  // world: to be looked at this frame
+  // World: where it stands in the draw order (layer, order, scene order) as it was put in.
+  int key_layer = 0, key_order = 0, key_index = 0;
+  int gx0 = 0, gy0 = 0, gx1 = -1, gy1 = -1;  // world: the grid cells it is in (none: gx1 < gx0)
+  uint32_t stamp = 0;  // the last paint that took it
   int drawn_layer = 0, drawn_order = 0;  // where it stood in the order it was gathered in
   bool drawn_ui = false;
   int ncmd = 0;
@@ -242,6 +257,24 @@ struct Layout {
   Cmd& add(Entry& e);
 };
 
+// World entries in the order they draw.
+inline bool drawn_before(const Entry* a, const Entry* b) {
+  if (a->key_layer != b->key_layer) return a->key_layer < b->key_layer;
+  if (a->key_order != b->key_order) return a->key_order < b->key_order;
+  return a->key_index < b->key_index;
+}
+
+// The world's entries by the screen cells their pixels touch.
+struct Grid {
+  static constexpr int kCell = 64;
+  int w = 0, h = 0, cols = 0, rows = 0;
+  std::vector<std::vector<Entry*>> cells;
+  void reset(int width, int height);  // every cell empty (the entries' cells are the caller's)
+  void place(Entry& e);               // in the cells of its bounds now
+  void remove(Entry& e);
+  std::vector<Entry*>& cell(int x, int y) { return cells[size_t(y) * size_t(cols) + size_t(x)]; }
+};
+
 // ---------------------------------------------------------------- damage
 
 // The window pixels to draw again: a few rectangles, merged when they come close.
@@ -281,15 +314,21 @@ struct Renderer::Impl {
   bool have_view = false;
   bool invalid = true;
 
-  // The scene's lists, gathered again only when its objects come or go (or are re-ordered).
+  // The scene's lists: gathered whole when the scene's changes cannot be followed, else kept up
+  // to date by them.
   const Scene* scene = nullptr;
-  uint64_t structure = ~0ull;
+  uint64_t scene_serial = 0;
+  uint64_t read_at = 0;  // the scene's changes read so far
+  bool regather = true;
   bool reorder = false;
   std::vector<Object*> world_objs, canvas_objs;
-  // World, then canvas, then the focus ring and the adverts; their bounds beside them, packed
-  // for the paint's look at every entry. Entries that go wait in `spare` to be used again.
-  std::vector<std::unique_ptr<render::Entry>> entries, old_entries, spare;
-  std::vector<SDL_Rect> bounds;
+  // The world in draw order; the canvas, then the focus ring and the adverts. Entries that go
+  // wait in `spare` to be used again.
+  std::vector<std::unique_ptr<render::Entry>> world, overlay, old_entries, spare;
+  std::vector<render::Entry*> entry_of;  // world entries by their object's scene_index
+  std::vector<render::Entry*> touched, candidates;
+  render::Grid grid;
+  uint32_t stamp = 0;
   AdDisplay ads_seen;
   const Object* focus_seen = nullptr;
   float focus_rect_seen[4] = {0, 0, 0, 0};
@@ -302,8 +341,17 @@ struct Renderer::Impl {
  private:
   void take_view(const Scene& s);
   void gather(const Scene& s);
-  void refresh(const AdDisplay& ads, const Object* focus);
-  void paint(const SDL_Rect& area);
+  void gather_overlay(const Scene& s);
+  bool follow_changes(const Scene& s);
+  void sync_tree(const Scene& s, const Object* o);
+  render::Entry* world_entry(const Object* o) const;
+  void add_world(const Object* o);
+  void remove_world(render::Entry& e);
+  void touch(render::Entry& e);
+  std::unique_ptr<render::Entry> reuse(const Object* o, render::Entry::Kind kind, int part);
+  void refresh(const AdDisplay& ads, const Object* focus, bool all);
+  void refresh_entry(render::Entry& e, const AdDisplay& ads, const Object* focus, bool ads_changed, bool focus_changed);
+  void paint(const SDL_Rect& area, bool whole);
   void issue(const render::Cmd& c, const SDL_Rect& clip);
   SDL_Rect screen() const { return {0, 0, view.out_w, view.out_h}; }
 };

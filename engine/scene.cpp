@@ -21,6 +21,30 @@ namespace pf {
 
 Scene::~Scene() = default;
 
+uint64_t Scene::next_serial() {
+  static uint64_t n = 0;
+  return ++n;
+}
+
+void Scene::watch_changes() const {
+  if (changes_.empty()) changes_.resize(kChanges, Change{nullptr, true});
+}
+
+void Scene::note_change(Object* o, bool tree) {
+  if (changes_.empty()) return;
+  if (o && o->change_seq_ > 0) {
+    uint64_t at = o->change_seq_ - 1;
+    if (at >= changes_read_ && changes_kept(at)) {
+      // Still to be read by everyone: noted already.
+      if (tree) changes_[at % kChanges].tree = true;
+      return;
+    }
+  }
+  changes_[changes_end_ % kChanges] = {o, tree};
+  ++changes_end_;
+  if (o) o->change_seq_ = changes_end_;
+}
+
 void Material::set_bounciness(float b) {
   if (b == bounciness) return;
   bounciness = b;
@@ -90,7 +114,7 @@ Object* Scene::create_object(Object* parent) {
   o->scene_index = int(objects_.size()) - 1;
   if (parent) {
     parent->attach(o);
-    o->ui = parent->ui;
+    o->set_ui(parent->ui);
   } else if (!detached_) {
     roots_.push_back(o);
   }
@@ -105,7 +129,7 @@ void Scene::recycle(Object& root) {
 }
 
 void Scene::relink(Object& root, Object* parent) {
-  structure_changed();
+  structure_changed(&root);
   if (parent) {
     parent->attach(&root);
   } else {
@@ -326,7 +350,7 @@ void revive(Scene& scene, Scene::Pool& p, Object& root, Object* parent) {
     }
   }
   scene.relink(root, parent);
-  root.ui = parent ? parent->ui : root.ui;
+  if (parent) root.set_ui(parent->ui);
 }
 
 }  // namespace

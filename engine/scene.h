@@ -1,6 +1,8 @@
 // A scene: the objects and components of one level or menu, its object templates and its shared
 // collider materials. Scenes are built from JSON scene files (see scenes/README.md).
 #pragma once
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -95,14 +97,42 @@ class Scene {
   // Components that have not started yet, in scene order (the frame's start step walks only these).
   std::vector<Component*>& unstarted() { return unstarted_; }
   void add_template(Template t) { templates_[t.name] = std::move(t); }
-  std::vector<Object*>& roots_mut() {
-    structure_changed();
+  // `about`: the object that comes or goes as a root (nullptr: not known).
+  std::vector<Object*>& roots_mut(Object* about = nullptr) {
+    structure_changed(about);
     return roots_;
   }
   // Changes whenever objects come, go, change parents or are switched on or off (so that drawing
   // gathers its lists again only then).
   uint64_t structure_version() const { return structure_version_; }
-  void structure_changed() { ++structure_version_; }
+  // `o`: the object whose place or presence changed, it and what is under it (nullptr: not known).
+  void structure_changed(Object* o = nullptr) {
+    ++structure_version_;
+    note_change(o, true);
+  }
+  // o's look (sprite, colour, size, draw order) or where it shows may have changed.
+  void look_changed(Object& o) { note_change(&o, false); }
+
+  // What changed, for drawing: once a renderer watches the scene, every look change and every
+  // change of the tree is noted here, in order, numbered from 0. The list is a ring of the last
+  // kChanges; a reader that fell further behind (or finds a change of nothing known) looks at
+  // everything again. An object noted and not yet read by anyone is not noted twice. Reading
+  // takes nothing away, so any number of renderers can follow the same scene.
+  struct Change {
+    const Object* obj;  // nullptr: not known what changed
+    bool tree;          // its presence or place: it and everything under it
+  };
+  static constexpr uint64_t kChanges = 4096;
+  void watch_changes() const;
+  bool changes_watched() const { return !changes_.empty(); }
+  uint64_t changes_end() const { return changes_end_; }
+  // Whether [from, changes_end()) is all still there.
+  bool changes_kept(uint64_t from) const { return from <= changes_end_ && changes_end_ - from <= kChanges; }
+  const Change& change(uint64_t at) const { return changes_[at % kChanges]; }
+  // A reader has read up to `at`.
+  void changes_read(uint64_t at) const { changes_read_ = std::max(changes_read_, at); }
+  // Told apart from any scene before it (a new scene may come at the address of the one that went).
+  uint64_t serial() const { return serial_; }
   // Changes whenever a component starts, is switched on or off or turns out to have no frame step
   // (so that the frame walks only the components with a step to run, and rebuilds that list
   // only then). Objects that come, go or are switched change structure_version() instead.
@@ -124,6 +154,12 @@ class Scene {
   bool detached_ = false;
   uint64_t structure_version_ = 0;
   uint64_t steps_version_ = 0;
+  void note_change(Object* o, bool tree);
+  mutable std::vector<Change> changes_;
+  uint64_t changes_end_ = 0;
+  mutable uint64_t changes_read_ = 0;  // the furthest any reader has read
+  uint64_t serial_ = next_serial();
+  static uint64_t next_serial();
 };
 
 // Loads a scene file; throws SceneError naming the file, object and field.

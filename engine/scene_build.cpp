@@ -214,21 +214,22 @@ struct Builder::Impl {
       case Key::Scale: o.set_local_scale(parse_vec3(v, 1)); break;
       case Key::Sprite:
         if (!v.is_string()) throw std::invalid_argument("expected sprite name");
-        o.sprite.name = v.get<std::string>();
+        o.set_sprite(v.get<std::string>());
         break;
-      case Key::Color: o.color = parse_color(v); break;
+      case Key::Color: o.set_color(parse_color(v)); break;
       case Key::Size: {
         Vec3 s = parse_vec3(v);
-        o.size = {s.x, s.y};
+        o.set_size({s.x, s.y});
         break;
       }
       case Key::Layer:
       case Key::Order:
         if (!v.is_number_integer()) throw std::invalid_argument("expected integer");
-        (key == Key::Layer ? o.layer : o.order) = json_int32(v);
+        if (key == Key::Layer) o.set_layer(json_int32(v));
+        else o.set_order(json_int32(v));
         break;
       case Key::Ui:
-        o.ui = json_boolean(v);
+        o.set_ui(json_boolean(v));
         break;
       case Key::Modal:
         o.modal = json_boolean(v);

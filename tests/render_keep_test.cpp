@@ -34,10 +34,17 @@ struct Fiddle : Component {
     if (Object* o = find("spinner")) o->rotate_local_z(7.3f);                           // turns
     if (Object* o = find("drifter")) o->set_position({-4.0f + 0.11f * float(n), 1, 0});  // moves
     if (n == 10) find("blinker")->set_active(false);                                    // goes
+    if (n == 12) find("tinted")->set_size({0.8f, 1.6f});                                // another size
+    if (n == 15) find("high")->set_layer(0);                                            // still over: made later
+    if (n == 18) find("low")->set_order(2);                                             // over it now
+    if (n == 22) find("group")->set_active(false);                                      // goes with its children
+    if (n == 28) find("group")->set_active(true);
+    if (n == 33) find("group")->set_local_position({1, 4, 0});                          // its children move
+    if (n == 38) find("group/g2")->set_parent(nullptr);                                 // a root of its own
     if (n == 20) find("blinker")->set_active(true);                                     // comes back
-    if (n == 25) find("low")->layer = 5;                                                // over the other now
-    if (n == 30) find("tinted")->color = {0.2f, 0.9f, 0.3f, 0.5f};                      // colour and alpha
-    if (n == 35) find("tinted")->sprite.name = "peg_red";                               // another picture
+    if (n == 25) find("low")->set_layer(5);                                             // over the other now
+    if (n == 30) find("tinted")->set_color({0.2f, 0.9f, 0.3f, 0.5f});                    // colour and alpha
+    if (n == 35) find("tinted")->set_sprite("peg_red");                                 // another picture
     if (n == 40) find("Canvas/label")->text->set("forty");                              // a new text
     if (n == 45) find("Canvas/button")->button->pressed = true;                         // pressed look
     if (n == 50) find("Canvas/button")->button->pressed = false;
@@ -47,6 +54,8 @@ struct Fiddle : Component {
     if (n == 70) find("Canvas/label")->set_local_euler({0, 0, 20});                     // a turned text
     if (n == 75) find("Main Camera")->set_position({0.5f, 0, -10});                     // the view moves
     if (n == 80) find("Main Camera")->camera->background = {0.3f, 0.1f, 0.1f, 1};
+    if (n == 84) find("blinker")->set_ui(true);                                         // off to the canvas
+    if (n == 87) find("blinker")->set_ui(false);                                        // and back
   }
 };
 PF_REGISTER(Fiddle, nullptr);
@@ -61,6 +70,9 @@ const char* kFiddleScene = R"({"objects": [
   {"name": "high", "pos": [0.8, -2.5], "size": [2, 2], "sprite": "white", "color": "#0000FF", "layer": 1},
   {"name": "tinted", "pos": [3, -3], "size": [1.2, 1.2], "sprite": "pin"},
   {"name": "mirrored", "pos": [-3, -3], "size": [1.5, 1.5], "sprite": "ball"},
+  {"name": "group", "pos": [3, 4], "children": [
+    {"name": "g1", "pos": [-0.6, 0], "size": [1, 1], "sprite": "peg_yellow"},
+    {"name": "g2", "pos": [0.6, 0], "size": [1, 1], "sprite": "white", "color": "#FFAA00"}]},
   {"name": "fiddler", "components": [{"type": "Fiddle"}]},
   {"name": "Canvas", "ui": true, "children": [
     {"name": "label", "pos": [360, 1100], "size": [400, 60], "text": {"text": "ten", "size": 40}},
@@ -74,6 +86,7 @@ struct KeepCase {
   int frames;
   std::function<void(Engine&, int)> input;  // before frame f (from 1)
   int w = kRefW, h = kRefH;
+  int every = 1;  // the kept picture is drawn every so many frames only: it must catch up
 };
 
 class KeptPictureTest : public test::EngineTest {
@@ -94,10 +107,18 @@ std::vector<KeepCase> keep_cases() {
        nullptr},
       {"every kind of change, letterboxed", [](test::EngineTest& t) { static_cast<KeptPictureTest&>(t).open_text(kFiddleScene); },
        90, nullptr, 500, 1100},
+      {"every kind of change, drawn every 7th frame",
+       [](test::EngineTest& t) { static_cast<KeptPictureTest&>(t).open_text(kFiddleScene); }, 90, nullptr, kRefW, kRefH, 7},
       {"level 1 launched", [](test::EngineTest& t) { ASSERT_TRUE(static_cast<KeptPictureTest&>(t).load("level1")); }, 150,
        [](Engine& e, int f) {
          if (f == 2) e.input().push_click(e.scene()->find("Canvas/Launch"));
        }},
+      {"level 1 launched, drawn every 3rd frame",
+       [](test::EngineTest& t) { ASSERT_TRUE(static_cast<KeptPictureTest&>(t).load("level1")); }, 150,
+       [](Engine& e, int f) {
+         if (f == 2) e.input().push_click(e.scene()->find("Canvas/Launch"));
+       },
+       kRefW, kRefH, 3},
       {"level 16's turning bars", [](test::EngineTest& t) { ASSERT_TRUE(static_cast<KeptPictureTest&>(t).load("level16")); },
        60, nullptr},
       {"the hub, a chapter opened, the focus ring walked",
@@ -123,17 +144,19 @@ TEST_F(KeptPictureTest, IsTheWholePictureEveryFrame) {
     c.open(*this);
     if (HasFatalFailure()) return;
     auto ads = desktop_services();
+    int f = 1;
     engine->render = [&] {
       const Object* focus = engine->router().focused();
-      kept->draw(*engine->scene(), &ads->ads().display(), focus);
+      if (f % c.every == 0) kept->draw(*engine->scene(), &ads->ads().display(), focus);
       whole->draw(*engine->scene(), &ads->ads().display(), focus);
     };
     int bad_frames = 0, focused_frames = 0;
-    for (int f = 1; f <= c.frames; ++f) {
+    for (; f <= c.frames; ++f) {
       if (c.input) c.input(*engine, f);
       engine->set_real_dt(1.0f / 60.0f);
       engine->frame();
       focused_frames += engine->router().focused() != nullptr;
+      if (f % c.every != 0) continue;
       long long d = kept->differing_pixels(*whole);
       ASSERT_GE(d, 0);
       if (d > 0 && bad_frames++ < 3) {
@@ -169,6 +192,48 @@ TEST_F(KeptPictureTest, AStillSceneDrawsNothingAndAMovingOneLittle) {
   obj("a").set_position({-2.2f, 0, 0});  // moved to where it is: nothing to draw
   r->draw(*engine->scene());
   EXPECT_EQ(r->stats().damaged_px, 0);
+}
+
+// Renderers follow a scene's changes each at its own pace, and one that fell too far behind them
+// gathers everything again; a still frame looks at no object, a moved one at that one only.
+TEST_F(KeptPictureTest, RenderersFollowTheSceneEachAtItsOwnPace) {
+  std::string j = R"({"objects": [{"name": "Main Camera", "pos": [0, 0, -10], "camera": {"size": 8}})";
+  for (int i = 0; i < 60; ++i)
+    j += R"(, {"name": "p)" + std::to_string(i) + R"(", "pos": [)" + std::to_string(-6 + (i % 10) * 1.3) + ", " +
+         std::to_string(-5 + (i / 10) * 1.8) + R"(], "size": [0.8, 0.8], "sprite": "pin"})";
+  open(j + "]}");
+  std::string err;
+  auto every = Renderer::offscreen(kRefW, kRefH, &err);
+  auto seldom = Renderer::offscreen(kRefW, kRefH, &err);
+  auto whole = Renderer::offscreen(kRefW, kRefH, &err);
+  ASSERT_TRUE(every && seldom && whole) << err;
+  whole->keep_picture(false);
+  Scene& s = *engine->scene();
+  every->draw(s);
+  seldom->draw(s);
+  every->draw(s);
+  EXPECT_EQ(every->stats().looked, 0) << "nothing changed";
+  obj("p7").set_position({0.3f, 0.2f, 0});
+  every->draw(s);
+  EXPECT_EQ(every->stats().looked, 1) << "only what moved";
+  // Each frame every pin turns: 60 changes a frame, read by `every` and not by `seldom`.
+  struct Step {
+    int frames;
+    bool beyond;  // seldom falls further behind than the scene keeps changes
+  } steps[] = {{5, false}, {int(Scene::kChanges / 60) + 2, true}, {3, false}};
+  for (const Step& st : steps) {
+    long long gathered = seldom->stats().gathered, every_gathered = every->stats().gathered;
+    for (int f = 0; f < st.frames; ++f) {
+      for (int i = 0; i < 60; ++i) obj("p" + std::to_string(i)).rotate_local_z(4.5f);
+      every->draw(s);
+    }
+    seldom->draw(s);
+    whole->draw(s);
+    EXPECT_EQ(seldom->differing_pixels(*whole), 0) << st.frames << " frames behind";
+    EXPECT_EQ(every->differing_pixels(*whole), 0);
+    EXPECT_EQ(seldom->stats().gathered - gathered, st.beyond ? 1 : 0) << st.frames << " frames behind";
+    EXPECT_EQ(every->stats().gathered, every_gathered) << "the other renderer kept up";
+  }
 }
 
 // The software renderer blends tinted copies with a loop of its own: it must give SDL's pixels.

@@ -11,7 +11,7 @@ constexpr float kOn = 0.5f;
 }  // namespace
 
 void Uimanagertolvistar::picture(const Sprite& s) {
-  if (musicbtn1) musicbtn1->sprite = s;
+  if (musicbtn1) musicbtn1->set_sprite(s);
 }
 
 void Uimanagertolvistar::start() {

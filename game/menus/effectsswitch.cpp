@@ -8,7 +8,7 @@ namespace pf {
 
 void effectsswitch::apply(bool effects_on) {
   set_effects_volume(effects_on ? 1.0f : 0.0f);
-  if (button) button->sprite = effects_on ? on : off;
+  if (button) button->set_sprite(effects_on ? on : off);
 }
 
 void effectsswitch::start() { apply(store().get_int(kEffectsOffKey) != 1); }

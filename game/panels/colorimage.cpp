@@ -9,7 +9,7 @@ void colorimage::start() { startTime = game_clock(); }
 
 void colorimage::update() {
   float green = ((game_clock() - startTime) / duration) * frame_time();
-  object().color = {255, green, 255, 255};
+  object().set_color({255, green, 255, 255});
 }
 
 PF_REGISTER(colorimage, [](TypeBuilder<colorimage>& t) {

@@ -15,7 +15,7 @@ void mahv::start() {
 void mahv::update() {
   float t = std::clamp(((game_clock() - startTime) / duration) * frame_time(), 0.0f, 1.0f);
   float s = 3 * t * t - 2 * t * t * t;
-  object().color = {1, 1, 1, 1 - s};
+  object().set_color({1, 1, 1, 1 - s});
   // Asked again every frame; the first request, made at the first frame, is the one that counts.
   destroy(&object(), 5);
 }

@@ -26,7 +26,7 @@ void sidecolor::update() {
     float t = progress < 0 ? 0 : progress;
     const Color& a = m_colors[size_t(wrap(Index, n))];
     const Color& b = m_colors[size_t(wrap(nextIndex, n))];
-    object().color = {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+    object().set_color({a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t});
   } else {
     nextIndex = wrap(int64_t(Index) + 2, n);
     Index = wrap(int64_t(Index) + 1, n);

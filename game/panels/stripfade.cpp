@@ -25,7 +25,7 @@ void stripfade::update() {
     if (!p.object->exists()) continue;
     float d = std::fabs(p.card->position().x - centre);
     float k = d <= near ? 1 : d >= far || far <= near ? 0 : 1 - (d - near) / (far - near);
-    p.object->color.a = p.alpha * k;
+    p.object->set_color({p.object->color.r, p.object->color.g, p.object->color.b, p.alpha * k});
     if (p.object->text) p.object->text->color.a = p.text_alpha * k;
   }
 }

@@ -18,7 +18,7 @@ void set_carrier(Object* ss, bool on) {
 
 void reach_goal(Object* ss, const Sprite& lover) {
   if (!ss) return;
-  ss->sprite = lover;
+  ss->set_sprite(lover);
   ss->set_local_euler({0, 0, 0});
   set_bounciness(ss, 0);
   set_kinematic(*ss, true);

@@ -27,7 +27,7 @@ void bounciess2::update() {
 
 void bounciess2::on_collision(Object& other) {
   if (other.tag == "pin") {
-    if (ss) ss->sprite = pins;
+    if (ss) ss->set_sprite(pins);
     audiobutton::Button2 = true;
   }
 }

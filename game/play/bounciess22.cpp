@@ -33,7 +33,7 @@ void bounciess22::update() {
 
 void bounciess22::peg(float points, const Template* popup) {
   UIManager::score = UIManager::score + points;
-  if (ss) ss->sprite = pins;
+  if (ss) ss->set_sprite(pins);
   audiobutton::Button9 = true;
   if (popup) {
     Vec3 p = object().position();
@@ -45,7 +45,7 @@ void bounciess22::peg(float points, const Template* popup) {
 void bounciess22::on_collision(Object& other) {
   const std::string& tag = other.tag;
   if (tag == "pin") {
-    if (ss) ss->sprite = pins;
+    if (ss) ss->set_sprite(pins);
     audiobutton::Button2 = true;
   }
   if (tag == "red") peg(10000, p10000);

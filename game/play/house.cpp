@@ -5,7 +5,7 @@
 namespace pf {
 
 void house::on_collision(Object& other) {
-  if (other.tag == "love" && ss) ss->sprite = lover;
+  if (other.tag == "love" && ss) ss->set_sprite(lover);
 }
 
 PF_REGISTER(house, [](TypeBuilder<house>& t) { t.field("ss", &house::ss).field("lover", &house::lover); });

@@ -28,8 +28,8 @@ void pegflash::update() {
   float k = seconds > 0 ? left_ / seconds : 0;  // 1 at the hit, 0 when over
   Object& o = object();
   o.set_local_scale(scale_ * (1 + swell * k));
-  o.color = {color_.r + (1 - color_.r) * k * 0.7f, color_.g + (1 - color_.g) * k * 0.7f,
-             color_.b + (1 - color_.b) * k * 0.7f, color_.a};
+  o.set_color({color_.r + (1 - color_.r) * k * 0.7f, color_.g + (1 - color_.g) * k * 0.7f,
+               color_.b + (1 - color_.b) * k * 0.7f, color_.a});
 }
 
 PF_REGISTER(pegflash, [](TypeBuilder<pegflash>& t) {

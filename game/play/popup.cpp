@@ -35,7 +35,7 @@ void popup::update() {
   }
   o.set_position(at);
   float left = life - age_;
-  o.color.a = fade > 0 && left < fade ? alpha_ * left / fade : alpha_;
+  o.set_color({o.color.r, o.color.g, o.color.b, fade > 0 && left < fade ? alpha_ * left / fade : alpha_});
 }
 
 PF_REGISTER(popup, [](TypeBuilder<popup>& t) {

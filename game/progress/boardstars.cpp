@@ -16,7 +16,7 @@ void boardstars::start() {
     int won = std::clamp(int(st.get_int(stars_key(int(i) + 1))), 0, 3);
     holder->set_active(won > 0);
     for (int k = 1; k <= 3; ++k)
-      if (Object* s = holder->find_child("s" + std::to_string(k))) s->sprite = k <= won ? earned : missed;
+      if (Object* s = holder->find_child("s" + std::to_string(k))) s->set_sprite(k <= won ? earned : missed);
   }
 }
 
