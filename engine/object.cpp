@@ -139,6 +139,7 @@ void Object::place_by_body(Vec3 p, const Quat* q) {
   local_pos_ = p;
   if (q) local_rot_ = *q;
   ++transform_version_;
+  look_touched();
   for (Object* c : children_) c->mark_transform_dirty();
 }
 
