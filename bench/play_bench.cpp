@@ -3,6 +3,7 @@
 // once the level has settled into play.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -90,21 +91,35 @@ void BM_Level1VersusRaw(benchmark::State& state) {
 }
 BENCHMARK(BM_Level1VersusRaw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Allocations over 1000 frames of play after a warm-up, drawing left out (see frame_bench.cpp).
+// Allocations over every frame of two rounds of the seven drops, drawing left out (see
+// frame_bench.cpp), after a warm-up that plays rounds until one in which no pool grew.
 void BM_Level1AllocationsPerFrame(benchmark::State& state) {
   Level lv;
-  for (int i = 0; i < kWarmUp; ++i) lv.frame();
+  size_t most_objects = 0;
+  auto news = [&] {
+    size_t n = lv.e->scene()->objects().size();
+    bool fresh = n > most_objects;
+    most_objects = std::max(most_objects, n);
+    return fresh;
+  };
+  news();
+  bool settled = false;
+  long long warm = bench::warm_up([&] { lv.frame(); }, news, kWarmUp, 40, settled);
   long long total = 0, frames = 0;
   for (auto _ : state) {
     long long before = bench::allocations();
-    for (int i = 0; i < 1000; ++i) lv.frame();
+    for (int i = 0; i < 2 * bench::kRound; ++i) lv.frame();
     total += bench::allocations() - before;
-    frames += 1000;
+    frames += 2 * bench::kRound;
   }
   state.counters["allocs_per_frame"] = double(total) / double(frames);
-  char line[160];
+  state.counters["warm_up_frames"] = double(warm);
+  char line[200];
   if (bench::counting())
-    std::snprintf(line, sizeof line, "level1 without drawing: %lld heap allocations (every malloc) over %lld frames of play", total, frames);
+    std::snprintf(line, sizeof line,
+                  "level1 without drawing: %lld heap allocations (every malloc) over %lld frames of play, after %lld "
+                  "frames of warm-up%s",
+                  total, frames, warm, settled ? "" : " (pools still growing)");
   else
     std::snprintf(line, sizeof line, "level1 without drawing: allocations not counted in this build");
   bench::summary("level1 allocations", line);

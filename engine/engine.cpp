@@ -127,15 +127,24 @@ void Engine::replace_scene(std::unique_ptr<Scene> s) {
 
 void Engine::awake_tree(Object& o) {
   if (!o.active()) return;
-  for (Component* c : std::vector<Component*>(o.components())) {
+  // Copies of the lists (awake() may change them), walked by index: a call from inside awake()
+  // puts its own above them and takes them off again.
+  size_t from = waking_components_.size();
+  waking_components_.insert(waking_components_.end(), o.components().begin(), o.components().end());
+  for (size_t i = from, n = waking_components_.size(); i < n; ++i) {
+    Component* c = waking_components_[i];
     if (!c->awoken && !c->removed) {
       c->awoken = true;
       c->awake();
     }
   }
+  waking_components_.resize(from);
   if (o.body || !o.colliders.empty()) physics_->add(o);
   if (!o.sound.empty() && effects_volume_ > 0) audio_->play(o.sound, o.sound_loop, &o);
-  for (Object* ch : std::vector<Object*>(o.children())) awake_tree(*ch);
+  size_t first = waking_children_.size();
+  waking_children_.insert(waking_children_.end(), o.children().begin(), o.children().end());
+  for (size_t i = first, n = waking_children_.size(); i < n; ++i) awake_tree(*waking_children_[i]);
+  waking_children_.resize(first);
 }
 
 void Engine::object_activated(Object& o) {

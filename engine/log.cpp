@@ -1,15 +1,22 @@
 #include "engine/log.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace pf {
 namespace {
+constexpr size_t kMaxKept = 10000;
 std::vector<std::string>& lines() {
-  static std::vector<std::string> l;
+  // Room for all it keeps from the start: a line in play (short ones fit in the string itself)
+  // then costs no allocation.
+  static std::vector<std::string> l = [] {
+    std::vector<std::string> v;
+    v.reserve(kMaxKept);
+    return v;
+  }();
   return l;
 }
 bool quiet = false;
-constexpr size_t kMaxKept = 10000;
 }  // namespace
 
 void log_line(const std::string& line) {
@@ -22,8 +29,9 @@ void log_line(const std::string& line) {
 }
 
 std::vector<std::string> take_log() {
-  std::vector<std::string> out;
-  out.swap(lines());
+  auto& l = lines();
+  std::vector<std::string> out(std::make_move_iterator(l.begin()), std::make_move_iterator(l.end()));
+  l.clear();  // its room stays
   return out;
 }
 

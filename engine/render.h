@@ -46,6 +46,7 @@ struct RenderStats {
   long long sprites = 0;       // copies and fills drawn in the last frame
   long long damaged_px = 0;    // pixels drawn again in the last frame
   long long pictures_made = 0; // scaled, turned or mirrored copies made (software)
+  long long sprite_copies = 0; // of them, copies of sprites (a text's are made anew with each new text)
   long long gathered = 0;      // times the scene's lists were gathered whole
   long long looked = 0;        // entries whose objects were looked at in the last frame
   bool changed = true;         // the last frame's picture differs from the one before

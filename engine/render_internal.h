@@ -116,7 +116,24 @@ struct Pictures {
   std::vector<Made> made;
   long long made_bytes = 0;
   long long made_count = 0;
+  long long sprite_copies = 0;  // of them, copies of sprites (not of texts)
   long long frame = 0;
+
+  // The turned copies of one picture at one size, mirror and turning point, by angle step. A
+  // picture seen at two angles turns: the rest of its angles are made a few a frame while it is
+  // drawn, so that once it has turned for a moment no new angle makes a copy (and allocates).
+  static constexpr int kTurnSteps = int(360.0 / kAngleStep + 0.5);
+  struct Turns {
+    uint32_t src;
+    int w, h, flip, cx, cy, twin;
+    int have;                    // angles made
+    int slot[kTurnSteps];        // index in `made`, -1: not made
+    long long bytes_each;        // the most a copy takes, for the budget
+  };
+  std::vector<Turns> turns;
+  std::vector<Uint32> scratch;  // a turned copy's pixels while it is made
+  long long filled_frame = -1;
+  int filled = 0;  // angles made ahead in frame `filled_frame`
 
   ~Pictures() { release(); }
   void release();  // every texture, before the renderer goes
@@ -135,6 +152,12 @@ struct Pictures {
   const Made* find_made(uint32_t src, int w, int h, int angle_steps, int flip, int cx, int cy, int twin);
   const Made* make(SDL_Texture* src, uint32_t src_id, int w, int h, int angle_steps, int flip, int cx, int cy, int twin,
                    bool opaque);
+  Turns& turns_of(uint32_t src, int w, int h, int flip, int cx, int cy, int twin);
+  Turns* find_turns(const Made& m);
+  // Makes a few more of the missing angles of `t` (whose picture is `src`), within the budget.
+  void fill(Turns& t, SDL_Texture* src);
+  // Takes copy i out of `made` (the last one takes its place).
+  void remove_made(size_t i);
 };
 
 // Blends `src` (w x h pixels, ARGB) tinted by `mod` onto `dst` at `at`, clipped, exactly as SDL's

@@ -69,6 +69,20 @@ bool all_opaque(SDL_Surface* s) {
 
 constexpr long long kMadeBudget = 24ll << 20;  // bytes of copies kept; the least used go first
 constexpr int kMaxTurnedSide = 256;           // bigger turned pictures are drawn as they are
+constexpr int kTurnsAheadPerFrame = 12;       // angles of turning pictures made ahead in one frame
+// A turning picture has all its angles made only while they take no more than this together.
+constexpr long long kTurnsBudget = kMadeBudget / 4;
+
+// Turned about (cx, cy) of a w x h rectangle, a picture stays within `reach` of that point; its
+// turned copies are made on a clear square of twice that (and a little) a side.
+int turned_pad(int w, int h, int cx, int cy) {
+  double reach = 0;
+  for (int corner = 0; corner < 4; ++corner) {
+    double dx = (corner & 1 ? w : 0) - cx, dy = (corner & 2 ? h : 0) - cy;
+    reach = std::max(reach, std::sqrt(dx * dx + dy * dy));
+  }
+  return int(std::ceil(reach)) + 2;
+}
 
 }  // namespace
 
@@ -76,6 +90,7 @@ void Pictures::release() {
   for (Made& m : made)
     if (m.tex) SDL_DestroyTexture(m.tex);
   made.clear();
+  turns.clear();
   made_bytes = 0;
   for (auto& [name, p] : sprites)
     if (p.tex) SDL_DestroyTexture(p.tex);
@@ -131,15 +146,47 @@ const Pictures::Made* Pictures::find_made(uint32_t src, int w, int h, int angle_
   return nullptr;
 }
 
+Pictures::Turns* Pictures::find_turns(const Made& m) {
+  if (m.angle_steps == 0 && m.flip == 0) return nullptr;
+  for (Turns& t : turns)
+    if (t.src == m.src && t.w == m.w && t.h == m.h && t.flip == m.flip && t.cx == m.cx && t.cy == m.cy && t.twin == m.twin)
+      return &t;
+  return nullptr;
+}
+
+Pictures::Turns& Pictures::turns_of(uint32_t src, int w, int h, int flip, int cx, int cy, int twin) {
+  for (Turns& t : turns)
+    if (t.src == src && t.w == w && t.h == h && t.flip == flip && t.cx == cx && t.cy == cy && t.twin == twin) return t;
+  Turns t{src, w, h, flip, cx, cy, twin, 0, {}, 0};
+  std::fill(std::begin(t.slot), std::end(t.slot), -1);
+  long long side = 2ll * turned_pad(w, h, cx, cy);
+  t.bytes_each = side * side * 4 * (twin ? 2 : 1) + 256;
+  turns.push_back(t);
+  return turns.back();
+}
+
+void Pictures::remove_made(size_t i) {
+  Made& m = made[i];
+  made_bytes -= m.bytes;
+  if (m.tex) SDL_DestroyTexture(m.tex);
+  if (Turns* t = find_turns(m)) {
+    t->slot[m.angle_steps] = -1;
+    --t->have;
+  }
+  size_t last = made.size() - 1;
+  if (i != last) {
+    if (Turns* t = find_turns(made[last])) t->slot[made[last].angle_steps] = int(i);
+    made[i] = std::move(made[last]);
+  }
+  made.pop_back();
+}
+
 bool Pictures::trim() {
   bool any = false;
   while (made_bytes > kMadeBudget && !made.empty()) {
     auto old = std::min_element(made.begin(), made.end(),
                                 [](const Made& a, const Made& b) { return a.last_frame < b.last_frame; });
-    made_bytes -= old->bytes;
-    if (old->tex) SDL_DestroyTexture(old->tex);
-    *old = std::move(made.back());
-    made.pop_back();
+    remove_made(size_t(old - made.begin()));
     any = true;
   }
   return any;
@@ -147,14 +194,27 @@ bool Pictures::trim() {
 
 void Pictures::forget(uint32_t id) {
   for (size_t i = 0; i < made.size();) {
-    if (made[i].src == id) {
-      made_bytes -= made[i].bytes;
-      if (made[i].tex) SDL_DestroyTexture(made[i].tex);
-      made[i] = std::move(made.back());
-      made.pop_back();
-    } else {
-      ++i;
-    }
+    if (made[i].src == id) remove_made(i);
+    else ++i;
+  }
+  turns.erase(std::remove_if(turns.begin(), turns.end(), [id](const Turns& t) { return t.src == id; }), turns.end());
+}
+
+void Pictures::fill(Turns& t, SDL_Texture* src) {
+  if (t.have < 2) return;  // seen at one angle only: it may never turn
+  int first = t.flip ? 0 : 1;  // unmirrored and unturned is a plain copy, not one of these
+  if (t.have >= kTurnSteps - first) return;
+  if (filled_frame != frame) {
+    filled_frame = frame;
+    filled = 0;
+  }
+  long long missing = kTurnSteps - first - t.have;
+  if (made_bytes + missing * t.bytes_each > kMadeBudget || (kTurnSteps - first) * t.bytes_each > kTurnsBudget) return;
+  for (int a = first; a < kTurnSteps && filled < kTurnsAheadPerFrame; ++a) {
+    if (t.slot[a] >= 0) continue;
+    Made& m = *const_cast<Made*>(make(src, t.src, t.w, t.h, a, t.flip, t.cx, t.cy, t.twin, false));
+    m.last_frame = frame - 1;  // not drawn yet: the first to go if the budget runs out
+    ++filled;
   }
 }
 
@@ -164,6 +224,8 @@ void Pictures::forget(uint32_t id) {
 const Pictures::Made* Pictures::make(SDL_Texture* src, uint32_t src_id, int w, int h, int angle_steps, int flip, int cx,
                                      int cy, int twin, bool opaque) {
   ++made_count;
+  if (src_id == white.id || std::any_of(sprites.begin(), sprites.end(), [&](const auto& kv) { return kv.second.id == src_id; }))
+    ++sprite_copies;
   Made m{src_id, w, h, angle_steps, flip, cx, cy, twin, nullptr, {0, 0}, w, h, 0, frame, false, {}};
   bool turned = angle_steps != 0 || flip != 0;
   SDL_Rect clip;
@@ -191,13 +253,7 @@ const Pictures::Made* Pictures::make(SDL_Texture* src, uint32_t src_id, int w, i
       }
     }
   } else {
-    // Turned about (cx, cy) of the w x h rectangle, it stays within `reach` of that point.
-    double reach = 0;
-    for (int corner = 0; corner < 4; ++corner) {
-      double dx = (corner & 1 ? w : 0) - cx, dy = (corner & 2 ? h : 0) - cy;
-      reach = std::max(reach, std::sqrt(dx * dx + dy * dy));
-    }
-    int pad = int(std::ceil(reach)) + 2;
+    int pad = turned_pad(w, h, cx, cy);
     int side = 2 * pad;
     SDL_Texture* big = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, side, side);
     if (big) {
@@ -211,7 +267,8 @@ const Pictures::Made* Pictures::make(SDL_Texture* src, uint32_t src_id, int w, i
       SDL_Point centre{cx, cy};
       SDL_RenderCopyEx(r, src, nullptr, &at, double(angle_steps) * kAngleStep, &centre, SDL_RendererFlip(flip));
       // Keep only the part that holds pixels.
-      std::vector<Uint32> px(size_t(side) * size_t(side));
+      std::vector<Uint32>& px = scratch;
+      px.resize(size_t(side) * size_t(side));
       SDL_Rect all{0, 0, side, side};
       int x0 = side, y0 = side, x1 = -1, y1 = -1;
       if (SDL_RenderReadPixels(r, &all, SDL_PIXELFORMAT_ARGB8888, px.data(), side * 4) == 0) {
@@ -251,6 +308,10 @@ const Pictures::Made* Pictures::make(SDL_Texture* src, uint32_t src_id, int w, i
   m.bytes = (long long)m.tw * m.th * 4 * (m.pixels.empty() ? 1 : 2) + 256;
   made_bytes += m.bytes;
   made.push_back(std::move(m));
+  if (Turns* t = find_turns(made.back())) {
+    t->slot[angle_steps] = int(made.size() - 1);
+    ++t->have;
+  }
   return &made.back();
 }
 
@@ -321,8 +382,14 @@ void Pictures::settle(Cmd& c, bool opaque_source) {
     c.bounds = {p.x + cx - rr, p.y + cy - rr, 2 * rr, 2 * rr};
     return;
   }
-  const Made* m = find_made(c.tex_id, p.w, p.h, int(steps), c.flip, cx, cy, twin);
-  if (!m) m = make(c.tex, c.tex_id, p.w, p.h, int(steps), c.flip, cx, cy, twin, false);
+  Turns& t = turns_of(c.tex_id, p.w, p.h, c.flip, cx, cy, twin);
+  const Made* m = nullptr;
+  if (t.slot[steps] >= 0) {
+    m = &made[size_t(t.slot[steps])];
+    made[size_t(t.slot[steps])].last_frame = frame;
+  } else {
+    m = make(c.tex, c.tex_id, p.w, p.h, int(steps), c.flip, cx, cy, twin, false);
+  }
   // Turned corners are see-through whatever the picture.
   c.blend = SDL_BLENDMODE_BLEND;
   if (m && m->tex) {
@@ -333,6 +400,7 @@ void Pictures::settle(Cmd& c, bool opaque_source) {
   } else {
     c.bounds = {0, 0, 0, 0};
   }
+  fill(t, c.tex);  // after: the copies move when more are made
 }
 
 }  // namespace pf::render

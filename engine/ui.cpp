@@ -60,7 +60,9 @@ void canvas_order(const Scene& s, std::vector<Object*>& out) {
     if (r->ui && visible(*r)) out.push_back(r);
   size_t n = out.size();
   if (n == 0) return;
-  std::stable_sort(out.begin(), out.end(), draws_before);
+  // A total order (scene order last): sort gives what a stable sort would, without the buffer a
+  // stable sort allocates.
+  std::sort(out.begin(), out.end(), draws_before);
   // Each canvas is expanded after the list of roots; the roots' list then goes.
   for (size_t i = 0; i < n; ++i) add_tree(out[i], out);
   out.erase(out.begin(), out.begin() + long(n));

@@ -282,5 +282,84 @@ TEST(TintedBlend, GivesWhatSdlGives) {
   }
 }
 
+// A picture seen at two angles has the rest of its angles made ahead, a few a frame. Whatever the
+// order they were made in and whatever went meanwhile (another picture's copies forgotten, which
+// moves the kept ones about), each angle must still draw its own copy.
+TEST(TurnedCopies, EachAngleKeepsItsOwnCopy) {
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_TRUE(target);
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+  ASSERT_TRUE(r);
+  std::mt19937 rng(11);
+  auto picture = [&](int w, int h) {
+    std::vector<Uint32> px(size_t(w) * h);
+    for (Uint32& p : px) p = rng() | 0x80000000u;  // no two angles alike
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+  };
+  SDL_Texture* spun = picture(21, 13);
+  SDL_Texture* other = picture(17, 9);
+  const int steps = render::Pictures::kTurnSteps;
+  // The copy an angle draws: where it lands and its pixels (a faded copy keeps them).
+  auto copy_at = [&](render::Pictures& p, SDL_Texture* t, uint32_t id, int step) {
+    render::Cmd c;
+    c.tex = t;
+    c.tex_id = id;
+    int w = 0, h = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+    c.dst = {20, 20, float(w), float(h)};
+    c.angle = step * render::kAngleStep;
+    c.mod = {255, 255, 255, 200};
+    p.settle(c, false);
+    std::vector<Uint32> out;
+    if (c.tint_px) out.assign(c.tint_px, c.tint_px + size_t(c.flat_dst.w) * c.flat_dst.h);
+    out.push_back(Uint32(c.flat_dst.x));
+    out.push_back(Uint32(c.flat_dst.y));
+    out.push_back(Uint32(c.flat_dst.w));
+    return out;
+  };
+
+  // Asked for one angle at a time, from the last: the copies as made on demand.
+  std::vector<std::vector<Uint32>> asked(static_cast<size_t>(steps));
+  {
+    render::Pictures p;
+    p.init(r);
+    uint32_t id = p.new_id();
+    for (int s = steps - 1; s >= 1; --s) {
+      ++p.frame;
+      asked[size_t(s)] = copy_at(p, spun, id, s);
+      ASSERT_GT(asked[size_t(s)].size(), 3u) << "angle " << s;
+    }
+  }
+
+  render::Pictures p;
+  p.init(r);
+  uint32_t spun_id = p.new_id(), other_id = p.new_id();
+  // Both turn: seen at two angles, then drawn at one while the rest are made.
+  copy_at(p, other, other_id, 4);
+  copy_at(p, other, other_id, 9);
+  copy_at(p, spun, spun_id, 30);
+  for (int f = 0; f < 2 * steps; ++f) {
+    ++p.frame;
+    copy_at(p, spun, spun_id, 31);
+    copy_at(p, other, other_id, 9);
+  }
+  long long made = p.made_count;
+  EXPECT_EQ(made, 2 * (steps - 1)) << "every angle but the upright one, once";
+  p.forget(other_id);
+  for (int s = 1; s < steps; ++s) {
+    ++p.frame;
+    EXPECT_EQ(copy_at(p, spun, spun_id, s), asked[size_t(s)]) << "angle " << s;
+  }
+  EXPECT_EQ(p.made_count, made) << "nothing made again";
+  p.release();
+  SDL_DestroyTexture(spun);
+  SDL_DestroyTexture(other);
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(target);
+}
+
 }  // namespace
 }  // namespace pf
