@@ -278,7 +278,7 @@ void Controls::frame(Engine& e, float real_dt) {
     if (reachable(*s, focus_)) ring_at_ = centre(*focus_);
     else focus_ = nullptr;
   }
-  if (!finger_down_ && steer() == 0) return;  // nothing held: nothing to do
+  if (!finger_down_ && (!steering_held() || steer() == 0)) return;  // nothing held: nothing to do
   update_finger(e);
   float dir = steer();
   if (!finger_down_ || dir == 0 || walking(*s)) return;

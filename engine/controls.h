@@ -81,6 +81,8 @@ class Controls {
   bool action_finger_ = false;  // the held action is a finger, not a button press
   bool key_left_ = false, key_right_ = false, pad_left_ = false, pad_right_ = false;
   float stick_x_ = 0, stick_y_ = 0;
+  // Something that steers is held (steer() may still be 0: both ways, or the stick at rest).
+  bool steering_held() const { return key_left_ || key_right_ || pad_left_ || pad_right_ || stick_x_ != 0; }
   int stick_step_x_ = 0, stick_step_y_ = 0;  // the stick's step already taken in a menu
   bool finger_down_ = false;
   float finger_x_ = 360;  // where the finger goes down: the middle, or where it was left

@@ -11,7 +11,6 @@
 namespace pf {
 
 namespace {
-Engine* g_current = nullptr;
 constexpr double kClockEpsilon = 1e-6;
 }  // namespace
 
@@ -20,7 +19,7 @@ void LogAudio::play(const std::string& sound, bool, const Object*) { log_line("s
 Engine::Engine(Store& store)
     : store_(store), physics_(std::make_unique<Physics>()), audio_(std::make_unique<LogAudio>()),
       services_(std::make_unique<Services>()) {
-  g_current = this;
+  current_ = this;
   routines_.reserve(256);
   new_routines_.reserve(64);
   destroy_now_.reserve(64);
@@ -30,11 +29,9 @@ Engine::Engine(Store& store)
 Engine::~Engine() {
   routines_.clear();
   scene_.reset();
-  if (g_current == this) g_current = nullptr;
+  if (current_ == this) current_ = nullptr;
 }
 
-Engine& Engine::current() { return *g_current; }
-bool Engine::exists() { return g_current != nullptr; }
 
 Services& Engine::services() { return *services_; }
 void Engine::set_services(std::unique_ptr<Services> s) { services_ = std::move(s); }
@@ -383,10 +380,11 @@ void run_step(Component* c, bool late) {
 }
 }  // namespace
 
-// Walks the list made when the scene last changed in a way that matters; each component is still
-// asked at its turn whether it runs, as the scene order would ask it. Once a step changes
-// something that matters (a component switched on further down, an object shown), the rest of
-// the walk goes through the scene order itself, so that it sees what the change brought in.
+// Walks the list made when the scene last changed in a way that matters. While the scene's
+// versions stay as they were, the list still says who runs: everything that decides it changes
+// one of them. Once a step changes something (a component switched on further down, an object
+// shown), the rest of the walk asks each component in the scene order at its turn, so that it
+// sees what the change brought in.
 void Engine::run_steps(StepList& list, bool late) {
   Scene& s = *scene_;
   const auto& comps = s.components();
@@ -400,11 +398,10 @@ void Engine::run_steps(StepList& list, bool late) {
   }
   for (size_t k = 0; k < list.at.size(); ++k) {
     size_t i = list.at[k];
-    Component* c = comps[i];
-    if (runs(c, late, v0)) run_step(c, late);
+    run_step(comps[i], late);
     if (s.structure_version() != v0 || s.steps_version() != v1) {
       for (++i; i < comps.size(); ++i) {
-        c = comps[i];
+        Component* c = comps[i];
         if (runs(c, late, s.structure_version())) run_step(c, late);
       }
       return;
@@ -490,24 +487,6 @@ void Engine::end_of_frame() {
 Object* main_camera() {
   Scene* s = Engine::current().scene();
   return s ? s->main_camera() : nullptr;
-}
-
-Vec2 world_to_screen(const Object& cam, Vec3 w) {
-  const Engine& e = Engine::current();
-  float size = cam.camera ? cam.camera->size : 10.0f;
-  float W = float(e.screen_w), H = float(e.screen_h);
-  float half_w = size * W / H;
-  Vec3 c = cam.position();
-  return {(w.x - c.x) / half_w * (W * 0.5f) + W * 0.5f, (w.y - c.y) / size * (H * 0.5f) + H * 0.5f};
-}
-
-Vec3 screen_to_world(const Object& cam, Vec2 p, float depth) {
-  const Engine& e = Engine::current();
-  float size = cam.camera ? cam.camera->size : 10.0f;
-  float W = float(e.screen_w), H = float(e.screen_h);
-  float half_w = size * W / H;
-  Vec3 c = cam.position();
-  return {c.x + (p.x - W * 0.5f) / (W * 0.5f) * half_w, c.y + (p.y - H * 0.5f) / (H * 0.5f) * size, depth};
 }
 
 }  // namespace pf

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio.h"
@@ -26,9 +27,9 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The engine the components talk to (the last one made).
-  static Engine& current();
-  static bool exists();
+  // The engine the components talk to (the last one made). Asked many times a frame: inline.
+  static Engine& current() { return *current_; }
+  static bool exists() { return current_ != nullptr; }
 
   // Opens scene NAME (a name under the scene folders, or a file path) now, replacing the current
   // scene; on failure the current scene stays and `error` says why.
@@ -89,6 +90,7 @@ class Engine {
   void object_deactivated(Object& o);
 
  private:
+  static inline Engine* current_ = nullptr;
   struct Routine {
     Component* owner;
     double due;
@@ -166,7 +168,7 @@ inline void destroy(Object* o, float delay = 0) { engine().destroy(o, delay); }
 inline Input& input() { return engine().input(); }
 inline int touch_count() { return engine().input().touch_count(); }
 inline const Touch& touch(int i) { return engine().input().touch(i); }
-inline bool key_down(const std::string& k) { return engine().input().key_down(k); }
+inline bool key_down(std::string_view k) { return engine().input().key_down(k); }
 inline float volume() { return engine().volume(); }
 inline void set_volume(float v) { engine().set_volume(v); }
 inline void set_effects_volume(float v) { engine().set_effects_volume(v); }
@@ -176,8 +178,24 @@ inline int screen_width() { return engine().screen_w; }
 
 // The scene's main camera (the first object with a camera) and its projection; screen points are
 // pixels with the origin at the bottom-left.
+// (Asked every frame by the follow camera and the pop-ups: inline.)
 Object* main_camera();
-Vec2 world_to_screen(const Object& camera, Vec3 world);
-Vec3 screen_to_world(const Object& camera, Vec2 screen, float depth = 0);
+inline Vec2 world_to_screen(const Object& cam, Vec3 w) {
+  const Engine& e = Engine::current();
+  float size = cam.camera ? cam.camera->size : 10.0f;
+  float W = float(e.screen_w), H = float(e.screen_h);
+  float half_w = size * W / H;
+  Vec3 c = cam.position();
+  return {(w.x - c.x) / half_w * (W * 0.5f) + W * 0.5f, (w.y - c.y) / size * (H * 0.5f) + H * 0.5f};
+}
+
+inline Vec3 screen_to_world(const Object& cam, Vec2 p, float depth = 0) {
+  const Engine& e = Engine::current();
+  float size = cam.camera ? cam.camera->size : 10.0f;
+  float W = float(e.screen_w), H = float(e.screen_h);
+  float half_w = size * W / H;
+  Vec3 c = cam.position();
+  return {c.x + (p.x - W * 0.5f) / (W * 0.5f) * half_w, c.y + (p.y - H * 0.5f) / (H * 0.5f) * size, depth};
+}
 
 }  // namespace pf

@@ -9,6 +9,11 @@ void Input::push_key(const std::string& key) { keys_pending_.push_back(key); }
 void Input::push_click(Object* button) { clicks_pending_.push_back(button); }
 
 void Input::step(std::vector<Object*>& clicked) {
+  // Nothing held and nothing queued: nothing changes (most frames of play).
+  if (touches_.empty() && events_.empty() && keys_.empty() && keys_pending_.empty() && clicks_pending_.empty()) {
+    clicked.clear();
+    return;
+  }
   // Touches that ended or were cancelled last frame are gone; the rest stand still unless moved.
   touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
                                 [](const Touch& t) {
@@ -73,7 +78,7 @@ void Input::clear() {
                 events_.end());
 }
 
-bool Input::key_down(const std::string& key) const {
+bool Input::key_listed(std::string_view key) const {
   for (auto& k : keys_)
     if (k.size() == key.size() && std::equal(k.begin(), k.end(), key.begin(), [](char a, char b) {
           return (a | 0x20) == (b | 0x20);

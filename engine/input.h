@@ -2,6 +2,7 @@
 // is touch 0; headless, the console feeds the same queue.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/math.h"
@@ -35,9 +36,11 @@ class Input {
   int touch_count() const { return int(touches_.size()); }
   const Touch& touch(int i) const { return touches_[size_t(i)]; }
   const std::vector<Touch>& touches() const { return touches_; }
-  bool key_down(const std::string& key) const;
+  // Case-blind. Asked every frame by some steps, seldom with a key down.
+  bool key_down(std::string_view key) const { return !keys_.empty() && key_listed(key); }
 
  private:
+  bool key_listed(std::string_view key) const;
   struct Event {
     int id;
     TouchPhase phase;

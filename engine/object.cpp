@@ -38,7 +38,9 @@ void Object::mark_destroyed() {
 
 // Kept up to date on every change, so that asking is free on the frame path.
 void Object::refresh_active() {
+  bool was = active_here_;
   active_here_ = active_self_ && !destroyed_ && (!parent_ || parent_->active_here_);
+  if (active_here_ != was) scene_->steps_changed();  // its components' steps come or go
   for (Object* c : children_) c->refresh_active();
 }
 
@@ -133,6 +135,14 @@ void Object::mark_transform_dirty() {
   for (Object* c : children_) c->mark_transform_dirty();
 }
 
+void Object::place_by_body(Vec3 p, const Quat* q) {
+  local_pos_ = p;
+  if (q) local_rot_ = *q;
+  ++transform_version_;
+  look_touched();
+  for (Object* c : children_) c->mark_transform_dirty();
+}
+
 void Object::set_local_position(Vec3 p) {
   local_pos_ = p;
   mark_transform_dirty();
@@ -156,8 +166,7 @@ Vec3 Object::lossy_scale() const {
 
 Quat Object::rotation() const { return parent_ ? parent_->rotation() * local_rot_ : local_rot_; }
 
-Vec3 Object::position() const {
-  if (!parent_) return local_pos_;
+Vec3 Object::world_position() const {
   Vec3 ps = parent_->lossy_scale();
   Vec3 scaled{local_pos_.x * ps.x, local_pos_.y * ps.y, local_pos_.z * (ps.z == 0 ? 1 : ps.z)};
   return parent_->position() + parent_->rotation().rotate(scaled);

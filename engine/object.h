@@ -124,7 +124,7 @@ class Object {
   void set_local_euler(Vec3 degrees) { set_local_rotation(Quat::euler(degrees)); }
   Vec3 local_scale() const { return local_scale_; }
   void set_local_scale(Vec3 s);
-  Vec3 position() const;
+  Vec3 position() const { return parent_ ? world_position() : local_pos_; }
   void set_position(Vec3 p);
   Quat rotation() const;
   void set_rotation(Quat q);
@@ -185,6 +185,9 @@ class Object {
   Component* get(const std::string& type_name) const;
 
   // Engine-internal.
+  // The physics step puts a root object where its body went (q: its new turn, if it turned).
+  // The body is there already: nothing is noted for the next step.
+  void place_by_body(Vec3 p, const Quat* q);
   void attach(Object* child);
   void detach_from_parent();
   void mark_destroy_requested();
@@ -198,6 +201,7 @@ class Object {
   int scene_index = 0;  // creation order in the scene
 
  private:
+  Vec3 world_position() const;
   void mark_transform_dirty();
   void bump_transform_version();
   uint32_t transform_version_ = 0;

@@ -171,9 +171,11 @@ void Physics::step(float dt) {
     // Bodies at rest where we last left them need no transform work at all.
     if (p.x == m.pos.x && p.y == m.pos.y && a == m.angle && !o->transform_dirty) continue;
     Vec3 cur = o->position();
-    if (cur.x != p.x || cur.y != p.y) o->set_position({p.x, p.y, cur.z});
+    bool move = cur.x != p.x || cur.y != p.y;
     // A turn in the plane replaces the rotation; one that only matches what the object shows
     // (a wobble about y, say) leaves it alone.
+    bool turn = false;
+    Quat turned;
     if (!body->IsFixedRotation() && a != m.angle) {
       Quat q = o->local_rotation();
       bool plane_only = q.x == 0 && q.y == 0 && !o->parent();
@@ -182,8 +184,15 @@ void Physics::step(float dt) {
         b2Rot r = body->GetTransform().q;
         float half_c = std::sqrt(std::max(0.0f, (1 + r.c) * 0.5f));
         float half_s = std::copysign(std::sqrt(std::max(0.0f, (1 - r.c) * 0.5f)), r.s);
-        o->set_rotation(Quat{0, 0, half_s, half_c});
+        turned = Quat{0, 0, half_s, half_c};
+        turn = true;
       }
+    }
+    if (!o->parent()) {
+      if (move || turn) o->place_by_body(move ? Vec3{p.x, p.y, cur.z} : cur, turn ? &turned : nullptr);
+    } else {
+      if (move) o->set_position({p.x, p.y, cur.z});
+      if (turn) o->set_rotation(turned);
     }
     m.pos = p;
     m.angle = a;

@@ -117,7 +117,13 @@ template <class C>
 struct Registrar {
   Registrar(const std::string& name, void (*describe)(TypeBuilder<C>&)) {
     TypeInfo& t = Registry::get().add(name);
-    t.make = [] { return std::unique_ptr<Component>(new C()); };
+    t.make = [] {
+      auto c = std::unique_ptr<Component>(new C());
+      // A type that has no frame step (or late step) of its own is never given a turn for it.
+      c->has_update = !std::is_same_v<decltype(&C::update), void (Component::*)()>;
+      c->has_late_update = !std::is_same_v<decltype(&C::late_update), void (Component::*)()>;
+      return c;
+    };
     if constexpr (std::is_copy_assignable_v<C>)
       t.assign = [](Component& to, const Component& from) { static_cast<C&>(to) = static_cast<const C&>(from); };
     TypeBuilder<C> b(t);

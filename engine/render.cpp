@@ -284,6 +284,10 @@ void Renderer::Impl::gather(const Scene& s) {
     grid.place(*e);
     if (size_t(e->key_index) < entry_of.size()) entry_of[size_t(e->key_index)] = e.get();
   }
+  // Room for what moves into a cell, so that moving makes no allocation; and for a paint that
+  // takes every entry.
+  for (auto& c : grid.cells) c.reserve(c.size() + 16);
+  candidates.reserve(world.size());
   gather_overlay(s);
 }
 
@@ -405,7 +409,17 @@ void Renderer::Impl::refresh(const AdDisplay& ads, const Object* focus, bool all
   focus_seen = focus;
   std::memcpy(focus_rect_seen, rect, sizeof rect);
   if (all) {
+    if (invalid) {
+      // Everything is worked out again and lands anew in the grid.
+      grid.reset(view.out_w, view.out_h);
+      for (auto& e : world) {
+        e->gx0 = e->gy0 = 0;
+        e->gx1 = e->gy1 = -1;
+      }
+    }
     for (auto& e : world) refresh_entry(*e, ads, focus, ads_changed, focus_changed);
+    if (invalid)
+      for (auto& c : grid.cells) c.reserve(c.size() + 16);
   } else {
     for (Entry* e : touched)
       if (e->listed && e->kind == Entry::World) refresh_entry(*e, ads, focus, ads_changed, focus_changed);

@@ -46,7 +46,9 @@ struct Fiddle : Component {
     if (n == 30) find("tinted")->set_color({0.2f, 0.9f, 0.3f, 0.5f});                    // colour and alpha
     if (n == 35) find("tinted")->set_sprite("peg_red");                                 // another picture
     if (n == 40) find("Canvas/label")->text->set("forty");                              // a new text
+    if (n == 42) clone(*find("tinted"), {-1, -4, 0}, {}, find("group"))->name = "copy";  // made in play
     if (n == 45) find("Canvas/button")->button->pressed = true;                         // pressed look
+    if (n == 47) destroy(find("group/copy"));
     if (n == 50) find("Canvas/button")->button->pressed = false;
     if (n == 55) find("Canvas/button")->button->interactable = false;                   // greyed
     if (n == 60) find("mirrored")->set_local_scale({-1, 1, 1});                         // mirrored

@@ -9,9 +9,10 @@ void CameraMovement::start() { camera = object().camera ? &object() : nullptr; }
 
 void CameraMovement::late_update() {
   if (!player || !camera) return;
-  Vec2 s = world_to_screen(*camera, player->position());
+  Vec3 at = player->position();
+  Vec2 s = world_to_screen(*camera, at);
   screenPos = {s.x, s.y, 0};
-  if (screenPos.y >= float(screen_height() / 2)) move_to(player->position() + Vec3{0, 0, -10});
+  if (screenPos.y >= float(screen_height() / 2)) move_to(at + Vec3{0, 0, -10});
   if (screenPos.y <= 0) move_to({0, 0, -10});
 }
 

@@ -47,9 +47,12 @@ void UIManager::show_summary(Object* o) {
   o->text->set(buf, size_t(n) + m);
 }
 
-// Settled every frame, changed almost never: the string is written only when it differs.
+// Settled every frame, changed almost never: the string is written only when it differs (and
+// compared here, without a library call: it is a letter or two).
 void UIManager::set_mega(const char* m) {
-  if (Mega != m) Mega = m;
+  size_t i = 0;
+  while (i < Mega.size() && m[i] != 0 && m[i] == Mega[i]) ++i;
+  if (i != Mega.size() || m[i] != 0) Mega = m;
 }
 
 void UIManager::update() {

@@ -28,9 +28,8 @@ void popup::update() {
   o.set_local_scale(scale_ * s);
   if (ceiling > 0) {
     if (Object* cam = main_camera()) {
-      Vec2 line = world_to_screen(*cam, at);
-      line.y = ceiling;
-      float top = screen_to_world(*cam, line, at.z).y - o.size.y * o.lossy_scale().y / 2;
+      // The line's height in the world does not depend on where along it one looks.
+      float top = screen_to_world(*cam, {0, ceiling}, at.z).y - o.size.y * o.lossy_scale().y / 2;
       at.y = std::min(at.y, top);
     }
   }
