@@ -108,10 +108,10 @@ bool Scene::placed(const Object& o) const {
 }
 
 Object* Scene::create_object(Object* parent) {
-  structure_changed();
   objects_.push_back(std::make_unique<Object>(this));
   Object* o = objects_.back().get();
   o->scene_index = int(objects_.size()) - 1;
+  structure_changed(o);
   if (parent) {
     parent->attach(o);
     o->set_ui(parent->ui);

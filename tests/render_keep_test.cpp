@@ -33,6 +33,7 @@ struct Fiddle : Component {
     auto find = [&](const char* path) { return s.find(path); };
     if (Object* o = find("spinner")) o->rotate_local_z(7.3f);                           // turns
     if (Object* o = find("drifter")) o->set_position({-4.0f + 0.11f * float(n), 1, 0});  // moves
+    if (Object* o = find("sweeper")) o->set_position({-14.0f + 0.35f * float(n), -1, 0});  // comes in, crosses, goes out
     if (n == 10) find("blinker")->set_active(false);                                    // goes
     if (n == 12) find("tinted")->set_size({0.8f, 1.6f});                                // another size
     if (n == 15) find("high")->set_layer(0);                                            // still over: made later
@@ -46,7 +47,9 @@ struct Fiddle : Component {
     if (n == 30) find("tinted")->set_color({0.2f, 0.9f, 0.3f, 0.5f});                    // colour and alpha
     if (n == 35) find("tinted")->set_sprite("peg_red");                                 // another picture
     if (n == 40) find("Canvas/label")->text->set("forty");                              // a new text
+    if (n == 42) clone(*find("tinted"), {-1, -4, 0}, {}, find("group"))->name = "copy";  // made in play
     if (n == 45) find("Canvas/button")->button->pressed = true;                         // pressed look
+    if (n == 47) destroy(find("group/copy"));
     if (n == 50) find("Canvas/button")->button->pressed = false;
     if (n == 55) find("Canvas/button")->button->interactable = false;                   // greyed
     if (n == 60) find("mirrored")->set_local_scale({-1, 1, 1});                         // mirrored
@@ -65,6 +68,7 @@ const char* kFiddleScene = R"({"objects": [
   {"name": "ground", "pos": [0, -6], "size": [16, 2], "sprite": "ground"},
   {"name": "spinner", "pos": [-2, 3], "size": [3, 0.4], "sprite": "bar", "color": "#B8E986"},
   {"name": "drifter", "pos": [-4, 1], "size": [1, 1], "sprite": "ball"},
+  {"name": "sweeper", "pos": [-14, -1], "size": [3.5, 2.5], "sprite": "peg_red", "color": "#FFFFFFB0"},
   {"name": "blinker", "pos": [2, 1], "size": [1.5, 1.5], "sprite": "pin"},
   {"name": "low", "pos": [0, -2], "size": [2, 2], "sprite": "white", "color": "#FF0000"},
   {"name": "high", "pos": [0.8, -2.5], "size": [2, 2], "sprite": "white", "color": "#0000FF", "layer": 1},
