@@ -33,6 +33,7 @@ struct Fiddle : Component {
     auto find = [&](const char* path) { return s.find(path); };
     if (Object* o = find("spinner")) o->rotate_local_z(7.3f);                           // turns
     if (Object* o = find("drifter")) o->set_position({-4.0f + 0.11f * float(n), 1, 0});  // moves
+    if (Object* o = find("sweeper")) o->set_position({-14.0f + 0.35f * float(n), -1, 0});  // comes in, crosses, goes out
     if (n == 10) find("blinker")->set_active(false);                                    // goes
     if (n == 12) find("tinted")->set_size({0.8f, 1.6f});                                // another size
     if (n == 15) find("high")->set_layer(0);                                            // still over: made later
@@ -67,6 +68,7 @@ const char* kFiddleScene = R"({"objects": [
   {"name": "ground", "pos": [0, -6], "size": [16, 2], "sprite": "ground"},
   {"name": "spinner", "pos": [-2, 3], "size": [3, 0.4], "sprite": "bar", "color": "#B8E986"},
   {"name": "drifter", "pos": [-4, 1], "size": [1, 1], "sprite": "ball"},
+  {"name": "sweeper", "pos": [-14, -1], "size": [3.5, 2.5], "sprite": "peg_red", "color": "#FFFFFFB0"},
   {"name": "blinker", "pos": [2, 1], "size": [1.5, 1.5], "sprite": "pin"},
   {"name": "low", "pos": [0, -2], "size": [2, 2], "sprite": "white", "color": "#FF0000"},
   {"name": "high", "pos": [0.8, -2.5], "size": [2, 2], "sprite": "white", "color": "#0000FF", "layer": 1},
