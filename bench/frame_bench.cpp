@@ -163,39 +163,57 @@ void BM_DrawEveryLevelSoftware(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawEveryLevelSoftware)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Heap allocations of level 1's frames with drawing, once every picture has been seen. A frame
-// in which nothing came or went and no text changed is a quiet one: it must make none. The
-// others (a peg hit: its pop-up, the new score rendered by SDL_ttf) are counted apart.
+// Heap allocations of level 1's frames with drawing, every frame counted, once every picture and
+// pool has been seen: the warm-up plays rounds of the seven drops until one in which no sprite
+// was copied and no pool grew (a text's copies are made anew with each new text: not counted). Beside the total, the frames split into quiet ones (nothing came or
+// went, no text changed) and the others (a peg hit: its pop-up, the new score rendered by SDL_ttf).
 void BM_Level1AllocationsWithDrawing(benchmark::State& state) {
   Drawn d("level1");
   if (!d.r) return state.SkipWithError("no software renderer");
-  for (int i = 0; i < 10 * bench::kRelaunch; ++i) d.lv.frame();
+  long long made = -1;
+  size_t most_objects = 0;
+  auto news = [&] {
+    bool fresh = d.r->stats().sprite_copies != made || d.lv.e->scene()->objects().size() > most_objects;
+    made = d.r->stats().sprite_copies;
+    most_objects = std::max(most_objects, d.lv.e->scene()->objects().size());
+    return fresh;
+  };
+  news();
+  bool settled = false;
+  long long warm = bench::warm_up([&] { d.lv.frame(); }, news, 10 * bench::kRelaunch, 40, settled);
   long long quiet = 0, quiet_allocs = 0, busy = 0, busy_allocs = 0;
+  long long made_before = d.r->stats().sprite_copies, texts_before = d.r->stats().text_renders;
   bool last_calm = true;  // what goes at the end of one frame is drawn away in the next
   for (auto _ : state) {
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 2 * bench::kRound; ++i) {
       const pf::Scene* s = d.lv.e->scene();
       uint64_t structure = s->structure_version();
-      long long texts = d.r->stats().text_renders, made = d.r->stats().pictures_made;
+      long long texts = d.r->stats().text_renders, copies = d.r->stats().pictures_made;
       long long before = bench::allocations();
       d.lv.frame();
       long long n = bench::allocations() - before;
       bool calm = s == d.lv.e->scene() && s->structure_version() == structure &&
-                  d.r->stats().text_renders == texts && d.r->stats().pictures_made == made;
+                  d.r->stats().text_renders == texts && d.r->stats().pictures_made == copies;
       std::swap(calm, last_calm);
       calm = calm && last_calm;
       (calm ? quiet : busy) += 1;
       (calm ? quiet_allocs : busy_allocs) += n;
     }
   }
+  long long made_in = d.r->stats().sprite_copies - made_before, texts_in = d.r->stats().text_renders - texts_before;
+  long long frames = quiet + busy, total = quiet_allocs + busy_allocs;
+  state.counters["allocs_per_frame"] = frames ? double(total) / double(frames) : 0;
   state.counters["quiet_allocs_per_frame"] = quiet ? double(quiet_allocs) / double(quiet) : 0;
   state.counters["busy_frames"] = double(busy);
-  char line[240];
+  state.counters["warm_up_frames"] = double(warm);
+  char line[400];
   if (bench::counting())
     std::snprintf(line, sizeof line,
-                  "level1 with drawing, every malloc: %lld allocations in %lld quiet frames (goal 0); %lld in the %lld frames "
-                  "where something came, went or a text changed",
-                  quiet_allocs, quiet, busy_allocs, busy);
+                  "level1 with drawing, every malloc: %lld allocations in %lld frames (goal 0), after %lld frames of "
+                  "warm-up%s; %lld in %lld quiet frames, %lld in the %lld where something came, went or a text changed; "
+                  "%lld texts rendered, %lld sprites copied",
+                  total, frames, warm, settled ? "" : " (still seeing new pictures or pool copies)", quiet_allocs, quiet,
+                  busy_allocs, busy, texts_in, made_in);
   else
     std::snprintf(line, sizeof line, "level1 with drawing: allocations not counted in this build");
   bench::summary("level1 allocations drawn", line);
