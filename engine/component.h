@@ -43,9 +43,11 @@ class Component {
   // component reached through the registry (buttons, the console); a contact the component
   // cares about should call wake() itself. Idle until the scene changes: also ends when an
   // object comes, goes, changes parents or is shown or hidden (for steps that only look at which
-  // objects are shown).
+  // objects are shown). Idle until a key: also ends for a frame in which a key is down (for
+  // steps that only wait for one).
   void idle_until_woken();
   void idle_until_scene_changes();
+  void idle_until_key();
   void wake() {
     if (idle_mode == kAwake) return;
     idle_mode = kAwake;
@@ -71,7 +73,7 @@ class Component {
   bool has_late_update = true;  // the same for late_update()
   // This component may have gained or lost its turn in the frame steps (engine.cpp).
   void steps_changed();
-  enum : uint8_t { kAwake, kIdle, kIdleTillSceneChanges };
+  enum : uint8_t { kAwake, kIdle, kIdleTillSceneChanges, kIdleTillKey };
   uint8_t idle_mode = kAwake;
   uint64_t idle_since = 0;  // the scene's structure version when it went idle till it changes
 

@@ -331,6 +331,11 @@ void Component::idle_until_woken() {
   idle_mode = kIdle;
   steps_changed();
 }
+void Component::idle_until_key() {
+  if (idle_mode == kIdleTillKey) return;
+  idle_mode = kIdleTillKey;
+  steps_changed();
+}
 void Component::idle_until_scene_changes() {
   uint64_t v = object_ ? object_->scene().structure_version() : 0;
   if (idle_mode == kIdleTillSceneChanges && idle_since == v) return;
@@ -365,11 +370,18 @@ void Engine::start_components() {
 }
 
 namespace {
-// `scene_at` the scene's structure version now.
-bool runs(const Component* c, bool late, uint64_t scene_at) {
-  if (c->idle_mode != Component::kAwake &&
-      (c->idle_mode == Component::kIdle || c->idle_since == scene_at))
-    return false;
+// `scene_at` the scene's structure version now, `keys` whether a key is down this frame.
+bool runs(const Component* c, bool late, uint64_t scene_at, bool keys) {
+  switch (c->idle_mode) {
+    case Component::kAwake: break;
+    case Component::kIdleTillSceneChanges:
+      if (c->idle_since == scene_at) return false;
+      break;
+    case Component::kIdleTillKey:
+      if (!keys) return false;
+      break;
+    default: return false;
+  }
   return (late ? c->has_late_update : c->has_update) && c->started && !c->removed && c->enabled() &&
          c->object().active();
 }
@@ -389,10 +401,11 @@ void Engine::run_steps(StepList& list, bool late) {
   Scene& s = *scene_;
   const auto& comps = s.components();
   uint64_t v0 = s.structure_version(), v1 = s.steps_version();
+  bool keys = input_.has_keys();
   if (list.made_at[0] != v0 || list.made_at[1] != v1) {
     list.at.clear();
     for (size_t i = 0; i < comps.size(); ++i)
-      if (runs(comps[i], late, v0)) list.at.push_back(uint32_t(i));
+      if (runs(comps[i], late, v0, keys)) list.at.push_back(uint32_t(i));
     list.made_at[0] = v0;
     list.made_at[1] = v1;
   }
@@ -402,7 +415,7 @@ void Engine::run_steps(StepList& list, bool late) {
     if (s.structure_version() != v0 || s.steps_version() != v1) {
       for (++i; i < comps.size(); ++i) {
         Component* c = comps[i];
-        if (runs(c, late, s.structure_version())) run_step(c, late);
+        if (runs(c, late, s.structure_version(), keys)) run_step(c, late);
       }
       return;
     }
@@ -418,6 +431,8 @@ void Engine::frame() {
   // 1. input (the keyboard's and the gamepad's held finger moves first)
   router_.frame(*this, time_.real_dt);
   input_.step(clicked_);
+  // What waits for a key runs in a frame that has one: the frame's lists are made again.
+  if (input_.has_keys() && scene_) scene_->steps_changed();
   for (Object* b : clicked_) run_click(b);
   clicked_.clear();
 

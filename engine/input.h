@@ -38,6 +38,7 @@ class Input {
   const std::vector<Touch>& touches() const { return touches_; }
   // Case-blind. Asked every frame by some steps, seldom with a key down.
   bool key_down(std::string_view key) const { return !keys_.empty() && key_listed(key); }
+  bool has_keys() const { return !keys_.empty(); }
 
  private:
   bool key_listed(std::string_view key) const;

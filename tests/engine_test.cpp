@@ -431,20 +431,22 @@ TEST_F(Pool, TwoLiveCopiesAreTwoObjects) {
 namespace pf {
 namespace {
 
-// Goes idle after each frame step: until woken, or (till_scene) until the scene changes.
+// Goes idle after each frame step: until woken, or until the scene changes ("scene"), or a key
+// comes ("key").
 struct Sleeper : Component {
   int steps = 0;
-  bool till_scene = false;
+  std::string till;
   void update() override {
     ++steps;
     events.push_back(object().name + ":update");
-    if (till_scene) idle_until_scene_changes();
+    if (till == "scene") idle_until_scene_changes();
+    else if (till == "key") idle_until_key();
     else idle_until_woken();
   }
   void poke() {}
 };
 PF_REGISTER(Sleeper, [](TypeBuilder<Sleeper>& t) {
-  t.field("steps", &Sleeper::steps).field("till_scene", &Sleeper::till_scene).op("poke", &Sleeper::poke);
+  t.field("steps", &Sleeper::steps).field("till", &Sleeper::till).op("poke", &Sleeper::poke);
 });
 
 // In its frame step does `act` to the object `target` once: "on"/"off" switches its component,
@@ -520,18 +522,27 @@ TEST_F(Steps, WhatAnEarlierStepChangesCountsFromTheNextTurnOn) {
 
 TEST_F(Steps, IdleComponentsWaitToBeWoken) {
   open(R"({"objects": [{"name": "s", "components": [{"type": "Sleeper"}]},
-    {"name": "t", "components": [{"type": "Sleeper", "fields": {"till_scene": true}}]},
+    {"name": "t", "components": [{"type": "Sleeper", "fields": {"till": "scene"}}]},
+    {"name": "k", "components": [{"type": "Sleeper", "fields": {"till": "key"}}]},
     {"name": "x"}]})");
   Sleeper& s = comp<Sleeper>("s");
   Sleeper& t = comp<Sleeper>("t");
+  Sleeper& k = comp<Sleeper>("k");
   frames(3);
+  EXPECT_EQ(s.steps, 1);
+  EXPECT_EQ(t.steps, 1);
+  EXPECT_EQ(k.steps, 1);
+  // A key wakes, for the frame it is down in, only what waits for one.
+  engine->input().push_key("Q");
+  frames(3);
+  EXPECT_EQ(k.steps, 2);
   EXPECT_EQ(s.steps, 1);
   EXPECT_EQ(t.steps, 1);
   // Reached through the registry (a button's operation, the console's get or set), or woken.
   (*s.type().op("poke"))(s);
   frames(2);
   EXPECT_EQ(s.steps, 2);
-  s.type().field("till_scene")->addr(s);
+  s.type().field("till")->addr(s);
   frames(2);
   EXPECT_EQ(s.steps, 3);
   s.wake();
@@ -543,6 +554,7 @@ TEST_F(Steps, IdleComponentsWaitToBeWoken) {
   frames(2);
   EXPECT_EQ(s.steps, 4);
   EXPECT_EQ(t.steps, 2);
+  EXPECT_EQ(k.steps, 2);
   // Switched off while idle and on again: still idle, then woken as before.
   s.set_enabled(false);
   s.set_enabled(true);

@@ -6,7 +6,10 @@
 namespace pf {
 
 void levels_controller::update() {
-  if (!key_down("D")) return;
+  if (!key_down("D")) {
+    idle_until_key();  // nothing to do until a key comes
+    return;
+  }
   // An empty key would only add a stray entry to the store.
   if (!nextlevel.empty()) store().set_string(nextlevel, "on");
   load_scene("main_level");
