@@ -60,17 +60,7 @@ struct Drawn {
   double mean_draw_ms() const { return draws ? draw_ms / double(draws) : 0; }
 };
 
-struct TempDir {
-  std::filesystem::path dir;
-  TempDir() {
-    char tmpl[] = "/tmp/pinfall_frame_bench_XXXXXX";
-    if (mkdtemp(tmpl)) dir = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-  }
-};
+using bench::TempDir;
 
 // Level 1 as played, the store a SQLite file: frames whose score changed (a peg) flush it.
 void full_frame(benchmark::State& state, bool score_every_frame) {
@@ -163,12 +153,13 @@ void BM_DrawEveryLevelSoftware(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawEveryLevelSoftware)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Heap allocations of level 1's frames with drawing, every frame counted, once every picture and
-// pool has been seen: the warm-up plays rounds of the seven drops until one in which no sprite
+// Heap allocations of level 1's frames with drawing and the store a SQLite file (a peg saves the
+// score), every frame counted, once every picture and pool has been seen: the warm-up plays rounds of the seven drops until one in which no sprite
 // was copied and no pool grew (a text's copies are made anew with each new text: not counted). Beside the total, the frames split into quiet ones (nothing came or
 // went, no text changed) and the others (a peg hit: its pop-up, the new score rendered by SDL_ttf).
 void BM_Level1AllocationsWithDrawing(benchmark::State& state) {
-  Drawn d("level1");
+  TempDir tmp;
+  Drawn d("level1", pf::open_store((tmp.dir / "progress.db").string()));
   if (!d.r) return state.SkipWithError("no software renderer");
   long long made = -1;
   size_t most_objects = 0;

@@ -1,5 +1,7 @@
 #include "bench/level_fixture.h"
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <set>
 
@@ -12,6 +14,16 @@
 #include "game/play/UIManager.h"
 
 namespace bench {
+
+TempDir::TempDir() {
+  char tmpl[] = "/tmp/pinfall_bench_XXXXXX";
+  if (mkdtemp(tmpl)) dir = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+}
 
 bool relaunch_at(long long n, float& x, float& y) {
   if (n <= 1 || (n - 1) % kRelaunch != 0) return false;

@@ -6,6 +6,7 @@
 #pragma once
 #include <box2d/box2d.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,13 @@ long long warm_up(Play&& play, News&& news, long long min_frames, int max_rounds
   }
   return frames;
 }
+
+// A folder for a store file, gone with it.
+struct TempDir {
+  std::filesystem::path dir;
+  TempDir();
+  ~TempDir();
+};
 
 // Where the ball goes back to before frame n (1-based), if it does.
 bool relaunch_at(long long n, float& x, float& y);

@@ -92,9 +92,11 @@ void BM_Level1VersusRaw(benchmark::State& state) {
 BENCHMARK(BM_Level1VersusRaw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Allocations over every frame of two rounds of the seven drops, drawing left out (see
-// frame_bench.cpp), after a warm-up that plays rounds until one in which no pool grew.
+// frame_bench.cpp) and the store a SQLite file, after a warm-up that plays rounds until one in
+// which no pool grew.
 void BM_Level1AllocationsPerFrame(benchmark::State& state) {
-  Level lv;
+  bench::TempDir tmp;
+  Level lv("level1", pf::open_store((tmp.dir / "progress.db").string()));
   size_t most_objects = 0;
   auto news = [&] {
     size_t n = lv.e->scene()->objects().size();

@@ -41,7 +41,9 @@ bool path_exists(const std::string& p) {
 
 class SqliteBackend final : public StoreBackend {
  public:
-  SqliteBackend(std::string path, std::string vfs) : path_(std::move(path)), vfs_(std::move(vfs)) {}
+  SqliteBackend(std::string path, std::string vfs) : path_(std::move(path)), vfs_(std::move(vfs)) {
+    sqlite_store::keep_memory();
+  }
   ~SqliteBackend() override { close(); }
 
   std::string where() const override { return path_; }

@@ -16,6 +16,7 @@
 #include <random>
 
 #include "engine/log.h"
+#include "engine/store_sqlite.h"
 #include "engine/value.h"
 #include "tests/sqlite_check.h"
 #include "tests/support.h"
@@ -991,6 +992,39 @@ TEST_F(StoreTest, LockedFileWarnsKeepsValuesAndCatchesUp) {
   auto again = open_store(path);
   EXPECT_EQ(again->get_int("a"), 2);
   EXPECT_EQ(again->get_string("b"), "x");
+}
+
+// SQLite's kept blocks: a block freed is the one the next request of its class gets (that is what
+// keeps saves off malloc), and every block holds what was asked for, across growing and past the
+// largest class.
+TEST(SqliteKeptMemory, BlocksComeBackAndHoldWhatWasAsked) {
+  const sqlite3_mem_methods& m = sqlite_store::kept_memory();
+  struct Case {
+    int size;    // asked for
+    int grown;   // then grown to
+  } cases[] = {{1, 16}, {17, 24}, {100, 5000}, {4096 + 120, 70000}, {70000, 200000}, {200000, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    void* p = m.xMalloc(c.size);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+    EXPECT_GE(m.xSize(p), c.size);
+    EXPECT_EQ(m.xRoundup(c.size), m.xSize(p)) << "SQLite is told what it gets";
+    std::memset(p, 0x5a, size_t(c.size));
+    void* q = m.xRealloc(p, c.grown);
+    ASSERT_TRUE(q);
+    EXPECT_GE(m.xSize(q), c.grown);
+    int kept = std::min(c.size, c.grown), same = 0;
+    for (int i = 0; i < kept; ++i) same += static_cast<unsigned char*>(q)[i] == 0x5a;
+    EXPECT_EQ(same, kept);
+    m.xFree(q);
+    void* again = m.xMalloc(c.grown);
+    if (c.grown <= 65536) {
+      EXPECT_EQ(again, q) << "the freed block is taken again";
+    }
+    m.xFree(again);
+  }
+  m.xFree(nullptr);
 }
 
 }  // namespace
