@@ -159,8 +159,11 @@ void Engine::object_deactivated(Object& o) {
   for (auto* list : {&routines_, &new_routines_})
     for (Routine& r : *list)
       if (r.owner && !r.owner->object().active()) r.owner = nullptr;
-  std::vector<Object*> stack{&o};
-  while (!stack.empty()) {
+  // The objects still to see, above whatever a caller further out still has on the same list.
+  std::vector<Object*>& stack = waking_children_;
+  const size_t base = stack.size();
+  stack.push_back(&o);
+  while (stack.size() > base) {
     Object* x = stack.back();
     stack.pop_back();
     if (x->physics_body) physics_->remove(*x);

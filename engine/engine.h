@@ -146,7 +146,8 @@ class Engine {
   std::vector<Injected> injected_, injecting_;
   std::vector<std::unique_ptr<Object>> synthetic_;
   // awake_tree's copies of the lists it walks (awake may change them), each call's on top of its
-  // caller's: kept, so that a recycled copy wakes without allocating.
+  // caller's: kept, so that a recycled copy wakes without allocating. Putting objects to sleep
+  // walks its tree on the children's list the same way.
   std::vector<Component*> waking_components_;
   std::vector<Object*> waking_children_;
   std::string pending_load_;
