@@ -106,22 +106,26 @@ void Object::set_color(Color c) {
 }
 
 void Object::set_size(Vec2 s) {
+  if (s.x == size_.x && s.y == size_.y) return;
   size_ = s;
   look_touched();
 }
 
 void Object::set_layer(int l) {
+  if (l == layer_) return;
   layer_ = l;
   look_touched();
 }
 
 void Object::set_order(int o) {
+  if (o == order_) return;
   order_ = o;
   look_touched();
 }
 
 // On the canvas or in the world: which list it is drawn in changes.
 void Object::set_ui(bool on) {
+  if (on == ui_) return;
   ui_ = on;
   scene_->structure_changed(this);
 }

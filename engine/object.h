@@ -204,7 +204,7 @@ class Object {
   Vec3 world_position() const;
   void mark_transform_dirty();
   void bump_transform_version();
-  uint32_t transform_version_ = 0;
+  uint32_t transform_version_ = 0;  // every bump goes with look_touched(): drawing follows those
   friend class Scene;
   uint64_t change_seq_ = 0;  // where it stands in the scene's list of changes (see Scene::changes)
   void look_touched();

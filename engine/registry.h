@@ -113,6 +113,20 @@ class TypeBuilder {
   TypeInfo& t_;
 };
 
+// Whether C declares its own frame step (or late step). One it keeps private to itself cannot be
+// looked at from here: it is taken to have one, and the base step finds out on its first turn.
+template <class C>
+constexpr bool own_update() {
+  if constexpr (requires { &C::update; }) return !std::is_same_v<decltype(&C::update), void (Component::*)()>;
+  else return true;
+}
+template <class C>
+constexpr bool own_late_update() {
+  if constexpr (requires { &C::late_update; })
+    return !std::is_same_v<decltype(&C::late_update), void (Component::*)()>;
+  else return true;
+}
+
 template <class C>
 struct Registrar {
   Registrar(const std::string& name, void (*describe)(TypeBuilder<C>&)) {
@@ -120,8 +134,8 @@ struct Registrar {
     t.make = [] {
       auto c = std::unique_ptr<Component>(new C());
       // A type that has no frame step (or late step) of its own is never given a turn for it.
-      c->has_update = !std::is_same_v<decltype(&C::update), void (Component::*)()>;
-      c->has_late_update = !std::is_same_v<decltype(&C::late_update), void (Component::*)()>;
+      c->has_update = own_update<C>();
+      c->has_late_update = own_late_update<C>();
       return c;
     };
     if constexpr (std::is_copy_assignable_v<C>)
