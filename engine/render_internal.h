@@ -140,6 +140,7 @@ struct Pictures {
                a.cy == b.cy;
       }
     } still;
+    long long since;             // the frame it was first drawn in
   };
   using Still = Turns::Still;
   std::vector<Turns> turns;

@@ -158,7 +158,7 @@ Pictures::Turns* Pictures::find_turns(const Made& m) {
 Pictures::Turns& Pictures::turns_of(uint32_t src, int w, int h, int flip, int cx, int cy, int twin) {
   for (Turns& t : turns)
     if (t.src == src && t.w == w && t.h == h && t.flip == flip && t.cx == cx && t.cy == cy && t.twin == twin) return t;
-  Turns t{src, w, h, flip, cx, cy, twin, 0, {}, 0, false, {}};
+  Turns t{src, w, h, flip, cx, cy, twin, 0, {}, 0, false, {}, frame};
   std::fill(std::begin(t.slot), std::end(t.slot), -1);
   long long side = 2ll * turned_pad(w, h, cx, cy);
   t.bytes_each = side * side * 4 * (twin ? 2 : 1) + 256;
@@ -203,6 +203,7 @@ void Pictures::forget(uint32_t id) {
 
 void Pictures::fill(Turns& t, SDL_Texture* src) {
   if (t.have < 2) return;  // seen at one angle only: it may never turn
+  if (frame - t.since < 2) return;  // a size it passes through (swelling as it turns) is not kept
   int first = t.flip ? 0 : 1;  // unmirrored and unturned is a plain copy, not one of these
   if (t.have >= kTurnSteps - first) return;
   if (filled_frame != frame) {
