@@ -112,6 +112,8 @@ struct Pictures {
     long long last_frame;
     bool opaque;
     std::vector<Uint32> pixels;  // tinted copies: tw x th, for tinted_blend()
+    bool still = false;          // a big picture's one copy, at its very angle (not in steps)
+    int slot() const { return still ? 0 : angle_steps; }  // its place in its Turns
   };
   std::vector<Made> made;
   long long made_bytes = 0;
@@ -129,7 +131,17 @@ struct Pictures {
     int have;                    // angles made
     int slot[kTurnSteps];        // index in `made`, -1: not made
     long long bytes_each;        // the most a copy takes, for the budget
+    bool turning;                // big, and seen at more than one angle: drawn as it is
+    struct Still {               // big and still: how its one copy was drawn
+      double angle = 0;
+      float fx = 0, fy = 0, w = 0, h = 0, cx = 0, cy = 0;  // within its pixel, size, turning point
+      friend bool operator==(const Still& a, const Still& b) {
+        return a.angle == b.angle && a.fx == b.fx && a.fy == b.fy && a.w == b.w && a.h == b.h && a.cx == b.cx &&
+               a.cy == b.cy;
+      }
+    } still;
   };
+  using Still = Turns::Still;
   std::vector<Turns> turns;
   std::vector<Uint32> scratch;  // a turned copy's pixels while it is made
   long long filled_frame = -1;
@@ -150,8 +162,9 @@ struct Pictures {
 
  private:
   const Made* find_made(uint32_t src, int w, int h, int angle_steps, int flip, int cx, int cy, int twin);
+  // `exact`: a big still picture's one copy, drawn as SDL would draw it (see Still).
   const Made* make(SDL_Texture* src, uint32_t src_id, int w, int h, int angle_steps, int flip, int cx, int cy, int twin,
-                   bool opaque);
+                   bool opaque, const Still* exact = nullptr);
   Turns& turns_of(uint32_t src, int w, int h, int flip, int cx, int cy, int twin);
   Turns* find_turns(const Made& m);
   // Makes a few more of the missing angles of `t` (whose picture is `src`), within the budget.

@@ -68,7 +68,8 @@ bool all_opaque(SDL_Surface* s) {
 }
 
 constexpr long long kMadeBudget = 24ll << 20;  // bytes of copies kept; the least used go first
-constexpr int kMaxTurnedSide = 256;           // bigger turned pictures are drawn as they are
+constexpr int kMaxTurnedSide = 256;           // bigger ones get a turned copy only while they keep still
+constexpr int kMaxTurnedSquare = 1024;        // the side of the square a still one is turned on, at most
 constexpr int kTurnsAheadPerFrame = 12;       // angles of turning pictures made ahead in one frame
 // A turning picture has all its angles made only while they take no more than this together.
 constexpr long long kTurnsBudget = kMadeBudget / 4;
@@ -138,7 +139,7 @@ const Pictures::Picture& Pictures::sprite(const std::string& name) {
 
 const Pictures::Made* Pictures::find_made(uint32_t src, int w, int h, int angle_steps, int flip, int cx, int cy, int twin) {
   for (Made& m : made)
-    if (m.src == src && m.w == w && m.h == h && m.angle_steps == angle_steps && m.flip == flip && m.cx == cx &&
+    if (!m.still && m.src == src && m.w == w && m.h == h && m.angle_steps == angle_steps && m.flip == flip && m.cx == cx &&
         m.cy == cy && m.twin == twin) {
       m.last_frame = frame;
       return &m;
@@ -147,7 +148,7 @@ const Pictures::Made* Pictures::find_made(uint32_t src, int w, int h, int angle_
 }
 
 Pictures::Turns* Pictures::find_turns(const Made& m) {
-  if (m.angle_steps == 0 && m.flip == 0) return nullptr;
+  if (!m.still && m.angle_steps == 0 && m.flip == 0) return nullptr;
   for (Turns& t : turns)
     if (t.src == m.src && t.w == m.w && t.h == m.h && t.flip == m.flip && t.cx == m.cx && t.cy == m.cy && t.twin == m.twin)
       return &t;
@@ -157,7 +158,7 @@ Pictures::Turns* Pictures::find_turns(const Made& m) {
 Pictures::Turns& Pictures::turns_of(uint32_t src, int w, int h, int flip, int cx, int cy, int twin) {
   for (Turns& t : turns)
     if (t.src == src && t.w == w && t.h == h && t.flip == flip && t.cx == cx && t.cy == cy && t.twin == twin) return t;
-  Turns t{src, w, h, flip, cx, cy, twin, 0, {}, 0};
+  Turns t{src, w, h, flip, cx, cy, twin, 0, {}, 0, false, {}};
   std::fill(std::begin(t.slot), std::end(t.slot), -1);
   long long side = 2ll * turned_pad(w, h, cx, cy);
   t.bytes_each = side * side * 4 * (twin ? 2 : 1) + 256;
@@ -170,12 +171,12 @@ void Pictures::remove_made(size_t i) {
   made_bytes -= m.bytes;
   if (m.tex) SDL_DestroyTexture(m.tex);
   if (Turns* t = find_turns(m)) {
-    t->slot[m.angle_steps] = -1;
+    t->slot[m.slot()] = -1;
     --t->have;
   }
   size_t last = made.size() - 1;
   if (i != last) {
-    if (Turns* t = find_turns(made[last])) t->slot[made[last].angle_steps] = int(i);
+    if (Turns* t = find_turns(made[last])) t->slot[made[last].slot()] = int(i);
     made[i] = std::move(made[last]);
   }
   made.pop_back();
@@ -222,12 +223,14 @@ void Pictures::fill(Turns& t, SDL_Texture* src) {
 // picture's filter, turned by SDL's own rotation, into a clear picture without blending, so
 // that a 1:1 copy of it blends exactly as the copy it stands for.
 const Pictures::Made* Pictures::make(SDL_Texture* src, uint32_t src_id, int w, int h, int angle_steps, int flip, int cx,
-                                     int cy, int twin, bool opaque) {
+                                     int cy, int twin, bool opaque, const Still* exact) {
   ++made_count;
   if (src_id == white.id || std::any_of(sprites.begin(), sprites.end(), [&](const auto& kv) { return kv.second.id == src_id; }))
     ++sprite_copies;
   Made m{src_id, w, h, angle_steps, flip, cx, cy, twin, nullptr, {0, 0}, w, h, 0, frame, false, {}};
-  bool turned = angle_steps != 0 || flip != 0;
+  m.still = exact != nullptr;
+  bool turned = m.still || angle_steps != 0 || flip != 0;
+  double degrees = exact ? exact->angle : double(angle_steps) * kAngleStep;
   SDL_Rect clip;
   SDL_RenderGetClipRect(r, &clip);
   bool clipped = SDL_RenderIsClipEnabled(r);
@@ -265,7 +268,13 @@ const Pictures::Made* Pictures::make(SDL_Texture* src, uint32_t src_id, int w, i
       // The copy's pixel rectangle at (pad - cx, pad - cy): its turning point at (pad, pad).
       SDL_Rect at{pad - cx, pad - cy, w, h};
       SDL_Point centre{cx, cy};
-      SDL_RenderCopyEx(r, src, nullptr, &at, double(angle_steps) * kAngleStep, &centre, SDL_RendererFlip(flip));
+      if (exact) {
+        SDL_FRect at_f{float(at.x) + exact->fx, float(at.y) + exact->fy, exact->w, exact->h};
+        SDL_FPoint centre_f{exact->cx, exact->cy};
+        SDL_RenderCopyExF(r, src, nullptr, &at_f, degrees, &centre_f, SDL_RendererFlip(flip));
+      } else {
+        SDL_RenderCopyEx(r, src, nullptr, &at, degrees, &centre, SDL_RendererFlip(flip));
+      }
       // Keep only the part that holds pixels.
       std::vector<Uint32>& px = scratch;
       px.resize(size_t(side) * size_t(side));
@@ -309,7 +318,7 @@ const Pictures::Made* Pictures::make(SDL_Texture* src, uint32_t src_id, int w, i
   made_bytes += m.bytes;
   made.push_back(std::move(m));
   if (Turns* t = find_turns(made.back())) {
-    t->slot[angle_steps] = int(made.size() - 1);
+    t->slot[made.back().slot()] = int(made.size() - 1);
     ++t->have;
   }
   return &made.back();
@@ -375,18 +384,33 @@ void Pictures::settle(Cmd& c, bool opaque_source) {
     return;
   }
   int cx = c.has_centre ? int(c.centre.x) : p.w / 2, cy = c.has_centre ? int(c.centre.y) : p.h / 2;
-  if (p.w > kMaxTurnedSide || p.h > kMaxTurnedSide) {
-    // Too big to keep turned copies of: drawn as it is, and its bounds hold it whatever the clip.
+  // A big picture turned and left so (a slanted bar) gets one copy at its very angle (a long
+  // one would show the nearest step's error at its ends); once seen at another angle it turns,
+  // and copies of all its angles would be too many: it is drawn as it is.
+  bool big = p.w > kMaxTurnedSide || p.h > kMaxTurnedSide;
+  bool too_big = big && 2 * turned_pad(p.w, p.h, cx, cy) > kMaxTurnedSquare;
+  Turns* t = too_big ? nullptr : &turns_of(c.tex_id, p.w, p.h, c.flip, cx, cy, twin);
+  // Its copy is made the way SDL would draw it straight away, whole pixels apart: from where the
+  // copy lands within its pixel, at its very size, angle and turning point.
+  Still still{c.angle, c.dst.x - std::floor(c.dst.x), c.dst.y - std::floor(c.dst.y), c.dst.w, c.dst.h,
+              c.has_centre ? c.centre.x : c.dst.w * 0.5f, c.has_centre ? c.centre.y : c.dst.h * 0.5f};
+  if (big && (c.dst.x < 0 || c.dst.y < 0)) t = nullptr;  // SDL rounds those otherwise
+  if (t && big && t->have > 0 && !(t->still == still)) t->turning = true;
+  if (!t || (big && t->turning)) {
+    // Drawn as it is, and its bounds hold it whatever the clip.
     double reach = std::hypot(double(p.w), double(p.h)) + std::hypot(double(cx), double(cy));
     int rr = int(std::ceil(reach)) + 2;
     c.bounds = {p.x + cx - rr, p.y + cy - rr, 2 * rr, 2 * rr};
     return;
   }
-  Turns& t = turns_of(c.tex_id, p.w, p.h, c.flip, cx, cy, twin);
   const Made* m = nullptr;
-  if (t.slot[steps] >= 0) {
-    m = &made[size_t(t.slot[steps])];
-    made[size_t(t.slot[steps])].last_frame = frame;
+  int slot = big ? 0 : int(steps);
+  if (t->slot[slot] >= 0) {
+    m = &made[size_t(t->slot[slot])];
+    made[size_t(t->slot[slot])].last_frame = frame;
+  } else if (big) {
+    t->still = still;
+    m = make(c.tex, c.tex_id, p.w, p.h, 0, c.flip, cx, cy, twin, false, &still);
   } else {
     m = make(c.tex, c.tex_id, p.w, p.h, int(steps), c.flip, cx, cy, twin, false);
   }
@@ -400,7 +424,7 @@ void Pictures::settle(Cmd& c, bool opaque_source) {
   } else {
     c.bounds = {0, 0, 0, 0};
   }
-  fill(t, c.tex);  // after: the copies move when more are made
+  if (!big) fill(*t, c.tex);  // after: the copies move when more are made
 }
 
 }  // namespace pf::render

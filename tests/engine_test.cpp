@@ -562,5 +562,19 @@ TEST_F(Steps, IdleComponentsWaitToBeWoken) {
   EXPECT_EQ(s.steps, 4);
 }
 
+TEST_F(Steps, ARecycledCopyComesBackAwake) {
+  open(R"({"templates": {"cue": {"name": "cue", "components": [{"type": "Sleeper"}]}}, "objects": []})");
+  const Template& t = *engine->scene()->find_template("cue");
+  Object* a = instantiate(t, {}, Quat{});
+  frames(3);
+  EXPECT_EQ(a->get<Sleeper>()->steps, 1);  // idle since its first step
+  destroy(a);
+  frames(1);
+  Object* b = instantiate(t, {}, Quat{});
+  ASSERT_EQ(b, a);
+  frames(3);
+  EXPECT_EQ(b->get<Sleeper>()->steps, 1);  // a fresh copy: its first step ran, then it went idle
+}
+
 }  // namespace
 }  // namespace pf

@@ -123,6 +123,11 @@ std::vector<KeepCase> keep_cases() {
          if (f == 2) e.input().push_click(e.scene()->find("Canvas/Launch"));
        },
        kRefW, kRefH, 3},
+      {"level 7's slanted bars, the ball passing them",
+       [](test::EngineTest& t) { ASSERT_TRUE(static_cast<KeptPictureTest&>(t).load("level7")); }, 150,
+       [](Engine& e, int f) {
+         if (f == 2) e.input().push_click(e.scene()->find("Canvas/Launch"));
+       }},
       {"level 16's turning bars", [](test::EngineTest& t) { ASSERT_TRUE(static_cast<KeptPictureTest&>(t).load("level16")); },
        60, nullptr},
       {"the hub, a chapter opened, the focus ring walked",
@@ -358,11 +363,101 @@ TEST(TurnedCopies, EachAngleKeepsItsOwnCopy) {
     EXPECT_EQ(copy_at(p, spun, spun_id, s), asked[size_t(s)]) << "angle " << s;
   }
   EXPECT_EQ(p.made_count, made) << "nothing made again";
+
+  // A big picture gets a copy while it keeps still at one angle (a slanted bar); once it turns, it
+  // is drawn as it is rather than copied at every angle.
+  SDL_Texture* bar = picture(300, 8);
+  uint32_t bar_id = p.new_id();
+  auto bar_at = [&](int step) {
+    render::Cmd c;
+    c.tex = bar;
+    c.tex_id = bar_id;
+    c.dst = {10, 10, 300, 8};
+    c.angle = step * render::kAngleStep;
+    p.settle(c, false);
+    return c.flat != nullptr;
+  };
+  EXPECT_TRUE(bar_at(13));
+  EXPECT_TRUE(bar_at(13));
+  EXPECT_EQ(p.made_count, made + 1);
+  EXPECT_FALSE(bar_at(14));
+  EXPECT_FALSE(bar_at(13)) << "it turns: drawn as it is at every angle from now on";
+  EXPECT_EQ(p.made_count, made + 1);
   p.release();
+  SDL_DestroyTexture(bar);
   SDL_DestroyTexture(spun);
   SDL_DestroyTexture(other);
   SDL_DestroyRenderer(r);
   SDL_FreeSurface(target);
+}
+
+// A big picture that keeps still is drawn from its one copy: it must give the pixels SDL gives
+// drawing it straight away, wherever it lands within a pixel and whatever its angle and tint.
+TEST(TurnedCopies, ABigStillPictureLooksAsSdlDrawsIt) {
+  const int W = 420, H = 420;
+  std::mt19937 rng(5);
+  std::vector<Uint32> px(size_t(300) * 12);
+  for (Uint32& p : px) p = rng() | (rng() % 3 ? 0xff000000u : 0);
+  struct Case {
+    SDL_FRect dst;
+    double angle;
+    SDL_Color mod;
+  } cases[] = {
+      {{33.7f, 118.2f, 281.7f, 10.97f}, 40.48, {255, 255, 255, 255}},
+      {{60.25f, 200.5f, 300.0f, 12.0f}, -90, {184, 233, 134, 255}},
+      {{12.9f, 150.1f, 299.4f, 11.3f}, 18.823, {200, 120, 60, 180}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    SDL_Surface* direct = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* copied = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(direct, nullptr, 0xff203040u);
+    SDL_FillRect(copied, nullptr, 0xff203040u);
+    SDL_Renderer* rd = SDL_CreateSoftwareRenderer(direct);
+    SDL_Renderer* rc = SDL_CreateSoftwareRenderer(copied);
+    ASSERT_TRUE(rd && rc);
+    auto texture = [&](SDL_Renderer* r) {
+      SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 300, 12);
+      SDL_UpdateTexture(t, nullptr, px.data(), 300 * 4);
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      return t;
+    };
+    SDL_Texture* td = texture(rd);
+    SDL_Texture* tc = texture(rc);
+    SDL_SetTextureColorMod(td, c.mod.r, c.mod.g, c.mod.b);
+    SDL_SetTextureAlphaMod(td, c.mod.a);
+    SDL_RenderCopyExF(rd, td, nullptr, &c.dst, c.angle, nullptr, SDL_FLIP_NONE);
+    SDL_RenderFlush(rd);
+
+    render::Pictures p;
+    p.init(rc);
+    render::Cmd cmd;
+    cmd.tex = tc;
+    cmd.tex_id = p.new_id();
+    cmd.dst = c.dst;
+    cmd.angle = c.angle;
+    cmd.mod = c.mod;
+    p.settle(cmd, false);
+    ASSERT_TRUE(cmd.flat) << "drawn from a copy";
+    if (cmd.tint_px) {
+      SDL_RenderFlush(rc);
+      render::tinted_blend(copied, cmd.tint_px, cmd.flat_dst.w, cmd.flat_dst.h, cmd.flat_dst, {0, 0, W, H}, cmd.mod);
+    } else {
+      SDL_RenderCopy(rc, cmd.flat, nullptr, &cmd.flat_dst);
+      SDL_RenderFlush(rc);
+    }
+    int differ = 0;
+    for (int i = 0; i < W * H; ++i)
+      differ += static_cast<Uint32*>(direct->pixels)[i] != static_cast<Uint32*>(copied->pixels)[i];
+    EXPECT_EQ(differ, 0);
+    p.release();
+    SDL_DestroyTexture(td);
+    SDL_DestroyTexture(tc);
+    SDL_DestroyRenderer(rd);
+    SDL_DestroyRenderer(rc);
+    SDL_FreeSurface(direct);
+    SDL_FreeSurface(copied);
+  }
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ void UIManager::reshow(Shown& slot, Object* o, float v) {
   char buf[48];
   int n = number_text(v, buf, sizeof buf);
   o->text->set(buf, size_t(n));
-  slot = {o, v, o->text->version};
+  slot = {o, o->text.get(), v, o->text->version};
 }
 
 void UIManager::show_summary(Object* o) {

@@ -47,16 +47,18 @@ class UIManager : public Component {
   // that still holds the words for the same value needs no new ones.
   struct Shown {
     const Object* text = nullptr;
+    const TextWidget* widget = nullptr;  // text's own (an object keeps its widget for good)
     float value = 0;
     uint32_t version = 0;
   };
   // Same value, and nobody has written the text since: it already reads right. Asked seven
-  // times a frame, so the check stays inline. (Compared bit for bit: -0 and 0 print differently,
-  // and NaN is never equal to itself.)
+  // times a frame, so the check stays inline and looks at the widget only, not at the object.
+  // (Compared bit for bit: -0 and 0 print differently, and NaN is never equal to itself.)
   void show(Shown& slot, Object* text, float v) {
-    if (!text || !text->text) return;
-    if (slot.text == text && std::memcmp(&slot.value, &v, sizeof v) == 0 && slot.version == text->text->version)
+    if (!text) return;
+    if (slot.text == text && std::memcmp(&slot.value, &v, sizeof v) == 0 && slot.version == slot.widget->version)
       return;
+    if (!text->text) return;
     reshow(slot, text, v);
   }
   void reshow(Shown& slot, Object* text, float v);
