@@ -18,7 +18,8 @@
 // tinted box and is reported once. "white" is built in: a plain box in the object's colour.
 //
 // The picture is kept between frames and only what changed is drawn again (render_internal.h):
-// a frame in which nothing on the screen changed costs a look at each object and no drawing.
+// a frame in which nothing on the screen changed costs a look at each canvas object and no
+// drawing; the world's objects are looked at only when their scene says they changed.
 // The software renderer draws scaled, turned and mirrored pictures from copies it makes once
 // (turns in steps of 3 degrees), so that its frames make no allocations once play has settled.
 #pragma once

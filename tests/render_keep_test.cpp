@@ -204,7 +204,8 @@ TEST_F(KeptPictureTest, AStillSceneDrawsNothingAndAMovingOneLittle) {
 }
 
 // Renderers follow a scene's changes each at its own pace, and one that fell too far behind them
-// gathers everything again; a still frame looks at no object, a moved one at that one only.
+// gathers everything again; a still frame looks at no object, a moved one at that one only, and
+// one switched off or on again takes nothing else with it.
 TEST_F(KeptPictureTest, RenderersFollowTheSceneEachAtItsOwnPace) {
   std::string j = R"({"objects": [{"name": "Main Camera", "pos": [0, 0, -10], "camera": {"size": 8}})";
   for (int i = 0; i < 60; ++i)
@@ -225,6 +226,16 @@ TEST_F(KeptPictureTest, RenderersFollowTheSceneEachAtItsOwnPace) {
   obj("p7").set_position({0.3f, 0.2f, 0});
   every->draw(s);
   EXPECT_EQ(every->stats().looked, 1) << "only what moved";
+  // Switched off and on again: its entry goes and comes without the rest being gathered again.
+  long long gathered = every->stats().gathered;
+  for (bool on : {false, true}) {
+    obj("p3").set_active(on);
+    every->draw(s);
+    whole->draw(s);
+    EXPECT_EQ(every->differing_pixels(*whole), 0) << (on ? "on again" : "off");
+    EXPECT_EQ(every->stats().looked, on ? 1 : 0) << (on ? "on again" : "off");
+  }
+  EXPECT_EQ(every->stats().gathered, gathered);
   // Each frame every pin turns: 60 changes a frame, read by `every` and not by `seldom`.
   struct Step {
     int frames;
