@@ -79,6 +79,8 @@ struct Cmd {
   bool outline = false;  // a fill drawn as its outline only
   // Software, tinted: the picture's pixels (flat_dst.w x flat_dst.h), blended by our own loop.
   const Uint32* tint_px = nullptr;
+  // The pixels of `tex` itself where the caller has them (a text): tinted 1:1, no copy is made.
+  const Uint32* tex_px = nullptr;
   SDL_Rect bounds{};     // the pixels it can touch
 };
 
@@ -180,6 +182,10 @@ bool tinted_blend(SDL_Surface* dst, const Uint32* src, int w, int h, SDL_Rect at
 
 // ---------------------------------------------------------------- texts
 
+// A white text broken into lines at `wrap` pixels (0: only at line breaks), aligned by `align`
+// (< 0 left, 0 centre, > 0 right); nullptr if SDL_ttf cannot make it.
+SDL_Surface* render_white(TTF_Font* f, const std::string& text, int wrap, int align);
+
 struct Texts {
   SDL_Renderer* r = nullptr;
   Pictures* pictures = nullptr;
@@ -195,6 +201,7 @@ struct Texts {
     uint32_t id = 0;
     int w = 0, h = 0;
     long long last_frame = 0;
+    std::vector<Uint32> pixels;  // w x h, ARGB (empty if SDL_ttf gave another kind)
   };
   std::unordered_map<const Object*, Entry> per_object;
   std::map<std::pair<std::string, int>, Entry> labels;

@@ -224,6 +224,7 @@ void Layout::text(Entry& e, const Object& o, float bcx, float bcy, float bw, flo
     Cmd& c = add(e);
     c.tex = t->tex;
     c.tex_id = t->id;
+    if (t->pixels.size() == size_t(t->w) * size_t(t->h)) c.tex_px = t->pixels.data();
     c.dst = at;
     c.angle = upright ? 0 : angle;
     c.centre = centre;

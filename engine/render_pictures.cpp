@@ -369,9 +369,10 @@ void Pictures::settle(Cmd& c, bool opaque_source) {
   // beside a fresh one).
   int twin = (c.mod.r & c.mod.g & c.mod.b & c.mod.a) != 255 ? 1 : 0;
   if (!turned) {
-    if (tw == p.w && th == p.h && !twin) {
+    if (tw == p.w && th == p.h && (!twin || c.tex_px)) {
       c.flat = c.tex;
       c.flat_dst = p;
+      if (twin) c.tint_px = c.tex_px;
     } else {
       const Made* m = find_made(c.tex_id, p.w, p.h, 0, 0, 0, 0, twin);
       if (!m) m = make(c.tex, c.tex_id, p.w, p.h, 0, 0, 0, 0, twin, opaque_source);

@@ -1,6 +1,7 @@
 // Texts: fonts by style and size, and a texture per object's text, made again only when the
 // string, its size or its style changes; plain labels for the advert placeholders.
 #include <algorithm>
+#include <cstring>
 
 #include "engine/log.h"
 #include "engine/object.h"
@@ -44,6 +45,15 @@ void Texts::drop(Entry& e) {
   e.tex = nullptr;
 }
 
+SDL_Surface* render_white(TTF_Font* f, const std::string& text, int wrap, int align) {
+  const SDL_Color white{255, 255, 255, 255};
+  // One line (no width to break at, no line break in it) is the picture the wrapped render gives,
+  // without its two passes over the text to find where lines break (and what they allocate).
+  if (wrap == 0 && text.find_first_of("\r\n") == std::string::npos) return TTF_RenderUTF8_Blended(f, text.c_str(), white);
+  TTF_SetFontWrappedAlign(f, align < 0 ? TTF_WRAPPED_ALIGN_LEFT : align > 0 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER);
+  return TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, Uint32(wrap));
+}
+
 Texts::Entry* Texts::of(const Object& o, int px, int wrap, long long frame) {
   const TextWidget& tw = *o.text;
   Entry& e = per_object[&o];
@@ -51,22 +61,17 @@ Texts::Entry* Texts::of(const Object& o, int px, int wrap, long long frame) {
   if (e.tex && e.version == tw.version && e.px == px && e.wrap == wrap && e.align == tw.align && e.bold == tw.bold &&
       e.text == tw.text)
     return &e;
-  drop(e);
+  // The copies of the old picture go; its texture stays for the new one if that is the same size.
+  if (e.tex && pictures) pictures->forget(e.id);
   e.version = tw.version;
   e.text = tw.text;
   e.px = px;
   e.wrap = wrap;
   e.align = tw.align;
   e.bold = tw.bold;
-  e.w = e.h = 0;
   ++stats->text_renders;
-  if (tw.text.empty()) return &e;
-  TTF_Font* f = font(tw.bold, px);
-  if (!f) return &e;
-  TTF_SetFontWrappedAlign(f, tw.align < 0   ? TTF_WRAPPED_ALIGN_LEFT
-                             : tw.align > 0 ? TTF_WRAPPED_ALIGN_RIGHT
-                                            : TTF_WRAPPED_ALIGN_CENTER);
-  keep(e, TTF_RenderUTF8_Blended_Wrapped(f, tw.text.c_str(), SDL_Color{255, 255, 255, 255}, Uint32(wrap)));
+  TTF_Font* f = tw.text.empty() ? nullptr : font(tw.bold, px);
+  keep(e, f ? render_white(f, tw.text, wrap, tw.align) : nullptr);
   return &e;
 }
 
@@ -81,13 +86,35 @@ Texts::Entry* Texts::label(const std::string& s, int px) {
 }
 
 void Texts::keep(Entry& e, SDL_Surface* s) {
-  if (!s) return;
-  e.tex = SDL_CreateTextureFromSurface(r, s);
+  if (!s) {
+    drop(e);
+    e.w = e.h = 0;
+    e.pixels.clear();
+    return;
+  }
+  // A texture of the same size and kind takes the new pixels: a score that changes makes no new one.
+  Uint32 format = 0;
+  int tw = 0, th = 0;
+  bool reuse = e.tex && SDL_QueryTexture(e.tex, &format, nullptr, &tw, &th) == 0 && format == s->format->format &&
+               tw == s->w && th == s->h && SDL_UpdateTexture(e.tex, nullptr, s->pixels, s->pitch) == 0;
+  if (!reuse) {
+    drop(e);
+    e.tex = SDL_CreateTextureFromSurface(r, s);
+    if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+  }
   e.id = pictures->new_id();
   e.w = s->w;
   e.h = s->h;
+  // Its pixels, for the software renderer's tinted copies (a shadow) drawn without a copy made.
+  e.pixels.clear();
+  if (s->format->format == SDL_PIXELFORMAT_ARGB8888 && SDL_LockSurface(s) == 0) {
+    e.pixels.resize(size_t(s->w) * size_t(s->h));
+    for (int y = 0; y < s->h; ++y)
+      std::memcpy(e.pixels.data() + size_t(y) * size_t(s->w), static_cast<const char*>(s->pixels) + size_t(y) * s->pitch,
+                  size_t(s->w) * 4);
+    SDL_UnlockSurface(s);
+  }
   SDL_FreeSurface(s);
-  if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
 }
 
 void Texts::forget_objects() {

@@ -471,5 +471,45 @@ TEST(TurnedCopies, ABigStillPictureLooksAsSdlDrawsIt) {
   }
 }
 
+// A text without a width to break at and without a line break is rendered in one pass: it must be
+// the very picture the wrapped render makes of it, whatever the string, size, style or alignment.
+TEST(OneLineTexts, AreWhatTheWrappedRenderMakes) {
+  ASSERT_EQ(TTF_Init(), 0);
+  const char* texts[] = {"0", "12345", "1E+07", "-1.5E-05", "Level 7", "New best!", "R\xc3\xa9sum\xc3\xa9 \xc3\x97" "2",
+                         "  spaced  ", "AVAVAV", "fi ffl", "7k"};
+  int checked = 0;
+  for (bool bold : {false, true}) {
+    std::string file = font_file(bold);
+    if (file.empty()) GTEST_SKIP() << "no font";
+    for (int px : {9, 23, 48, 97}) {
+      TTF_Font* f = TTF_OpenFont(file.c_str(), px);
+      ASSERT_TRUE(f) << file;
+      for (int align : {-1, 0, 1})
+        for (const char* s : texts) {
+          SCOPED_TRACE(std::string(s) + " at " + std::to_string(px));
+          TTF_SetFontWrappedAlign(f, align < 0 ? TTF_WRAPPED_ALIGN_LEFT : align > 0 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                                   : TTF_WRAPPED_ALIGN_CENTER);
+          SDL_Surface* wrapped = TTF_RenderUTF8_Blended_Wrapped(f, s, SDL_Color{255, 255, 255, 255}, 0);
+          SDL_Surface* ours = render::render_white(f, s, 0, align);
+          ASSERT_TRUE(wrapped && ours);
+          ASSERT_EQ(ours->w, wrapped->w);
+          ASSERT_EQ(ours->h, wrapped->h);
+          ASSERT_EQ(ours->format->format, wrapped->format->format);
+          int rows_differ = 0;
+          for (int y = 0; y < ours->h; ++y)
+            rows_differ += std::memcmp(static_cast<char*>(ours->pixels) + y * ours->pitch,
+                                       static_cast<char*>(wrapped->pixels) + y * wrapped->pitch, size_t(ours->w) * 4) != 0;
+          EXPECT_EQ(rows_differ, 0);
+          SDL_FreeSurface(wrapped);
+          SDL_FreeSurface(ours);
+          ++checked;
+        }
+      TTF_CloseFont(f);
+    }
+  }
+  EXPECT_GT(checked, 0);
+  TTF_Quit();
+}
+
 }  // namespace
 }  // namespace pf
