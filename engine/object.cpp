@@ -234,6 +234,7 @@ void Object::copy_state_from(const Object& f) {
     if (!text) text = std::make_unique<TextWidget>();
     *text = *f.text;
     text->version = v;  // drawn anew: the renderer keys its cache on the version
+    ++TextWidget::changes;
   }
   if (f.button) {
     if (!button) button = std::make_unique<ButtonWidget>();

@@ -34,16 +34,21 @@ struct TextWidget {
   bool bold = true;
   bool one_line = false;  // never broken: drawn smaller when it does not fit (numbers)
   uint32_t version = 0;  // bumped on every change, so renderers re-render only then
+  // Bumped with every text's version: while it holds, no text has changed anywhere (one look
+  // instead of one per text, for what shows many of them every frame).
+  static inline uint64_t changes = 0;
   void set(const std::string& s) {
     if (s != text) {
       text = s;
       ++version;
+      ++changes;
     }
   }
   void set(const char* s, size_t n) {
     if (text.size() != n || text.compare(0, n, s, n) != 0) {
       text.assign(s, n);
       ++version;
+      ++changes;
     }
   }
 };

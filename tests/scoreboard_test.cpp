@@ -1,6 +1,9 @@
 // The scoreboard: texts, banking, best score and its summary, and the outcome from `sa`.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "engine/numtext.h"
 #include "game/play/UIManager.h"
 #include "tests/support.h"
@@ -193,6 +196,37 @@ TEST_F(Scoreboard, ScoreIsBankedAgainAfterAnyOtherWrite) {
     frames(1);
     EXPECT_EQ(store.get_float("score"), UIManager::score) << c.what;
     EXPECT_EQ(text("score"), number_text(UIManager::score)) << c.what;
+  }
+}
+
+// Settled texts are looked at again whenever one of them could read wrong: written by someone
+// else, a field pointed at another text, a new value. Two
+// fields on one text keep fighting over it, as they always did: the last one wins each frame.
+TEST_F(Scoreboard, SettledTextsAreShownAgainWhenAnyOfThemCouldReadWrong) {
+  store.set_float("score", 300);
+  store.set_float("Highscore", 900);
+  start_level();
+  frames(2);
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    const char* text;  // which text is checked after the next frame
+    std::string reads;
+  } cases[] = {
+      {"the score's text written over", [this] { obj("t/score").text->set("x"); }, "score", "300"},
+      {"the heart pointed at another text",
+       [this] { comp<UIManager>("gm").heart_text = &obj("t/gameover"); }, "gameover", "1"},
+      {"a new best", [] { UIManager::Highscore = 950; }, "best", "950"},
+      {"two fields on one text", [this] { comp<UIManager>("gm").score_text = &obj("t/best"); }, "best", "950"},
+  };
+  obj("t/gameover").text = std::make_unique<TextWidget>();
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.act();
+    frames(1);
+    EXPECT_EQ(text(c.text), c.reads);
+    frames(2);
+    EXPECT_EQ(text(c.text), c.reads);
   }
 }
 

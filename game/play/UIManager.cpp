@@ -47,6 +47,25 @@ void UIManager::show_summary(Object* o) {
   o->text->set(buf, size_t(n) + m);
 }
 
+// Last frame all seven texts already read right, and since then no value changed, no text was
+// pointed elsewhere and no text anywhere was written: they still do, and none is looked at.
+void UIManager::show_all() {
+  Showing now{{heart_text, score_text, score_text_over, score_text2, Highscore_text_7, Highscore_text, Highscore_over},
+              {heart, score, Highscore, 0},
+              TextWidget::changes};
+  if (all_shown_ && std::memcmp(&now, &all_shown_at_, sizeof now) == 0) return;
+  show(shown_[0], heart_text, heart);
+  show(shown_[1], score_text, score);
+  show(shown_[2], score_text_over, score);
+  show(shown_[3], score_text2, score);
+  show(shown_[4], Highscore_text_7, Highscore);
+  show(shown_[5], Highscore_text, Highscore);
+  show(shown_[6], Highscore_over, Highscore);
+  // Only a pass that wrote nothing proves that the next one, on the same values, writes nothing.
+  all_shown_ = TextWidget::changes == now.changes;
+  all_shown_at_ = now;
+}
+
 // Settled every frame, changed almost never: the string is written only when it differs (and
 // compared here, without a library call: it is a letter or two).
 void UIManager::set_mega(const char* m) {
@@ -57,13 +76,7 @@ void UIManager::set_mega(const char* m) {
 
 void UIManager::update() {
   Store& st = store();
-  show(shown_[0], heart_text, heart);
-  show(shown_[1], score_text, score);
-  show(shown_[2], score_text_over, score);
-  show(shown_[3], score_text2, score);
-  show(shown_[4], Highscore_text_7, Highscore);
-  show(shown_[5], Highscore_text, Highscore);
-  show(shown_[6], Highscore_over, Highscore);
+  show_all();
 
   if (banked_in_ != &st || banked_writes_ != st.writes() || std::memcmp(&banked_score_, &score, sizeof score) != 0) {
     st.set_float("score", score);

@@ -66,6 +66,16 @@ class UIManager : public Component {
   void set_mega(const char* m);
   // One per text field above, in the order update() shows them.
   Shown shown_[7];
+  // What a pass over the seven went by (compared byte for byte: it has no padding).
+  struct Showing {
+    const Object* texts[7];
+    float values[4];   // heart, score, Highscore, and 0
+    uint64_t changes;  // TextWidget::changes
+  };
+  static_assert(sizeof(Showing) == 7 * sizeof(void*) + 4 * 4 + 8, "Showing is compared byte for byte");
+  void show_all();
+  Showing all_shown_at_{};
+  bool all_shown_ = false;
   // The score as last banked in the store, and the store's write count just after: while neither
   // changed, the key still holds it and banking it again would change nothing.
   const Store* banked_in_ = nullptr;
