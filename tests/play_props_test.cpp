@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/physics.h"
 #include "engine/scene.h"
@@ -11,6 +12,7 @@
 #include "game/play/audiobutton.h"
 #include "game/play/larzesh.h"
 #include "game/play/nudge.h"
+#include "game/play/popup.h"
 #include "game/play/rotaratecs.h"
 #include "tests/support.h"
 
@@ -261,6 +263,79 @@ TEST_F(Props, CameraGoesHomeWheneverThePlayerIsBelowTheBottomEdge) {
     const uint32_t seen = obj("cam").transform_version();
     frames(2);
     EXPECT_EQ(obj("cam").transform_version(), seen) << player.y;
+  }
+}
+
+// Settled (the player and the camera still), the camera looks again as soon as anything it goes
+// by changes: the player moved by its parent or swapped, the camera moved by hand or zoomed, the
+// screen resized.
+TEST_F(Props, ASettledCameraLooksAgainWhenAnythingItGoesByChanges) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    float screen_y;  // the player's screen height after the change
+    Vec3 cam;        // where the camera is then
+  };
+  const Case cases[] = {
+      {"player's parent moved up", [this] { obj("holder").set_position({0, 2, 0}); }, 704, {3, 1, -10}},
+      {"player swapped", [this] { comp<CameraMovement>("cam").player = &obj("q"); }, 896, {0, 4, -10}},
+      {"camera moved by hand", [this] { obj("cam").set_position({5, 5, -10}); }, 256, {5, 5, -10}},
+      {"camera zoomed in", [this] { obj("cam").camera->size = 0.5f; }, -640, {0, 0, -10}},
+      {"screen resized", [this] { engine->screen_h = 2560; }, 1152, {0, 0, -10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open(R"({"objects": [
+      {"name": "cam", "pos": [0, 0, -10], "camera": {"size": 10},
+       "components": [{"type": "CameraMovement", "fields": {"player": "holder/p"}}]},
+      {"name": "holder", "children": [{"name": "p", "pos": [3, -1]}]},
+      {"name": "q", "pos": [0, 4]}]})");
+    frames(3);
+    ASSERT_NEAR(comp<CameraMovement>("cam").screenPos.y, 576, 1e-3);
+    ASSERT_EQ(obj("cam").position(), (Vec3{0, 0, -10}));
+    c.change();
+    frames(1);
+    EXPECT_NEAR(comp<CameraMovement>("cam").screenPos.y, c.screen_y, 1e-3);
+    EXPECT_EQ(obj("cam").position(), c.cam);
+    engine->screen_h = 1280;
+  }
+}
+
+// --- the score pop-up
+
+// Over (risen, faded out), a pop-up stays where it ended; whatever changes what placed it there
+// places it again, just as while it rose: the camera under its ceiling, its own place, scale or
+// tint set by hand, its fields.
+TEST_F(Props, AFinishedPopUpIsPlacedAgainWhenAnythingItGoesByChanges) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    float y;  // where the pop-up is then (its ceiling: 960 px, 5 units high through the camera)
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, 4.5f},
+      {"camera lowered", [this] { obj("cam").set_position({0, -2, -10}); }, 2.5f},
+      {"camera zoomed out", [this] { obj("cam").camera->size = 20; }, 5},
+      {"moved by hand", [this] { obj("pop").set_position({1, 0, 0}); }, 4.5f},
+      {"scaled by hand", [this] { obj("pop").set_local_scale({2, 2, 2}); }, 4.5f},
+      {"tinted by hand", [this] { obj("pop").set_color({1, 1, 1, 1}); }, 4.5f},
+      {"ceiling taken away", [this] { comp<popup>("pop").ceiling = 0; }, 5},
+      {"a higher rise", [this] { comp<popup>("pop").rise = 0.25f; }, 4.25f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open(R"({"objects": [
+      {"name": "cam", "pos": [0, 0, -10], "camera": {"size": 10}},
+      {"name": "pop", "pos": [0, 4], "components": [{"type": "popup",
+         "fields": {"rise": 1, "life": 0.5, "fade": 0.1, "ceiling": 960}}]}]})");
+    frames(40);
+    ASSERT_NEAR(obj("pop").position().y, 4.5f, 1e-4);
+    c.change();
+    frames(1);
+    EXPECT_NEAR(obj("pop").position().x, 0, 1e-4);
+    EXPECT_NEAR(obj("pop").position().y, c.y, 1e-4);
+    EXPECT_EQ(obj("pop").local_scale(), (Vec3{1, 1, 1}));
+    EXPECT_EQ(obj("pop").color.a, 0);
   }
 }
 
