@@ -292,7 +292,7 @@ TEST_F(InstallDeps, WhenItCannotInstallItSaysWhatAndWhyAndTheBuildGoesOn) {
 TEST_F(InstallDeps, InstallsOnlyWhatIsMissingForTheGroupsAsked) {
   tool("apt-get", "echo \"$@\" >> " + dir.file("apt"));
   dpkg_knows("build-essential cmake pkg-config libbox2d-dev libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev "
-             "libsdl2-mixer-dev nlohmann-json3-dev libsqlite3-dev fonts-dejavu-core");
+             "libsdl2-mixer-dev libharfbuzz-dev libfreetype-dev nlohmann-json3-dev libsqlite3-dev fonts-dejavu-core");
   DepsRun r = run("run");
   EXPECT_EQ(r.status, 0) << r.said;
   EXPECT_EQ(apt_log(), "install -y --no-install-recommends xdg-utils\n");  // playing needs no test tools
