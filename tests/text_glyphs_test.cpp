@@ -104,7 +104,7 @@ TEST_F(TextGlyphs, WhatMayBeShapedOtherwiseIsLeftToSdlTtf) {
   Font font(true, 30);
   if (!font.g) GTEST_SKIP() << "nothing is composed in this build";
   // Letters (which may join or kern in context), characters beyond ASCII, line breaks, nothing.
-  const char* texts[] = {"Level 1", "fi", "AV", "x3!", "1\n2", "\xc3\xa9", "12\xe2\x80\xaf" "3", "", "1\t2"};
+  const char* texts[] = {"Level 1", "fi", "AV", "x3!", "1\n2", "\xc3\xa9", ("12\xe2\x80\xaf" "3"), "", "1\t2"};
   std::vector<Uint32> out;
   for (const char* t : texts) {
     SCOPED_TRACE(t);
