@@ -579,6 +579,7 @@ void Renderer::Impl::draw(const Scene& s, const AdDisplay* ads_in, const Object*
   if (software) {
     SDL_Window* win = SDL_RenderGetWindow(r);
     drawn_on = surface ? surface : win ? SDL_GetWindowSurface(win) : nullptr;
+    pictures.canvas = drawn_on;
   }
   if (!software && owns_renderer == false) {
     // Accelerated: the window's picture is not kept between frames; ours is.

@@ -92,6 +92,7 @@ bool same_cmd(const Cmd& a, const Cmd& b);
 struct Pictures {
   SDL_Renderer* r = nullptr;
   bool software = false;
+  SDL_Surface* canvas = nullptr;  // software: the surface the frame is drawn on, when known
   struct Picture {
     SDL_Texture* tex = nullptr;  // nullptr: missing (reported once)
     uint32_t id = 0;
@@ -174,6 +175,10 @@ struct Pictures {
   void fill(Turns& t, SDL_Texture* src);
   // Takes copy i out of `made` (the last one takes its place).
   void remove_made(size_t i);
+  // Draws one pixel of a new copy on the canvas and puts the pixel back: SDL readies (and
+  // allocates) what blends a picture onto a surface the first time it is drawn there, so that
+  // happens now, with the copy, and not when it is first drawn.
+  void ready(SDL_Texture* t);
 };
 
 // Blends `src` (w x h pixels, ARGB) tinted by `mod` onto `dst` at `at`, clipped, exactly as SDL's

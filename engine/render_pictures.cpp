@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/log.h"
 #include "engine/render_internal.h"
@@ -315,6 +316,7 @@ const Pictures::Made* Pictures::make(SDL_Texture* src, uint32_t src_id, int w, i
   SDL_SetTextureAlphaMod(src, ca);
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   if (m.tex) SDL_SetTextureBlendMode(m.tex, SDL_BLENDMODE_BLEND);
+  if (m.tex && m.tw > 0 && m.th > 0 && !target) ready(m.tex);
   m.bytes = (long long)m.tw * m.th * 4 * (m.pixels.empty() ? 1 : 2) + 256;
   made_bytes += m.bytes;
   made.push_back(std::move(m));
@@ -323,6 +325,25 @@ const Pictures::Made* Pictures::make(SDL_Texture* src, uint32_t src_id, int w, i
     ++t->have;
   }
   return &made.back();
+}
+
+void Pictures::ready(SDL_Texture* t) {
+  // As it will be drawn: untinted, blended, 1:1 (a tinted draw is readied anew by SDL anyway).
+  SDL_Surface* s = canvas;
+  if (!software || !s || s->w < 1 || s->h < 1 || SDL_MUSTLOCK(s) || s->format->BytesPerPixel > 4) return;
+  SDL_RenderFlush(r);
+  Uint8 saved[4];
+  const int bpp = s->format->BytesPerPixel;
+  std::memcpy(saved, s->pixels, size_t(bpp));
+  SDL_Rect clip;
+  SDL_RenderGetClipRect(r, &clip);
+  bool clipped = SDL_RenderIsClipEnabled(r);
+  SDL_Rect one{0, 0, 1, 1};
+  SDL_RenderSetClipRect(r, &one);
+  SDL_RenderCopy(r, t, &one, &one);
+  SDL_RenderFlush(r);
+  std::memcpy(s->pixels, saved, size_t(bpp));
+  SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
 }
 
 void Pictures::settle(Cmd& c, bool opaque_source) {

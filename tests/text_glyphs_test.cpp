@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/object.h"
 #include "engine/render.h"
 #include "engine/render_internal.h"
 
@@ -103,7 +104,7 @@ TEST_F(TextGlyphs, WhatMayBeShapedOtherwiseIsLeftToSdlTtf) {
   Font font(true, 30);
   if (!font.g) GTEST_SKIP() << "nothing is composed in this build";
   // Letters (which may join or kern in context), characters beyond ASCII, line breaks, nothing.
-  const char* texts[] = {"Level 1", "fi", "AV", "x3!", "1\n2", "\xc3\xa9", "12\xe2\x80\xaf" "3", "", "1\t2"};
+  const char* texts[] = {"Level 1", "fi", "AV", "x3!", "1\n2", "\xc3\xa9", ("12\xe2\x80\xaf" "3"), "", "1\t2"};
   std::vector<Uint32> out;
   for (const char* t : texts) {
     SCOPED_TRACE(t);
@@ -114,6 +115,69 @@ TEST_F(TextGlyphs, WhatMayBeShapedOtherwiseIsLeftToSdlTtf) {
   int w = 0, h = 0;
   EXPECT_FALSE(render::compose(*font.g, font.f, std::string(200, '1'), out, w, h));
   EXPECT_TRUE(render::compose(*font.g, font.f, "1234", out, w, h));
+}
+
+// A score that gains a digit and loses it again, and one that is broken into lines: each
+// picture is SDL_ttf's, and a size it had lately takes the texture it had then.
+TEST_F(TextGlyphs, AChangedNumberKeepsATexturePerSizeItHadLately) {
+  SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(canvas);
+  ASSERT_TRUE(r);
+  {
+    render::Pictures pictures;
+    pictures.init(r);
+    RenderStats stats;
+    render::Texts texts;
+    texts.r = r;
+    texts.pictures = &pictures;
+    texts.stats = &stats;
+    Font font(true, 30);
+    ASSERT_TRUE(font.f);
+    Object o(nullptr);
+    o.text = std::make_unique<TextWidget>();
+    struct Step {
+      const char* text;
+      int wrap;
+      int same_texture_as;  // the step whose texture it takes again, -1: none asked
+    } steps[] = {{"9", 0, -1},   {"10", 0, -1}, {"9", 0, 0},    {"10", 0, 1},  {"11", 0, 3}, {"100", 0, -1},
+                 {"1000", 0, -1}, {"9", 0, 2},  {"5 000", 0, -1}, {"10", 0, -1}, {"Best 10", 300, -1}};
+    std::vector<SDL_Texture*> had;
+    long long frame = 0;
+    for (const Step& st : steps) {
+      SCOPED_TRACE(st.text);
+      o.text->set(st.text);
+      render::Texts::Entry* e = texts.of(o, 30, st.wrap, ++frame);
+      ASSERT_TRUE(e && e->tex);
+      int w = 0, h = 0;
+      std::vector<Uint32> want = rendered(font.f, st.text, w, h);
+      if (st.wrap) {
+        TTF_SetFontWrappedAlign(font.f, TTF_WRAPPED_ALIGN_CENTER);
+        SDL_Surface* s = render::render_white(texts.font(true, 30), st.text, st.wrap, 0);
+        ASSERT_TRUE(s);
+        w = s->w;
+        h = s->h;
+        SDL_FreeSurface(s);
+      } else {
+        EXPECT_EQ(e->pixels, want);
+      }
+      EXPECT_EQ(e->w, w);
+      EXPECT_EQ(e->h, h);
+      int tw = 0, th = 0;
+      SDL_QueryTexture(e->tex, nullptr, nullptr, &tw, &th);
+      EXPECT_EQ(tw, w);
+      EXPECT_EQ(th, h);
+#if PINFALL_HAVE_SHAPER
+      if (st.same_texture_as >= 0) {
+        EXPECT_EQ(e->tex, had[size_t(st.same_texture_as)]);
+      }
+#endif
+      had.push_back(e->tex);
+    }
+    texts.release();
+    pictures.release();
+  }
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(canvas);
 }
 
 }  // namespace
