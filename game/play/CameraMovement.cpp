@@ -1,9 +1,8 @@
 #include "game/play/CameraMovement.h"
 
-#include <cstring>
-
 #include "engine/engine.h"
 #include "engine/registry.h"
+#include "engine/same_bytes.h"
 
 namespace pf {
 
@@ -27,7 +26,7 @@ void CameraMovement::late_update() {
   // Neither the player nor the camera moved since the last look, which left the camera where
   // it then should be: looking again would change nothing.
   Seen now = seen();
-  if (looked_ && std::memcmp(&now, &looked_at_, sizeof now) == 0) return;
+  if (looked_ && same_bytes(now, looked_at_)) return;
   Vec3 at = player->position();
   Vec2 s = world_to_screen(*camera, at);
   screenPos = {s.x, s.y, 0};

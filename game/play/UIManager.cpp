@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/numtext.h"
 #include "engine/registry.h"
+#include "engine/same_bytes.h"
 
 namespace pf {
 
@@ -53,7 +54,7 @@ void UIManager::show_all() {
   Showing now{{heart_text, score_text, score_text_over, score_text2, Highscore_text_7, Highscore_text, Highscore_over},
               {heart, score, Highscore, 0},
               TextWidget::changes};
-  if (all_shown_ && std::memcmp(&now, &all_shown_at_, sizeof now) == 0) return;
+  if (all_shown_ && same_bytes(now, all_shown_at_)) return;
   show(shown_[0], heart_text, heart);
   show(shown_[1], score_text, score);
   show(shown_[2], score_text_over, score);

@@ -1,10 +1,10 @@
 #include "game/play/popup.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/engine.h"
 #include "engine/registry.h"
+#include "engine/same_bytes.h"
 
 namespace pf {
 
@@ -49,7 +49,7 @@ void popup::update() {
   bool over = age_ == life;
   if (over) {
     Settled now = settled_by(o, ceiling > 0 ? main_camera() : nullptr);
-    if (settled_ && std::memcmp(&now, &settled_at_, sizeof now) == 0) return;
+    if (settled_ && same_bytes(now, settled_at_)) return;
   }
   place(o);
   if (over) {
