@@ -475,7 +475,7 @@ TEST(TurnedCopies, ABigStillPictureLooksAsSdlDrawsIt) {
 // the very picture the wrapped render makes of it, whatever the string, size, style or alignment.
 TEST(OneLineTexts, AreWhatTheWrappedRenderMakes) {
   ASSERT_EQ(TTF_Init(), 0);
-  const char* texts[] = {"0", "12345", "1E+07", "-1.5E-05", "Level 7", "New best!", "R\xc3\xa9sum\xc3\xa9 \xc3\x97" "2",
+  const char* texts[] = {"0", "12345", "1E+07", "-1.5E-05", "Level 7", "New best!", "R\xc3\xa9sum\xc3\xa9 \303\2272",
                          "  spaced  ", "AVAVAV", "fi ffl", "7k"};
   int checked = 0;
   for (bool bold : {false, true}) {
