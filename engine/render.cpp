@@ -266,13 +266,7 @@ void Renderer::Impl::gather(const Scene& s) {
     if (!found) world.push_back(reuse(o, Entry::World, 0));
   }
   // What went, or comes elsewhere now, leaves its pixels to be drawn again.
-  for (auto& e : kept)
-    if (e) {
-      damage.add(e->bounds);
-      e->listed = false;
-      spare.push_back(std::move(e));
-    }
-  kept.clear();
+  retire(kept);
   grid.reset(view.out_w, view.out_h);
   entry_of.assign(s.objects().size(), nullptr);
   for (auto& e : world) {
@@ -312,13 +306,17 @@ void Renderer::Impl::gather_overlay(const Scene& s) {
   for (const Object* o : canvas_objs) take(o, Entry::Canvas, 0);
   for (Entry::Kind kind : {Entry::Focus, Entry::Advert})
     for (int part = 0; part < 2; ++part) take(nullptr, kind, part);
-  for (auto& e : old_entries)
+  retire(old_entries);
+}
+
+void Renderer::Impl::retire(std::vector<std::unique_ptr<Entry>>& left) {
+  for (auto& e : left)
     if (e) {
       damage.add(e->bounds);
       e->listed = false;
       spare.push_back(std::move(e));
     }
-  old_entries.clear();
+  left.clear();
 }
 
 Entry* Renderer::Impl::world_entry(const Object* o) const {

@@ -422,6 +422,9 @@ struct Renderer::Impl {
   void remove_world(render::Entry& e);
   void touch(render::Entry& e);
   std::unique_ptr<render::Entry> reuse(const Object* o, render::Entry::Kind kind, int part);
+  // The entries left in `left` are no longer drawn: their pixels are drawn again and they wait in
+  // `spare`. Empties `left`.
+  void retire(std::vector<std::unique_ptr<render::Entry>>& left);
   void refresh(const AdDisplay& ads, const Object* focus, bool all);
   void refresh_entry(render::Entry& e, const AdDisplay& ads, const Object* focus, bool ads_changed, bool focus_changed);
   void paint(const SDL_Rect& area, bool whole);
