@@ -51,9 +51,10 @@ void UIManager::show_summary(Object* o) {
 // Last frame all seven texts already read right, and since then no value changed, no text was
 // pointed elsewhere and no text anywhere was written: they still do, and none is looked at.
 void UIManager::show_all() {
+  const uint64_t changes = TextWidget::changes;
   Showing now{{heart_text, score_text, score_text_over, score_text2, Highscore_text_7, Highscore_text, Highscore_over},
               {heart, score, Highscore, 0},
-              TextWidget::changes};
+              {uint32_t(changes), uint32_t(changes >> 32)}};
   if (all_shown_ && same_bytes(now, all_shown_at_)) return;
   show(shown_[0], heart_text, heart);
   show(shown_[1], score_text, score);
@@ -63,7 +64,7 @@ void UIManager::show_all() {
   show(shown_[5], Highscore_text, Highscore);
   show(shown_[6], Highscore_over, Highscore);
   // Only a pass that wrote nothing proves that the next one, on the same values, writes nothing.
-  all_shown_ = TextWidget::changes == now.changes;
+  all_shown_ = TextWidget::changes == changes;
   all_shown_at_ = now;
 }
 

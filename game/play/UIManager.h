@@ -70,7 +70,7 @@ class UIManager : public Component {
   struct Showing {
     const Object* texts[7];
     float values[4];   // heart, score, Highscore, and 0
-    uint64_t changes;  // TextWidget::changes
+    uint32_t changes[2];  // TextWidget::changes, low word first (words: no padding with 4- or 8-byte pointers)
   };
   static_assert(sizeof(Showing) == 7 * sizeof(void*) + 4 * 4 + 8, "Showing is compared byte for byte");
   void show_all();
