@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/options.h"
-#include "engine/console.h"
-#include "engine/store.h"
+#include "engine/console/console.h"
+#include "engine/store/store.h"
 
 namespace pf {
 

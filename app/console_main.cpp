@@ -8,11 +8,11 @@
 #include <iostream>
 
 #include "app/commands.h"
-#include "engine/console.h"
+#include "engine/console/console.h"
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/random.h"
-#include "engine/stop_signals.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/stop_signals.h"
 
 namespace pf {
 

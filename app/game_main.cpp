@@ -4,15 +4,15 @@
 #include <random>
 
 #include "app/commands.h"
-#include "engine/audio.h"
+#include "engine/audio/audio.h"
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/random.h"
-#include "engine/scene.h"
-#include "engine/services.h"
-#include "engine/stop_signals.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/scene/scene.h"
+#include "engine/services/services.h"
+#include "engine/core/stop_signals.h"
 #include "engine/platform/window.h"
-#include "engine/window_settings.h"
+#include "engine/platform/window_settings.h"
 
 namespace pf {
 

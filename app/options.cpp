@@ -4,7 +4,7 @@
 #include <locale>
 #include <sstream>
 
-#include "engine/numparse.h"
+#include "engine/core/numparse.h"
 
 namespace pf {
 

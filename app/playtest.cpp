@@ -35,10 +35,10 @@
 #include "app/options.h"
 #include "app/playtest.h"
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/numparse.h"
-#include "engine/random.h"
-#include "engine/registry.h"
+#include "engine/core/log.h"
+#include "engine/core/numparse.h"
+#include "engine/core/random.h"
+#include "engine/scene/registry.h"
 
 namespace pf {
 

@@ -4,12 +4,12 @@
 
 #include "app/commands.h"
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/numparse.h"
-#include "engine/random.h"
-#include "engine/render.h"
-#include "engine/services.h"
-#include "engine/ui.h"
+#include "engine/core/log.h"
+#include "engine/core/numparse.h"
+#include "engine/core/random.h"
+#include "engine/render/render.h"
+#include "engine/services/services.h"
+#include "engine/scene/ui.h"
 
 namespace pf {
 

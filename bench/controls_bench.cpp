@@ -9,9 +9,9 @@
 #include "bench/alloc_count.h"
 #include "bench/summary.h"
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/registry.h"
-#include "engine/store.h"
+#include "engine/core/log.h"
+#include "engine/scene/registry.h"
+#include "engine/store/store.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/numtext.h"
-#include "engine/registry.h"
+#include "engine/core/log.h"
+#include "engine/core/numtext.h"
+#include "engine/scene/registry.h"
 #include "game/play/UIManager.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "bench/alloc_count.h"
 #include "bench/level_fixture.h"
 #include "bench/summary.h"
-#include "engine/render.h"
-#include "engine/scene.h"
+#include "engine/render/render.h"
+#include "engine/scene/scene.h"
 #include "game/play/UIManager.h"
 
 namespace {

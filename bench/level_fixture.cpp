@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <set>
 
-#include "engine/audio.h"
-#include "engine/log.h"
-#include "engine/physics.h"
-#include "engine/random.h"
-#include "engine/registry.h"
-#include "engine/scene.h"
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/physics/physics.h"
+#include "engine/core/random.h"
+#include "engine/scene/registry.h"
+#include "engine/scene/scene.h"
 #include "game/play/UIManager.h"
 
 namespace bench {

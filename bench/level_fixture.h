@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/store.h"
+#include "engine/store/store.h"
 
 namespace bench {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/playtest.h"
-#include "engine/log.h"
-#include "engine/physics.h"
+#include "engine/core/log.h"
+#include "engine/physics/physics.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/log.h"
-#include "engine/numparse.h"
-#include "engine/registry.h"
-#include "engine/services.h"
+#include "engine/core/log.h"
+#include "engine/core/numparse.h"
+#include "engine/scene/registry.h"
+#include "engine/services/services.h"
 
 namespace pf {
 

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/input.h"
-#include "engine/input_router.h"
-#include "engine/physics.h"
-#include "engine/scene.h"
-#include "engine/store.h"
-#include "engine/time.h"
+#include "engine/audio/audio.h"
+#include "engine/input/input.h"
+#include "engine/input/router.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/scene.h"
+#include "engine/store/store.h"
+#include "engine/core/time.h"
 
 namespace pf {
 

@@ -14,13 +14,13 @@
 #include <sstream>
 #include <string>
 
-#include "engine/console.h"
+#include "engine/console/console.h"
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/numparse.h"
-#include "engine/random.h"
-#include "engine/registry.h"
-#include "engine/scene.h"
+#include "engine/core/log.h"
+#include "engine/core/numparse.h"
+#include "engine/core/random.h"
+#include "engine/scene/registry.h"
+#include "engine/scene/scene.h"
 
 namespace {
 

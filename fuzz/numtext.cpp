@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/numtext.h"
+#include "engine/core/numtext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;

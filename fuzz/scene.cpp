@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/random.h"
-#include "engine/registry.h"
-#include "engine/scene.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/scene/registry.h"
+#include "engine/scene/scene.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/console.h"
+#include "engine/console/console.h"
 
 namespace pf::test {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/console.h"
+#include "engine/console/console.h"
 #include "tests/support.h"
 
 namespace pf {

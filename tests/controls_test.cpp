@@ -13,11 +13,11 @@
 
 #include <SDL.h>
 
-#include "engine/console.h"
-#include "engine/controls.h"
-#include "engine/events.h"
-#include "engine/render.h"
-#include "engine/scene.h"
+#include "engine/console/console.h"
+#include "engine/input/controls.h"
+#include "engine/platform/events.h"
+#include "engine/render/render.h"
+#include "engine/scene/scene.h"
 #include "tests/console_script.h"
 #include "tests/support.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/ui.h"
+#include "engine/scene/ui.h"
 #include "game/play/UIManager.h"
 #include "tests/offscreen.h"
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "engine/physics.h"
-#include "engine/scene.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/scene.h"
 #include "tests/support.h"
 
 namespace pf {

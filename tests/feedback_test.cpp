@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "game/play/UIManager.h"
 #include "game/progress/keys.h"
 #include "tests/support.h"

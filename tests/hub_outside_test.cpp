@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/services.h"
+#include "engine/services/services.h"
 #include "game/outside/web.h"
 #include "tests/support.h"
 

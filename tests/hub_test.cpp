@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/console.h"
-#include "engine/scene.h"
+#include "engine/console/console.h"
+#include "engine/scene/scene.h"
 #include "game/progress/levels_menu.h"
 #include "game/unlocks/shopping.h"
 #include "tests/support.h"

@@ -9,10 +9,10 @@
 
 #include <string>
 
-#include "engine/console.h"
-#include "engine/input_router.h"
-#include "engine/services.h"
-#include "engine/ui.h"
+#include "engine/console/console.h"
+#include "engine/input/router.h"
+#include "engine/services/services.h"
+#include "engine/scene/ui.h"
 #include "game/play/UIManager.h"
 #include "tests/console_script.h"
 #include "tests/support.h"

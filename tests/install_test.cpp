@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/paths.h"
-#include "engine/window_settings.h"
+#include "engine/core/paths.h"
+#include "engine/platform/window_settings.h"
 #include "tests/support.h"
 
 namespace pf {

@@ -27,11 +27,11 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/letterbox.h"
-#include "engine/object.h"
-#include "engine/scene.h"
-#include "engine/textfit.h"
-#include "engine/ui.h"
+#include "engine/core/letterbox.h"
+#include "engine/scene/object.h"
+#include "engine/scene/scene.h"
+#include "engine/render/textfit.h"
+#include "engine/scene/ui.h"
 
 namespace pf::test {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <sstream>
 
-#include "engine/render.h"
+#include "engine/render/render.h"
 #include "game/play/UIManager.h"
 #include "tests/layout_check.h"
 #include "tests/support.h"

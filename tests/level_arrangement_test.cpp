@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/console.h"
-#include "engine/scene.h"
+#include "engine/console/console.h"
+#include "engine/scene/scene.h"
 #include "tests/support.h"
 
 namespace pf {

@@ -12,10 +12,10 @@
 
 #include "app/playtest.h"
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/physics.h"
-#include "engine/registry.h"
-#include "engine/scene.h"
+#include "engine/core/log.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/registry.h"
+#include "engine/scene/scene.h"
 
 namespace pf {
 namespace {

@@ -15,9 +15,9 @@
 
 #include "app/playtest.h"
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/physics.h"
-#include "engine/registry.h"
+#include "engine/core/log.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/registry.h"
 #include "tests/support.h"
 #include "tools/level_catalogue.h"
 

@@ -8,9 +8,9 @@
 
 #include <unistd.h>
 
-#include "engine/numparse.h"
-#include "engine/numtext.h"
-#include "engine/random.h"
+#include "engine/core/numparse.h"
+#include "engine/core/numtext.h"
+#include "engine/core/random.h"
 
 namespace pf {
 namespace {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/letterbox.h"
-#include "engine/render.h"
+#include "engine/core/letterbox.h"
+#include "engine/render/render.h"
 #include "tests/support.h"
 
 namespace pf::test {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/options.h"
-#include "engine/numparse.h"
+#include "engine/core/numparse.h"
 
 namespace pf {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "engine/services.h"
+#include "engine/services/services.h"
 #include "tests/offscreen.h"
 
 namespace pf {

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/scene.h"
-#include "engine/services.h"
-#include "engine/ui.h"
+#include "engine/scene/scene.h"
+#include "engine/services/services.h"
+#include "engine/scene/ui.h"
 #include "game/outside/web.h"
 #include "game/play/UIManager.h"
 #include "tests/support.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/registry.h"
+#include "engine/scene/registry.h"
 #include "game/panels/colorimage.h"
 #include "game/panels/mahv.h"
 #include "game/panels/sidecolor.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics.h"
-#include "engine/scene.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/scene.h"
 #include "tests/support.h"
 
 namespace pf {

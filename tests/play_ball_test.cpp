@@ -1,8 +1,8 @@
 // The launcher ball, the drop ball and the swimming carrier: frame and contact rules.
 #include <gtest/gtest.h>
 
-#include "engine/physics.h"
-#include "engine/scene.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/scene.h"
 #include "game/play/UIManager.h"
 #include "game/play/audiobutton.h"
 #include "game/play/bounciess2.h"

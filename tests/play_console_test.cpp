@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/console.h"
+#include "engine/console/console.h"
 #include "tests/support.h"
 
 namespace pf {

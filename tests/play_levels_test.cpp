@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/physics.h"
-#include "engine/random.h"
-#include "engine/registry.h"
+#include "engine/core/log.h"
+#include "engine/physics/physics.h"
+#include "engine/core/random.h"
+#include "engine/scene/registry.h"
 #include "game/play/UIManager.h"
 #include "game/play/bounciess22.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/physics.h"
-#include "engine/scene.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/scene.h"
 #include "game/play/CameraMovement.h"
 #include "game/play/DragFingerMove.h"
 #include "game/play/UIManager.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/scene.h"
+#include "engine/scene/scene.h"
 #include "game/progress/keys.h"
 #include "game/progress/levels_controller.h"
 #include "game/progress/levels_menu.h"

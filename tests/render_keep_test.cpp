@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <random>
 
-#include "engine/render.h"
-#include "engine/render_internal.h"
-#include "engine/scene.h"
-#include "engine/services.h"
+#include "engine/render/render.h"
+#include "engine/render/internal.h"
+#include "engine/scene/scene.h"
+#include "engine/services/services.h"
 #include "tests/support.h"
 
 namespace pf {

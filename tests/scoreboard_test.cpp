@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/numtext.h"
+#include "engine/core/numtext.h"
 #include "game/play/UIManager.h"
 #include "tests/support.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/console.h"
-#include "engine/store.h"
+#include "engine/console/console.h"
+#include "engine/store/store.h"
 #include "tests/sqlite_check.h"
 #include "tests/support.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/store.h"
+#include "engine/core/log.h"
+#include "engine/store/store.h"
 #include "tests/sqlite_check.h"
 #include "tests/support.h"
 

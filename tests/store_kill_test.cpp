@@ -13,8 +13,8 @@
 #include <random>
 #include <string>
 
-#include "engine/log.h"
-#include "engine/store.h"
+#include "engine/core/log.h"
+#include "engine/store/store.h"
 #include "tests/sqlite_check.h"
 #include "tests/support.h"
 

@@ -1,4 +1,4 @@
-#include "engine/store.h"
+#include "engine/store/store.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -15,9 +15,9 @@
 #include <map>
 #include <random>
 
-#include "engine/log.h"
-#include "engine/store_sqlite.h"
-#include "engine/value.h"
+#include "engine/core/log.h"
+#include "engine/store/sqlite.h"
+#include "engine/scene/value.h"
 #include "tests/sqlite_check.h"
 #include "tests/support.h"
 

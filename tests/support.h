@@ -13,9 +13,9 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/random.h"
-#include "engine/registry.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/scene/registry.h"
 
 namespace pf::test {
 

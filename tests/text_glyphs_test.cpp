@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/object.h"
-#include "engine/render.h"
-#include "engine/render_internal.h"
+#include "engine/scene/object.h"
+#include "engine/render/render.h"
+#include "engine/render/internal.h"
 
 namespace pf {
 namespace {

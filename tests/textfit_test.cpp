@@ -2,8 +2,8 @@
 // width and height; a one-line text is never broken, a text that may break is broken at the box.
 #include <gtest/gtest.h>
 
-#include "engine/render.h"
-#include "engine/textfit.h"
+#include "engine/render/render.h"
+#include "engine/render/textfit.h"
 
 namespace pf {
 namespace {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/events.h"
-#include "engine/letterbox.h"
-#include "engine/render.h"
-#include "engine/ui.h"
+#include "engine/platform/events.h"
+#include "engine/core/letterbox.h"
+#include "engine/render/render.h"
+#include "engine/scene/ui.h"
 #include "tests/offscreen.h"
 #include "tests/support.h"
 

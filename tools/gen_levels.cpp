@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/registry.h"
-#include "engine/scene.h"
+#include "engine/core/log.h"
+#include "engine/scene/registry.h"
+#include "engine/scene/scene.h"
 #include "tools/level_catalogue.h"
 #include "tools/level_scene.h"
 

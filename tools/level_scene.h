@@ -23,7 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/random.h"
+#include "engine/core/random.h"
 #include "tools/level_catalogue.h"
 
 namespace pf::levels {

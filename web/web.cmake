@@ -11,7 +11,11 @@ set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
 
 # The page's file system is the game's data folder: /scenes and /assets (scripts/web-data.sh),
 # found through SDL's base path, which is / in a page.
-file(GLOB ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp)
+# Every folder of the engine but the platform's, whose back ends are picked one by one.
+file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp)
+list(FILTER ENGINE_SOURCES EXCLUDE REGEX "/engine/platform/[^/]*\\.cpp$")
+list(APPEND ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/engine/platform/events.cpp
+     ${CMAKE_SOURCE_DIR}/engine/platform/window_settings.cpp)
 list(APPEND ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/engine/platform/window.cpp
      ${CMAKE_SOURCE_DIR}/engine/platform/web.cpp ${CMAKE_SOURCE_DIR}/engine/platform/renderer_choice.cpp)
 add_library(pinfall_engine STATIC ${ENGINE_SOURCES})

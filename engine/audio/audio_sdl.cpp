@@ -5,9 +5,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/log.h"
-#include "engine/render.h"
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/render/render.h"
 
 namespace pf {
 

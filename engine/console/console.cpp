@@ -1,4 +1,4 @@
-#include "engine/console.h"
+#include "engine/console/console.h"
 
 #include <cctype>
 #include <cmath>
@@ -10,13 +10,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/numparse.h"
-#include "engine/numtext.h"
-#include "engine/random.h"
-#include "engine/registry.h"
-#include "engine/stop_signals.h"
-#include "engine/value.h"
+#include "engine/core/log.h"
+#include "engine/core/numparse.h"
+#include "engine/core/numtext.h"
+#include "engine/core/random.h"
+#include "engine/scene/registry.h"
+#include "engine/core/stop_signals.h"
+#include "engine/scene/value.h"
 
 namespace pf {
 using nlohmann::json;

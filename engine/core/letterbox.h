@@ -4,7 +4,7 @@
 #pragma once
 #include <algorithm>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 
 namespace pf {
 

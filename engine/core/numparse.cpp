@@ -1,4 +1,4 @@
-#include "engine/numparse.h"
+#include "engine/core/numparse.h"
 
 #include <cfloat>
 #include <cmath>

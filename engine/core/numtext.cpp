@@ -1,4 +1,4 @@
-#include "engine/numtext.h"
+#include "engine/core/numtext.h"
 
 #include <clocale>
 #include <cmath>

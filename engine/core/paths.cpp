@@ -1,4 +1,4 @@
-#include "engine/paths.h"
+#include "engine/core/paths.h"
 
 #include <SDL.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "engine/stop_signals.h"
+#include "engine/core/stop_signals.h"
 
 #include <errno.h>
 #include <fcntl.h>

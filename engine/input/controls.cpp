@@ -1,14 +1,14 @@
-#include "engine/controls.h"
+#include "engine/input/controls.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 
 #include "engine/engine.h"
-#include "engine/letterbox.h"
-#include "engine/object.h"
-#include "engine/scene.h"
-#include "engine/ui.h"
+#include "engine/core/letterbox.h"
+#include "engine/scene/object.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/ui.h"
 
 namespace pf {
 

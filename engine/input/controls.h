@@ -11,7 +11,7 @@
 //   arrows, d-pad, stick           walk a focus ring over the buttons a press could reach
 //   Space, Enter, gamepad A        press the button in the ring; the first press, or the first
 //                                  step, shows the ring on the primary button (else the top one)
-// A touch hides the ring. Escape, B and Start are the router's (input_router.h).
+// A touch hides the ring. Escape, B and Start are the router's (router.h).
 //
 // The keyboard's and the gamepad's finger is touch id kKeyFinger, beside the mouse (0) and the
 // fingers (1..9); components see it as any other touch. Everything here is deterministic: the
@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 
 namespace pf {
 

@@ -1,8 +1,8 @@
-#include "engine/input_router.h"
+#include "engine/input/router.h"
 
 #include "engine/engine.h"
-#include "engine/object.h"
-#include "engine/services.h"
+#include "engine/scene/object.h"
+#include "engine/services/services.h"
 
 namespace pf {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/controls.h"
-#include "engine/input.h"
-#include "engine/ui.h"
+#include "engine/input/controls.h"
+#include "engine/input/input.h"
+#include "engine/scene/ui.h"
 
 namespace pf {
 

@@ -2,10 +2,10 @@
 // body, and the shared static body with its owners.
 #include <cmath>
 
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/physics_world.h"
-#include "engine/scene.h"
+#include "engine/core/log.h"
+#include "engine/scene/object.h"
+#include "engine/physics/world.h"
+#include "engine/scene/scene.h"
 
 namespace pf {
 

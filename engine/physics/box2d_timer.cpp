@@ -7,7 +7,7 @@
 #include <box2d/b2_timer.h>
 #include <sys/time.h>
 
-#include "engine/physics.h"
+#include "engine/physics/physics.h"
 
 namespace pf {
 namespace {

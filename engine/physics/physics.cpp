@@ -1,11 +1,11 @@
-#include "engine/physics.h"
+#include "engine/physics/physics.h"
 
 #include <cmath>
 
 #include "engine/engine.h"
-#include "engine/object.h"
-#include "engine/physics_world.h"
-#include "engine/scene.h"
+#include "engine/scene/object.h"
+#include "engine/physics/world.h"
+#include "engine/scene/scene.h"
 
 namespace pf {
 

@@ -1,4 +1,4 @@
-// Inside the physics module (physics.cpp, physics_bodies.cpp): the Box2D world, the notes each
+// Inside the physics module (physics.cpp, bodies.cpp): the Box2D world, the notes each
 // fixture carries, and the bookkeeping of contacts. Nothing outside engine/physics* includes it.
 #pragma once
 #include <box2d/box2d.h>
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/physics.h"
+#include "engine/physics/physics.h"
 
 namespace pf {
 

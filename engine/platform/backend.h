@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/events.h"
+#include "engine/platform/events.h"
 #include "engine/platform/window.h"
-#include "engine/render.h"
-#include "engine/ui.h"
+#include "engine/render/render.h"
+#include "engine/scene/ui.h"
 
 namespace pf {
 

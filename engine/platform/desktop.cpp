@@ -17,11 +17,11 @@
 #include <thread>
 
 #include "engine/engine.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "engine/platform/backend.h"
 #include "engine/platform/pacing.h"
-#include "engine/services.h"
-#include "engine/window_settings.h"
+#include "engine/services/services.h"
+#include "engine/platform/window_settings.h"
 
 namespace pf {
 
@@ -152,7 +152,7 @@ bool link_helper_missing() {
 }
 
 // Opens links with the desktop's handler for their scheme, through SDL_OpenURL, once the link
-// filter of every opener has let them through (engine/services.h).
+// filter of every opener has let them through (engine/services/services.h).
 class SdlLinkOpener : public LinkOpener {
  protected:
   void open_allowed(const std::string& link) override {

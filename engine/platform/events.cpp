@@ -1,4 +1,4 @@
-#include "engine/events.h"
+#include "engine/platform/events.h"
 
 #include <algorithm>
 

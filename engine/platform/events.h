@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/input.h"
-#include "engine/letterbox.h"
+#include "engine/input/input.h"
+#include "engine/core/letterbox.h"
 
 namespace pf {
 

@@ -27,11 +27,11 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/console.h"
+#include "engine/console/console.h"
 #include "engine/engine.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "engine/platform/backend.h"
-#include "engine/services.h"
+#include "engine/services/services.h"
 
 // clang-format off
 EM_JS(void, page_first_frame, (), { if (Module.pinfall) Module.pinfall.firstFrame(); });

@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "engine/engine.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "engine/platform/backend.h"
-#include "engine/services.h"
-#include "engine/stop_signals.h"
-#include "engine/window_settings.h"
+#include "engine/services/services.h"
+#include "engine/core/stop_signals.h"
+#include "engine/platform/window_settings.h"
 
 namespace pf {
 
@@ -87,7 +87,7 @@ void Window::Impl::resume_frames(Engine& e) {
 void Window::Impl::handle(Engine& e, const PlatformEvent& p) {
   switch (p.kind) {
     case PlatformEvent::Kind::Touch:
-      // To the advert, a panel, a button or the field (engine/input_router.h).
+      // To the advert, a panel, a button or the field (engine/input/router.h).
       e.router().touch(e, p.touch_id, p.phase, p.pos);
       break;
     case PlatformEvent::Kind::Key:

@@ -1,4 +1,4 @@
-#include "engine/window_settings.h"
+#include "engine/platform/window_settings.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/render_internal.h"
+#include "engine/render/internal.h"
 
 #if PINFALL_HAVE_SHAPER
 #include <ft2build.h>

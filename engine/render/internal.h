@@ -34,10 +34,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/letterbox.h"
-#include "engine/math.h"
-#include "engine/render.h"
-#include "engine/services.h"
+#include "engine/core/letterbox.h"
+#include "engine/core/math.h"
+#include "engine/render/render.h"
+#include "engine/services/services.h"
 
 namespace pf {
 

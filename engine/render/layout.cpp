@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/object.h"
-#include "engine/render_internal.h"
-#include "engine/textfit.h"
-#include "engine/ui.h"
+#include "engine/scene/object.h"
+#include "engine/render/internal.h"
+#include "engine/render/textfit.h"
+#include "engine/scene/ui.h"
 
 namespace pf::render {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/object.h"
-#include "engine/render_internal.h"
-#include "engine/scene.h"
-#include "engine/ui.h"
+#include "engine/scene/object.h"
+#include "engine/render/internal.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/ui.h"
 
 namespace pf {
 

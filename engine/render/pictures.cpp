@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/log.h"
-#include "engine/render_internal.h"
+#include "engine/core/log.h"
+#include "engine/render/internal.h"
 
 namespace pf::render {
 

@@ -1,4 +1,4 @@
-#include "engine/render.h"
+#include "engine/render/render.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/paths.h"
-#include "engine/render_internal.h"
-#include "engine/scene.h"
-#include "engine/services.h"
-#include "engine/ui.h"
+#include "engine/core/log.h"
+#include "engine/scene/object.h"
+#include "engine/core/paths.h"
+#include "engine/render/internal.h"
+#include "engine/scene/scene.h"
+#include "engine/services/services.h"
+#include "engine/scene/ui.h"
 
 namespace pf {
 

@@ -17,7 +17,7 @@
 // A sprite NAME is NAME.png in the asset folder (asset_dir() below); a missing one draws as a
 // tinted box and is reported once. "white" is built in: a plain box in the object's colour.
 //
-// The picture is kept between frames and only what changed is drawn again (render_internal.h):
+// The picture is kept between frames and only what changed is drawn again (internal.h):
 // a frame in which nothing on the screen changed costs a look at each canvas object and no
 // drawing; the world's objects are looked at only when their scene says they changed.
 // The software renderer draws scaled, turned and mirrored pictures from copies it makes once
@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/letterbox.h"
+#include "engine/core/letterbox.h"
 
 namespace pf {
 
@@ -68,7 +68,7 @@ class Renderer {
   // One picture of the scene: the world, the canvas, the keyboard's and the gamepad's focus ring
   // around `focus` (a button; nullptr: none), and over them the advert service's placeholders (the
   // banner, a box with "Advert", and the full-screen interstitial with its close box; see
-  // engine/services.h AdDisplay). Does not present. Only what changed since the last picture is
+  // engine/services/services.h AdDisplay). Does not present. Only what changed since the last picture is
   // drawn again; the picture is the same as one drawn whole.
   void draw(const Scene& scene, const AdDisplay* ads = nullptr, const Object* focus = nullptr);
   // The offscreen picture as a PNG file.
@@ -102,7 +102,7 @@ class Renderer {
 void sort_world(std::vector<Object*>& objs);
 
 // Where sprites, sounds and the font are: $PINFALL_ASSETS, else the data folders' assets/
-// (engine/paths.h). Found once.
+// (engine/core/paths.h). Found once.
 const std::string& asset_dir();
 // The font files: $PINFALL_FONT (used for both) or DejaVu Sans and Sans Bold in the assets' fonts/.
 // "" when none is found.

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/render_internal.h"
+#include "engine/core/log.h"
+#include "engine/scene/object.h"
+#include "engine/render/internal.h"
 
 
 namespace pf::render {

@@ -1,4 +1,4 @@
-#include "engine/textfit.h"
+#include "engine/render/textfit.h"
 
 #include <SDL_ttf.h>
 
@@ -6,7 +6,7 @@
 #include <map>
 #include <utility>
 
-#include "engine/render.h"
+#include "engine/render/render.h"
 
 namespace pf {
 

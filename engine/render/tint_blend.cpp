@@ -1,7 +1,7 @@
 // The software renderer's tinted copies, drawn by our own loop. SDL blends a tinted or faded
 // picture with its general blitter, four to five times slower than a plain one; this is the same
 // arithmetic, to the last bit, in a loop the compiler can make wide.
-#include "engine/render_internal.h"
+#include "engine/render/internal.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

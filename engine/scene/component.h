@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/object.h"
+#include "engine/scene/object.h"
 
 namespace pf {
 

@@ -1,11 +1,11 @@
-#include "engine/object.h"
+#include "engine/scene/object.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "engine/component.h"
+#include "engine/scene/component.h"
 #include "engine/engine.h"
-#include "engine/physics.h"
+#include "engine/physics/physics.h"
 
 namespace pf {
 
@@ -200,7 +200,7 @@ void Object::set_rotation(Quat q) {
 
 }  // namespace pf
 
-#include "engine/registry.h"
+#include "engine/scene/registry.h"
 namespace pf {
 Component* Object::get(const std::string& type_name) const {
   for (Component* c : components_)

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 
 namespace pf {
 

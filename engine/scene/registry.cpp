@@ -1,4 +1,4 @@
-#include "engine/registry.h"
+#include "engine/scene/registry.h"
 
 namespace pf {
 

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

@@ -1,4 +1,4 @@
-#include "engine/scene.h"
+#include "engine/scene/scene.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,11 +9,11 @@
 #include <sstream>
 
 #include "engine/engine.h"
-#include "engine/numparse.h"
-#include "engine/paths.h"
-#include "engine/registry.h"
-#include "engine/scene_build.h"
-#include "engine/value.h"
+#include "engine/core/numparse.h"
+#include "engine/core/paths.h"
+#include "engine/scene/registry.h"
+#include "engine/scene/load/build.h"
+#include "engine/scene/value.h"
 
 namespace pf {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/object.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
 
 namespace pf {
 
@@ -175,7 +175,7 @@ std::shared_ptr<const ParsedScene> parse_scene_text(const std::string& text, con
 std::unique_ptr<Scene> build_scene(const ParsedScene& parsed, const std::string& scene_name);
 // The file that holds scene NAME (or NAME itself if it is a path to a file), "" if none.
 std::string find_scene_file(const std::string& name);
-// Where scene files are looked for: PINFALL_SCENES, then the data folders (engine/paths.h).
+// Where scene files are looked for: PINFALL_SCENES, then the data folders (engine/core/paths.h).
 std::vector<std::string> scene_dirs();
 // Looks only in these folders from now on (tests); an empty list goes back to the usual ones.
 void override_scene_dirs(std::vector<std::string> dirs);

@@ -1,10 +1,10 @@
-#include "engine/ui.h"
+#include "engine/scene/ui.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/object.h"
-#include "engine/scene.h"
+#include "engine/scene/object.h"
+#include "engine/scene/scene.h"
 
 namespace pf {
 

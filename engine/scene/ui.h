@@ -7,8 +7,8 @@
 #pragma once
 #include <vector>
 
-#include "engine/input.h"
-#include "engine/math.h"
+#include "engine/input/input.h"
+#include "engine/core/math.h"
 
 namespace pf {
 

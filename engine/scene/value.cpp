@@ -1,11 +1,11 @@
-#include "engine/value.h"
+#include "engine/scene/value.h"
 
 #include <cmath>
 #include <stdexcept>
 
-#include "engine/numparse.h"
-#include "engine/numtext.h"
-#include "engine/scene.h"
+#include "engine/core/numparse.h"
+#include "engine/core/numtext.h"
+#include "engine/scene/scene.h"
 
 namespace pf {
 using nlohmann::json;

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/registry.h"
+#include "engine/scene/registry.h"
 
 namespace pf {
 

@@ -1,11 +1,11 @@
-#include "engine/services.h"
+#include "engine/services/services.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
-#include "engine/log.h"
-#include "engine/numparse.h"
+#include "engine/core/log.h"
+#include "engine/core/numparse.h"
 
 namespace pf {
 

@@ -1,6 +1,6 @@
 // The progress file: opening it (and keeping a damaged one aside), one transaction per flush,
-// checkpoints at quiet moments. What the file holds and how it is checked: store_sqlite.h.
-#include "engine/store_sqlite.h"
+// checkpoints at quiet moments. What the file holds and how it is checked: sqlite.h.
+#include "engine/store/sqlite.h"
 
 #include <SDL.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 namespace pf {
 namespace {

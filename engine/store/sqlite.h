@@ -1,6 +1,6 @@
 // Inside the SQLite back end of the progress store: what the file must look like and how its
-// errors are told apart. Used by store_sqlite.cpp (opening, saving, checkpoints) and
-// store_sqlite_check.cpp (checking and reading a file) and store_sqlite_memory.cpp (SQLite's
+// errors are told apart. Used by sqlite.cpp (opening, saving, checkpoints) and
+// sqlite_check.cpp (checking and reading a file) and sqlite_memory.cpp (SQLite's
 // memory); nothing else includes it but the store's tests.
 //
 // The file holds one table of typed values:
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/store.h"
+#include "engine/store/store.h"
 
 namespace pf::sqlite_store {
 
@@ -54,7 +54,7 @@ Opened check_file(sqlite3* db, bool& have_table, std::string& why);
 // where an int belongs, a NULL key, an unknown type) makes the file Damaged: nothing is coerced.
 Opened read_rows(sqlite3* db, std::vector<StoreEntry>& out, std::string& why);
 
-// Hands SQLite the kept blocks of store_sqlite_memory.cpp for all its memory, once, before its
+// Hands SQLite the kept blocks of sqlite_memory.cpp for all its memory, once, before its
 // first use in the process (afterwards SQLite refuses, and keeps malloc).
 void keep_memory();
 // The allocator itself, for its tests.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/store_sqlite.h"
+#include "engine/store/sqlite.h"
 
 namespace pf::sqlite_store {
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/store_sqlite.h"
+#include "engine/store/sqlite.h"
 
 namespace pf::sqlite_store {
 

@@ -1,13 +1,13 @@
-#include "engine/store.h"
+#include "engine/store/store.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
-#include "engine/log.h"
-#include "engine/numtext.h"
-#include "engine/value.h"
+#include "engine/core/log.h"
+#include "engine/core/numtext.h"
+#include "engine/scene/value.h"
 
 namespace pf {
 

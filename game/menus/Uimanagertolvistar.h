@@ -1,7 +1,7 @@
 // The music switch: sound on (volume 0.5) or off (0), kept in the store under "music1on"
 // (0 on, 1 off); the button's picture shows the state.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

@@ -1,6 +1,6 @@
 // Showing, hiding and asking about an object that a scene may have left unset.
 #pragma once
-#include "engine/object.h"
+#include "engine/scene/object.h"
 
 namespace pf {
 

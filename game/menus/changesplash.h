@@ -1,7 +1,7 @@
 // The splash: moves on to the hub `l` seconds of game time after its first frame, or at once on a
 // touch; it acts only while the game runs at time scale 1.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/registry.h"
-#include "engine/scene.h"
+#include "engine/scene/registry.h"
+#include "engine/scene/scene.h"
 #include "game/menus/menu_mainlevel.h"
 
 namespace pf {

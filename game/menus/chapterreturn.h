@@ -1,7 +1,7 @@
 // Back from a level, the hub opens on the chapter page that holds that level, not on the chapter
 // buttons. Sits in the hub after its menu_mainlevel, whose page requests it raises when it starts.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

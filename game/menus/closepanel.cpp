@@ -1,7 +1,7 @@
 #include "game/menus/closepanel.h"
 
-#include "engine/object.h"
-#include "engine/registry.h"
+#include "engine/scene/object.h"
+#include "engine/scene/registry.h"
 
 namespace pf {
 

@@ -1,7 +1,7 @@
 // Closes the panel it sits on: the button operation `close` asks, the next frame step hides the
 // object. For panels that no other menu closes (the gift's help card).
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

@@ -1,7 +1,7 @@
 #include "game/menus/effectsswitch.h"
 
 #include "engine/engine.h"
-#include "engine/registry.h"
+#include "engine/scene/registry.h"
 #include "game/progress/keys.h"
 
 namespace pf {

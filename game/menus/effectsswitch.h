@@ -2,7 +2,7 @@
 // and button clicks) on or off, kept in the store under "effects_off" (0 or missing: on, 1: off).
 // The music keeps playing either way. Without a button it only applies the stored setting.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

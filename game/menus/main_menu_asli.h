@@ -1,6 +1,6 @@
 // Switches the hub between its chapter 1 view (with its panel) and its chapter 2 view.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

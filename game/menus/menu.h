@@ -1,7 +1,7 @@
 // The pause button and panel: pause shows the panel and the resume button and stops time;
 // play hides them again and lets time run.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

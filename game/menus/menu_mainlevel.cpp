@@ -1,7 +1,7 @@
 #include "game/menus/menu_mainlevel.h"
 
 #include "engine/engine.h"
-#include "engine/registry.h"
+#include "engine/scene/registry.h"
 #include "game/menus/active.h"
 
 namespace pf {

@@ -1,7 +1,7 @@
 // The hub's chapter buttons and level pages: a chapter button opens its page (and the page bar
 // with the back button); back shows the three chapter buttons again.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

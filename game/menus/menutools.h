@@ -1,6 +1,6 @@
 // The erase tool: a press of menu2 clears the whole progress store at the next frame step.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

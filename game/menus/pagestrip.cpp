@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/registry.h"
+#include "engine/scene/registry.h"
 
 namespace pf {
 

@@ -1,7 +1,7 @@
 // Holds the whole game paused while the class-wide `menus` is raised; every scaletime lowers it
 // when it starts, so each scene that carries one starts running.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

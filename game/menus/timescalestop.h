@@ -1,7 +1,7 @@
 // Keeps the game stopped (time scale 0) in every frame in which its object is active; hiding the
 // object does not bring time back.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

@@ -2,7 +2,7 @@
 // before its first frame.
 #pragma once
 
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

@@ -1,8 +1,8 @@
 #include "game/outside/AdS2.h"
 
 #include "engine/engine.h"
-#include "engine/registry.h"
-#include "engine/services.h"
+#include "engine/scene/registry.h"
+#include "engine/services/services.h"
 
 namespace pf {
 

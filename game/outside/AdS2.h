@@ -2,7 +2,7 @@
 // preload, show, without waiting for the preload.
 #pragma once
 
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

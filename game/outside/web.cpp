@@ -3,9 +3,9 @@
 #include <exception>
 
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/registry.h"
-#include "engine/services.h"
+#include "engine/core/log.h"
+#include "engine/scene/registry.h"
+#include "engine/services/services.h"
 
 namespace pf {
 

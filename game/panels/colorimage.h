@@ -2,7 +2,7 @@
 // multiplied by the frame time (red, blue and alpha are far above full and show as full).
 #pragma once
 
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

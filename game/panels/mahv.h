@@ -2,7 +2,7 @@
 // frame.
 #pragma once
 
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "engine/registry.h"
+#include "engine/scene/registry.h"
 
 namespace pf {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/component.h"
+#include "engine/scene/component.h"
 #include "game/panels/page_requests.h"
 
 namespace pf {

@@ -2,7 +2,7 @@
 // time, so it keeps moving during a pause) until it reaches or passes the page's target.
 #pragma once
 
-#include "engine/component.h"
+#include "engine/scene/component.h"
 #include "game/panels/page_requests.h"
 
 namespace pf {

@@ -1,7 +1,7 @@
 #include "game/panels/slideper.h"
 
 #include "engine/engine.h"
-#include "engine/registry.h"
+#include "engine/scene/registry.h"
 
 namespace pf {
 

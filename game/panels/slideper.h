@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/registry.h"
+#include "engine/scene/registry.h"
 
 namespace pf {
 

@@ -2,7 +2,7 @@
 // is in the upper half of the screen, and goes back to the origin once the player falls below
 // the bottom edge.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

@@ -3,7 +3,7 @@
 // the vertical axis by up to `z` degrees. Entering a trigger tagged "sa7" adds 1 to the level state.
 // The scene may bound the paddle to a lane.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "engine/engine.h"
-#include "engine/numtext.h"
-#include "engine/registry.h"
-#include "engine/same_bytes.h"
+#include "engine/core/numtext.h"
+#include "engine/scene/registry.h"
+#include "engine/core/same_bytes.h"
 
 namespace pf {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/component.h"
-#include "engine/store.h"
+#include "engine/scene/component.h"
+#include "engine/store/store.h"
 
 namespace pf {
 

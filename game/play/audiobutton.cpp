@@ -1,9 +1,9 @@
 #include "game/play/audiobutton.h"
 
 #include "engine/engine.h"
-#include "engine/random.h"
-#include "engine/registry.h"
-#include "engine/scene.h"
+#include "engine/core/random.h"
+#include "engine/scene/registry.h"
+#include "engine/scene/scene.h"
 
 namespace pf {
 

@@ -2,7 +2,7 @@
 // the pin cue (`Button2`, `au`), the points cue (`Button9`, `emtiaz`) and, while the ball waits,
 // the waiting cue (`Button7`): repeats of `singing` at random moments until the first touch.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

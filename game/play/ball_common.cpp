@@ -1,7 +1,7 @@
 #include "game/play/ball_common.h"
 
-#include "engine/physics.h"
-#include "engine/scene.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/scene.h"
 #include "game/play/movingfish.h"
 
 namespace pf::ball {

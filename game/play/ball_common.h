@@ -1,7 +1,7 @@
 // Steps the two balls share: the bounciness of the ball's collider material, switching its
 // carrier, and what reaching the goal does to the ball object.
 #pragma once
-#include "engine/object.h"
+#include "engine/scene/object.h"
 
 namespace pf::ball {
 

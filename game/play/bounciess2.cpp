@@ -1,9 +1,9 @@
 #include "game/play/bounciess2.h"
 
 #include "engine/engine.h"
-#include "engine/physics.h"
-#include "engine/random.h"
-#include "engine/registry.h"
+#include "engine/physics/physics.h"
+#include "engine/core/random.h"
+#include "engine/scene/registry.h"
 #include "game/play/UIManager.h"
 #include "game/play/audiobutton.h"
 #include "game/play/ball_common.h"

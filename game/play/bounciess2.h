@@ -2,8 +2,8 @@
 // leaves it (the ball drops). Pins only, no pegs; the goal adds 1 to the level state `sec`
 // seconds after every goal contact, the ground sets it to 0.
 #pragma once
-#include "engine/component.h"
-#include "engine/object.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
 
 namespace pf {
 

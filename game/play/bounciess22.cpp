@@ -3,11 +3,11 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/physics.h"
-#include "engine/random.h"
-#include "engine/registry.h"
-#include "engine/scene.h"
+#include "engine/core/log.h"
+#include "engine/physics/physics.h"
+#include "engine/core/random.h"
+#include "engine/scene/registry.h"
+#include "engine/scene/scene.h"
 #include "game/play/UIManager.h"
 #include "game/play/audiobutton.h"
 #include "game/play/ball_common.h"

@@ -3,8 +3,8 @@
 // ("love") adds 1 to the level state `sec` seconds later (once per ball), the ground ("zamin")
 // sets it to 0.
 #pragma once
-#include "engine/component.h"
-#include "engine/object.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
 
 namespace pf {
 

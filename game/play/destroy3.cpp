@@ -1,7 +1,7 @@
 #include "game/play/destroy3.h"
 
 #include "engine/engine.h"
-#include "engine/registry.h"
+#include "engine/scene/registry.h"
 
 namespace pf {
 

@@ -1,6 +1,6 @@
 // Removes its object 5 seconds (game time) after its first frame.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

@@ -1,6 +1,6 @@
 #include "game/play/endpause.h"
 
-#include "engine/registry.h"
+#include "engine/scene/registry.h"
 #include "game/menus/active.h"
 
 namespace pf {

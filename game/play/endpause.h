@@ -1,7 +1,7 @@
 // The pause button goes once an end-of-level panel shows: nothing is left to pause, and the
 // panel's own buttons are the ways on. It stays hidden until the next scene.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

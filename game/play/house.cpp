@@ -1,6 +1,6 @@
 #include "game/play/house.h"
 
-#include "engine/registry.h"
+#include "engine/scene/registry.h"
 
 namespace pf {
 

@@ -1,7 +1,7 @@
 // A house that shows another picture once something tagged "love" bumps into it.
 #pragma once
-#include "engine/component.h"
-#include "engine/object.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
 
 namespace pf {
 

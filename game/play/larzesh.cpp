@@ -1,6 +1,6 @@
 #include "game/play/larzesh.h"
 
-#include "engine/registry.h"
+#include "engine/scene/registry.h"
 
 namespace pf {
 

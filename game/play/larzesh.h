@@ -1,7 +1,7 @@
 // The shaker: one step of 0.2 units along the object's own x axis every frame, alternately
 // towards -x and back, whatever the time scale.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

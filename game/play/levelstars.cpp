@@ -1,7 +1,7 @@
 #include "game/play/levelstars.h"
 
 #include "engine/engine.h"
-#include "engine/registry.h"
+#include "engine/scene/registry.h"
 #include "game/menus/active.h"
 #include "game/progress/keys.h"
 

@@ -2,7 +2,7 @@
 // they are more than the store's "starsN" for this level they are stored and `newbest` shows
 // ("New best!"). Counted once per win; a loss after it takes nothing back.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

@@ -1,7 +1,7 @@
 // The swimming carrier: moves the waiting ball along x at `z` units per second and turns it round
 // at the two wall triggers ("divarerast" on the right, "divarechap" on the left).
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/engine.h"
-#include "engine/physics.h"
-#include "engine/registry.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/registry.h"
 
 namespace pf {
 

@@ -3,8 +3,8 @@
 // has a top where a ball can come to balance; nothing else in a level holds a ball still, and
 // with the nudge no ball waits there for good.
 #pragma once
-#include "engine/component.h"
-#include "engine/math.h"
+#include "engine/scene/component.h"
+#include "engine/core/math.h"
 
 namespace pf {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/engine.h"
-#include "engine/registry.h"
+#include "engine/scene/registry.h"
 
 namespace pf {
 

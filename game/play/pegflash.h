@@ -1,7 +1,7 @@
 // A peg that is hit shows it: for `seconds` it swells by `swell` and lights up towards white,
 // then eases back to its own size and colour.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/engine.h"
-#include "engine/registry.h"
-#include "engine/same_bytes.h"
+#include "engine/scene/registry.h"
+#include "engine/core/same_bytes.h"
 
 namespace pf {
 

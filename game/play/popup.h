@@ -3,7 +3,7 @@
 // destroy3's. With a `ceiling` (reference-screen pixels from the bottom, through the main camera)
 // its top edge never goes above that line: a pop-up from a pin near the HUD stops under the HUD.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

@@ -1,7 +1,7 @@
 // The rotator: turns its object about its own z axis by `turn` degrees per second of game time.
 // A scene that holds one starts unpaused.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

@@ -1,8 +1,8 @@
 #include "game/play/soundclip.h"
 
 #include "engine/engine.h"
-#include "engine/registry.h"
-#include "engine/scene.h"
+#include "engine/scene/registry.h"
+#include "engine/scene/scene.h"
 
 namespace pf {
 

@@ -2,7 +2,7 @@
 // made, when its sound is over. With `copies` set only the copies made in play go: the object
 // the scene file placed stays, for more copies to be made of it (the waiting cue's `singing`).
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

@@ -1,7 +1,7 @@
 // A hint shown as a level starts: at the first touch it fades out over `fade` seconds (of real
 // time, so that it also goes while the game is paused) and then hides.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

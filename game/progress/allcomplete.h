@@ -2,7 +2,7 @@
 // stars stored), `moment` shows for `seconds` (or until closed) and the store remembers it was
 // shown ("finale"), so it comes once. An erase forgets both.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

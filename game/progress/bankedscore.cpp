@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "engine/engine.h"
-#include "engine/numtext.h"
-#include "engine/registry.h"
+#include "engine/core/numtext.h"
+#include "engine/scene/registry.h"
 
 namespace pf {
 

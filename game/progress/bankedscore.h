@@ -1,7 +1,7 @@
 // Shows the banked score (the stored "score") in a text, so that the hub says what the gift can
 // be paid with. It only reads the store.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-#include "engine/store.h"
+#include "engine/store/store.h"
 
 namespace pf {
 

@@ -1,7 +1,7 @@
 #include "game/progress/levels_controller.h"
 
 #include "engine/engine.h"
-#include "engine/registry.h"
+#include "engine/scene/registry.h"
 
 namespace pf {
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/registry.h"
-#include "engine/scene.h"
+#include "engine/core/log.h"
+#include "engine/scene/registry.h"
+#include "engine/scene/scene.h"
 #include "game/progress/keys.h"
 
 namespace pf {

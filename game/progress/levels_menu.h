@@ -3,7 +3,7 @@
 #pragma once
 #include <array>
 
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

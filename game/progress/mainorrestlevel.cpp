@@ -1,8 +1,8 @@
 #include "game/progress/mainorrestlevel.h"
 
 #include "engine/engine.h"
-#include "engine/registry.h"
-#include "engine/store.h"
+#include "engine/scene/registry.h"
+#include "engine/store/store.h"
 
 namespace pf {
 

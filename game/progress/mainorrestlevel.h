@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
-#include "engine/registry.h"
+#include "engine/scene/registry.h"
 #include "game/unlocks/openclosesd.h"
 
 namespace pf {

@@ -2,7 +2,7 @@
 // seconds left in `mins3` (a copy taken before the tick subtracts the frame time); while
 // openclosesd::sd is 1 the countdown is held at 1200 seconds.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

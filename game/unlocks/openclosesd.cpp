@@ -1,6 +1,6 @@
 #include "game/unlocks/openclosesd.h"
 
-#include "engine/registry.h"
+#include "engine/scene/registry.h"
 #include "game/unlocks/refillsd.h"
 
 namespace pf {

@@ -1,7 +1,7 @@
 // The refill dialog's switch: open shows the dialog; close hides it, clears the opened flags of
 // all refill panels and holds the countdown (sd := 1) until a panel is opened again.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

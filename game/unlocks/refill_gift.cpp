@@ -1,7 +1,7 @@
 #include "game/unlocks/refill_gift.h"
 
 #include "engine/engine.h"
-#include "engine/registry.h"
+#include "engine/scene/registry.h"
 #include "game/play/UIManager.h"
 
 namespace pf {

@@ -1,7 +1,7 @@
 // The gift: 400000 points of the banked score buy it once; taken, it shows the unlocked view and
 // season3 at every later visit ("DELgift" 10, "i" 3).
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

@@ -1,6 +1,6 @@
 #include "game/unlocks/refill_gift2.h"
 
-#include "engine/registry.h"
+#include "engine/scene/registry.h"
 
 namespace pf {
 

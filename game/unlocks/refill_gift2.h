@@ -1,6 +1,6 @@
 // The gift's info panel: `open` shows the object N.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace pf {
 

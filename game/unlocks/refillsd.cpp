@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/registry.h"
+#include "engine/scene/registry.h"
 
 namespace pf {
 

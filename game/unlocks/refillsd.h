@@ -4,7 +4,7 @@
 // has run out. When it has run out and `backrefil` was pressed, the panel stores n under "DELn"
 // and removes its own object and N.
 #pragma once
-#include "engine/component.h"
+#include "engine/scene/component.h"
 #include "engine/engine.h"
 #include "game/progress/keys.h"
 #include "game/unlocks/Timer15.h"

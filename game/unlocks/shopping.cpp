@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/registry.h"
+#include "engine/scene/registry.h"
 #include "game/progress/keys.h"
 
 namespace pf {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/numparse.h"
-#include "engine/registry.h"
-#include "engine/scene_build.h"
-#include "engine/value.h"
+#include "engine/core/numparse.h"
+#include "engine/scene/registry.h"
+#include "engine/scene/load/build.h"
+#include "engine/scene/value.h"
 
 namespace pf {
 

@@ -1,9 +1,9 @@
 // How a scene file becomes a scene (inside the engine only). Four steps, a file each:
-//   scene_json.cpp       the text to one JSON document: size, nesting, duplicate keys
-//   scene_templates.cpp  the templates: each chain walked once, without recursion
-//   scene_physics.cpp    bodies, colliders, materials and gravity, checked against what the
+//   json.cpp       the text to one JSON document: size, nesting, duplicate keys
+//   templates.cpp  the templates: each chain walked once, without recursion
+//   physics_values.cpp    bodies, colliders, materials and gravity, checked against what the
 //                        physics accepts before any body is made
-//   scene_build.cpp      objects, components, references, buttons and parents
+//   build.cpp      objects, components, references, buttons and parents
 #pragma once
 #include <memory>
 #include <set>
@@ -14,8 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/object.h"
-#include "engine/scene.h"
+#include "engine/scene/object.h"
+#include "engine/scene/scene.h"
 
 namespace pf {
 

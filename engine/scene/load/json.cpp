@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene_build.h"
+#include "engine/scene/load/build.h"
 
 namespace pf {
 

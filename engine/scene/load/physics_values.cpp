@@ -7,8 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "engine/scene_build.h"
-#include "engine/value.h"
+#include "engine/scene/load/build.h"
+#include "engine/scene/value.h"
 
 namespace pf {
 

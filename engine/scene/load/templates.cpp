@@ -2,7 +2,7 @@
 // iteratively, so that long chains cost their length and never the stack.
 #include <algorithm>
 
-#include "engine/scene_build.h"
+#include "engine/scene/load/build.h"
 
 namespace pf {
 
