@@ -12,6 +12,7 @@ bool InputRouter::is_back_key(const std::string& name) {
 
 void InputRouter::touch(Engine& e, int id, TouchPhase phase, Vec2 pos) {
   if (id < 0 || id >= kIds) return;
+  if (phase == TouchPhase::Began) device_ = id == 0 ? InputDevice::Mouse : InputDevice::Touch;
   Owner& owner = owner_[id];
   Scene* s = e.scene();
   if (phase == TouchPhase::Began) {
@@ -47,6 +48,7 @@ void InputRouter::touch(Engine& e, int id, TouchPhase phase, Vec2 pos) {
 }
 
 void InputRouter::key(Engine& e, const std::string& name) {
+  device_ = InputDevice::Keyboard;
   bool back = is_back_key(name);
   AdService& ads = e.services().ads();
   if (back && ads.display().interstitial_visible) {
@@ -63,8 +65,10 @@ void InputRouter::key_up(Engine& e, const std::string& name) { controls_.key(e, 
 
 bool InputRouter::pad_button(Engine& e, const std::string& name, bool down) {
   if (!Controls::is_pad_button(name)) return false;
+  device_ = InputDevice::Gamepad;
   if (down && same_key_name(name, "b")) {
     key(e, "Escape");
+    device_ = InputDevice::Gamepad;  // through the keyboard's Escape, but pressed on the gamepad
     return true;
   }
   if (down && same_key_name(name, "start")) {
@@ -79,7 +83,9 @@ bool InputRouter::pad_button(Engine& e, const std::string& name, bool down) {
 }
 
 bool InputRouter::pad_axis(Engine& e, const std::string& name, float value) {
-  return controls_.pad_axis(e, name, value);
+  bool known = controls_.pad_axis(e, name, value);
+  if (known && (value > 0.5f || value < -0.5f)) device_ = InputDevice::Gamepad;
+  return known;
 }
 
 void InputRouter::pad_gone(Engine& e) { controls_.release_all(e); }
