@@ -48,7 +48,6 @@ namespace render {
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kPressScale = 0.94f;
 constexpr float kPressShade = 0.8f;
-constexpr float kDefaultCameraSize = 10;
 constexpr double kAngleStep = 3.0;  // degrees between the turned copies the software renderer keeps
 
 Uint8 channel(float v);
