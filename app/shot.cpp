@@ -130,6 +130,7 @@ int run_shot(Args args) {
     // drawn whole is the same as the window's, kept and drawn again where it changed).
     if (f == frames)
       engine.render = [&] {
+        renderer->set_notice(store->notice());
         renderer->draw(*engine.scene(), &engine.services().ads().display(), engine.router().focused());
       };
     engine.frame();

@@ -203,6 +203,44 @@ TEST_F(KeptPictureTest, AStillSceneDrawsNothingAndAMovingOneLittle) {
   EXPECT_EQ(r->stats().damaged_px, 0);
 }
 
+// A notice over everything (where progress goes): drawn once when it comes, changes or goes,
+// only across the top, and nothing while it stays.
+TEST_F(KeptPictureTest, ANoticeIsDrawnOnlyWhenItChanges) {
+  std::string err;
+  auto r = Renderer::offscreen(kRefW, kRefH, &err);
+  auto whole = Renderer::offscreen(kRefW, kRefH, &err);
+  auto plain = Renderer::offscreen(kRefW, kRefH, &err);
+  ASSERT_TRUE(r && whole && plain) << err;
+  whole->keep_picture(false);
+  open(R"({"objects": [
+    {"name": "Main Camera", "pos": [0, 0, -10], "camera": {"size": 8}},
+    {"name": "a", "pos": [0, 7], "size": [3, 3], "sprite": "pin"}]})");
+  r->draw(*engine->scene());
+  plain->draw(*engine->scene());
+  const char* kText = "Pinfall is already running with this progress file:\nprogress made here is not saved";
+  for (Renderer* x : {r.get(), whole.get()}) x->set_notice(kText);
+  r->draw(*engine->scene());
+  whole->draw(*engine->scene());
+  EXPECT_TRUE(r->stats().changed);
+  EXPECT_GT(r->stats().damaged_px, 0);
+  EXPECT_LE(r->stats().damaged_px, (long long)kRefW * 120) << "only the strip at the top";
+  EXPECT_EQ(r->differing_pixels(*whole), 0);
+  EXPECT_GT(r->differing_pixels(*plain), 0);
+  uint8_t px[4];
+  ASSERT_TRUE(r->read_pixel(4, 20, px));
+  EXPECT_GT(px[0], px[2]) << "the strip is dark red";
+  for (int i = 0; i < 2; ++i) {
+    r->set_notice(kText);  // the same again: nothing to draw
+    r->draw(*engine->scene());
+    EXPECT_FALSE(r->stats().changed);
+    EXPECT_EQ(r->stats().damaged_px, 0);
+  }
+  r->set_notice("");
+  r->draw(*engine->scene());
+  EXPECT_TRUE(r->stats().changed);
+  EXPECT_EQ(r->differing_pixels(*plain), 0) << "gone without a trace";
+}
+
 // Renderers follow a scene's changes each at its own pace, and one that fell too far behind them
 // gathers everything again; a still frame looks at no object, a moved one at that one only, and
 // one switched off or on again takes nothing else with it.

@@ -153,14 +153,17 @@ TEST(StoreConsoleTest, ChangesPendingAtTheEndWaitForALockAndSayWhenTheyAreLost) 
     WriteLock other(file);
     Ran r = console(args, script, cwd);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "ok\nok\n");
+    // Not on disk, so not `ok`; what the run made is kept beside the file at its end.
+    EXPECT_EQ(r.out,
+              "error: the change is made in this run but not saved (database is locked)\n"
+              "error: the change is made in this run but not saved (database is locked)\n");
     EXPECT_NE(r.err.find("warning: progress store: gave up saving to " + file +
-                         " (database is locked); 2 changed keys of this run are lost"),
+                         " (database is locked); this run's progress is kept in " + file + ".unsaved-1"),
               std::string::npos)
         << r.err;
     other.release();
-    EXPECT_EQ(console(args, "store dump\n", cwd).out,
-              "{\"before\": {\"type\": \"int\", \"value\": 1}}\n");
+    EXPECT_EQ(console(args, "store dump\n", cwd).out, "{\"before\": {\"type\": \"int\", \"value\": 1}}\n");
+    EXPECT_EQ(console({"--store", file + ".unsaved-1"}, "store dump\n", cwd).out, dump_after);
   }
 }
 

@@ -230,6 +230,8 @@ bool Window::step(Engine& e) {
   Impl& w = *impl_;
   if (!e.render) {
     e.render = [&e, &w] {
+      // Where progress goes, when the player should know (another run holds the file, ...).
+      w.renderer->set_notice(e.store().notice());
       if (e.scene()) w.renderer->draw(*e.scene(), &e.services().ads().display(), e.router().focused());
       // A picture that did not change is not shown again (the window still shows it).
       bool changed = !e.scene() || w.renderer->stats().changed;

@@ -274,7 +274,7 @@ struct Look {
 };
 
 struct Entry {
-  enum Kind : uint8_t { World, Canvas, Focus, Advert };
+  enum Kind : uint8_t { World, Canvas, Focus, Advert, Notice };
   Kind kind = World;
   const Object* obj = nullptr;  // nullptr: the focus ring or an advert placeholder
   int part = 0;                 // which of them
@@ -320,6 +320,7 @@ struct Layout {
   void canvas(Entry& e, const View& v);
   void advert(Entry& e, const View& v, const AdDisplay& ads);
   void focus(Entry& e, const View& v, const Object* button);
+  void notice(Entry& e, const View& v, const std::string& text);
 
  private:
   void image(Entry& e, const std::string& name, float cx, float cy, float w, float h, double angle, int flip, Color c);
@@ -403,6 +404,8 @@ struct Renderer::Impl {
   render::Grid grid;
   uint32_t stamp = 0;
   AdDisplay ads_seen;
+  std::string notice;  // the line(s) over everything (set_notice)
+  bool notice_changed = false;
   const Object* focus_seen = nullptr;
   float focus_rect_seen[4] = {0, 0, 0, 0};
 

@@ -261,7 +261,10 @@ void Layout::label(Entry& e, const std::string& s, float ref_px, const SDL_FRect
   Cmd& c = add(e);
   c.tex = t->tex;
   c.tex_id = t->id;
-  c.dst = {box.x + (box.w - float(t->w)) * 0.5f, box.y + (box.h - float(t->h)) * 0.5f, float(t->w), float(t->h)};
+  // Too wide for its box: shrunk to fit.
+  const float k = float(t->w) > box.w && t->w > 0 ? box.w / float(t->w) : 1.0f;
+  const float w = float(t->w) * k, h = float(t->h) * k;
+  c.dst = {box.x + (box.w - w) * 0.5f, box.y + (box.h - h) * 0.5f, w, h};
   c.mod = colour(col);
   c.blend = SDL_BLENDMODE_BLEND;
   pictures->settle(c, false);
@@ -283,6 +286,26 @@ void Layout::advert(Entry& e, const View& v, const AdDisplay& ads) {
     fill(e, x, {0.25f, 0.25f, 0.28f, 1}, false);
     fill(e, x, {0.8f, 0.8f, 0.8f, 1}, true);
     label(e, "X", 52, x, {1, 1, 1, 1}, v);
+  }
+}
+
+// ---------------------------------------------------------------- the notice
+
+void Layout::notice(Entry& e, const View& v, const std::string& text) {
+  e.ncmd = 0;
+  if (text.empty()) return;
+  const size_t nl = text.find('\n');
+  const std::string first = text.substr(0, nl);
+  const std::string second = nl == std::string::npos ? std::string() : text.substr(nl + 1);
+  const float line = 40, top = float(kRefH) - 8;
+  const float lines = second.empty() ? 1.0f : 2.0f;
+  const AdDisplay::Rect strip{0, top - line * lines - 16, float(kRefW), line * lines + 16};
+  fill(e, window_rect(v.lb, strip), {0.35f, 0.08f, 0.06f, 0.92f}, false);
+  const AdDisplay::Rect one{24, top - 8 - line, float(kRefW) - 48, line};
+  label(e, first, 26, window_rect(v.lb, one), {1, 0.95f, 0.85f, 1}, v);
+  if (!second.empty()) {
+    const AdDisplay::Rect two{24, top - 8 - 2 * line, float(kRefW) - 48, line};
+    label(e, second, 24, window_rect(v.lb, two), {1, 0.9f, 0.8f, 1}, v);
   }
 }
 

@@ -173,6 +173,7 @@ void Renderer::Impl::gather_overlay(const Scene& s) {
   for (const Object* o : canvas_objs) take(o, Entry::Canvas, 0);
   for (Entry::Kind kind : {Entry::Focus, Entry::Advert})
     for (int part = 0; part < 2; ++part) take(nullptr, kind, part);
+  take(nullptr, Entry::Notice, 0);
   retire(old_entries);
 }
 

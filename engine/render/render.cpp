@@ -183,6 +183,7 @@ void Renderer::Impl::refresh(const AdDisplay& ads, const Object* focus, bool all
   for (Entry* e : touched) e->touched = false;
   touched.clear();
   for (auto& e : overlay) refresh_entry(*e, ads, focus, ads_changed, focus_changed);
+  notice_changed = false;
 }
 
 void Renderer::Impl::refresh_entry(Entry& e, const AdDisplay& ads, const Object* focus, bool ads_changed,
@@ -190,6 +191,8 @@ void Renderer::Impl::refresh_entry(Entry& e, const AdDisplay& ads, const Object*
   bool again = !e.worked_out || invalid;
   if (e.kind == Entry::Advert) {
     again |= ads_changed;
+  } else if (e.kind == Entry::Notice) {
+    again |= notice_changed;
   } else if (e.kind == Entry::Focus) {
     again |= focus_changed;
   } else {
@@ -211,6 +214,7 @@ void Renderer::Impl::refresh_entry(Entry& e, const AdDisplay& ads, const Object*
   if (e.kind == Entry::World) layout.world(e, view);
   else if (e.kind == Entry::Canvas) layout.canvas(e, view);
   else if (e.kind == Entry::Focus) layout.focus(e, view, focus);
+  else if (e.kind == Entry::Notice) layout.notice(e, view, notice);
   else layout.advert(e, view, ads);
   SDL_Rect b{0, 0, 0, 0};
   for (int i = 0; i < e.ncmd; ++i) b = render::unite(b, e.cmds[i].bounds);
@@ -427,6 +431,11 @@ const Letterbox& Renderer::letterbox() const { return impl_->view.lb; }
 const RenderStats& Renderer::stats() const { return impl_->stats; }
 bool Renderer::software() const { return impl_->software; }
 void Renderer::keep_picture(bool on) { impl_->retained = on; }
+void Renderer::set_notice(const std::string& text) {
+  if (text == impl_->notice) return;
+  impl_->notice = text;
+  impl_->notice_changed = true;
+}
 void Renderer::invalidate() { impl_->invalid = true; }
 const std::vector<PixelRect>& Renderer::changed_rects() const { return impl_->changed; }
 

@@ -86,6 +86,9 @@ class Renderer {
   bool software() const;
   // Off: every picture is worked out and drawn whole (for comparing: the picture is the same).
   void keep_picture(bool on);
+  // A notice for the player over everything, one line or two (split at '\n'), on a dark strip at
+  // the top; "" for none. Drawn again only when it changes.
+  void set_notice(const std::string& text);
   // The kept picture is lost (the window's surface was made anew): the next is drawn whole.
   void invalidate();
   // Where the last draw changed the picture (what a window needs to show again).
