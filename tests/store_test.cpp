@@ -117,6 +117,32 @@ size_t count_containing(const std::vector<std::string>& lines, const std::string
   return n;
 }
 
+// What a dump of the file at `path` holds, read by a plain connection (no run lock, no checks).
+std::map<std::string, StoreValue> file_values(const std::string& path) {
+  std::map<std::string, StoreValue> out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, type, ival, sval FROM kv", -1, &q, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(q) == SQLITE_ROW) {
+        const std::string key = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+        const int type = sqlite3_column_int(q, 1);
+        if (type == 0) out[key] = iv(int32_t(sqlite3_column_int64(q, 2)));
+        if (type == 1) {
+          const uint32_t b = uint32_t(sqlite3_column_int64(q, 2));
+          float f;
+          std::memcpy(&f, &b, sizeof f);
+          out[key] = fv(f);
+        }
+        if (type == 2) out[key] = sv(reinterpret_cast<const char*>(sqlite3_column_text(q, 3)));
+      }
+    }
+    sqlite3_finalize(q);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override { take_log(); }
@@ -774,6 +800,94 @@ TEST_F(StoreTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
   }
 }
 
+// A newer version's file (user_version past ours) may hold more than this version knows: it stays
+// where it is, what can be read as ours is read, nothing is written into it, and the warning says
+// why. A newer file that fails SQLite's own checks is damaged all the same.
+TEST_F(StoreTest, FileFromANewerVersionIsReadWhereItCanBeAndNeverWritten) {
+  const std::string ours =
+      "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER, fval REAL, sval TEXT);"
+      "INSERT INTO kv VALUES('level1', 2, NULL, NULL, 'on');"
+      "INSERT INTO kv VALUES('music1on', 0, 1, NULL, NULL);";
+  struct Case {
+    const char* name;
+    std::string sql;
+    std::string dump;  // what the run reads
+  } cases[] = {
+      {"an extra column",
+       "PRAGMA user_version=2; CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER, "
+       "fval REAL, sval TEXT, stamp INTEGER); INSERT INTO kv VALUES('level1', 2, NULL, NULL, 'on', 5);",
+       "{\"level1\": {\"type\": \"string\", \"value\": \"on\"}}"},
+      {"an extra table", "PRAGMA user_version=2;" + ours + "CREATE TABLE trophies(name TEXT);",
+       "{\"level1\": {\"type\": \"string\", \"value\": \"on\"}, \"music1on\": {\"type\": \"int\", \"value\": 1}}"},
+      {"an extra index", "PRAGMA user_version=7;" + ours + "CREATE INDEX by_type ON kv(type);",
+       "{\"level1\": {\"type\": \"string\", \"value\": \"on\"}, \"music1on\": {\"type\": \"int\", \"value\": 1}}"},
+      {"a value type of its own", "PRAGMA user_version=2;" + ours + "INSERT INTO kv VALUES('gems', 3, 4, NULL, 'x');",
+       "{\"level1\": {\"type\": \"string\", \"value\": \"on\"}, \"music1on\": {\"type\": \"int\", \"value\": 1}}"},
+      {"no kv table", "PRAGMA user_version=3; CREATE TABLE values2(k TEXT);", "{}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("progress.db");
+    run_sql(path, c.sql.c_str());
+    const std::string before = read_file(path);
+    take_log();
+    {
+      auto st = open_store(path);
+      EXPECT_EQ(st->dump_json(), c.dump);
+      auto log = take_log();
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_NE(log[0].find("it was made by a newer version of Pinfall"), std::string::npos) << log[0];
+      EXPECT_NE(st->notice().find("newer"), std::string::npos) << st->notice();
+      st->set_string("level2", "on");
+      st->set_float("score", 10.0f);
+      st->flush();
+      st->checkpoint();
+      st->flush_before_exit(0);
+      log = take_log();
+      EXPECT_EQ(count_containing(log, "kept in " + path + ".unsaved-1"), 1u) << (log.empty() ? "" : log[0]);
+    }
+    EXPECT_FALSE(fs::exists(path + ".damaged-1"));
+    EXPECT_TRUE(read_file(path) == before) << "the newer file was written";
+    EXPECT_EQ(file_values(path + ".unsaved-1")["level2"], sv("on"));
+  }
+  // Damaged is damaged, whatever version it claims.
+  TempDir dir;
+  const std::string path = dir.file("progress.db");
+  run_sql(path, ("PRAGMA user_version=2;" + ours).c_str());
+  std::string bytes = read_file(path);
+  for (size_t i = 4096; i < bytes.size(); i += 7) bytes[i] = char(0x5a);  // the pages after the header
+  write_bytes(path, bytes);
+  take_log();
+  auto st = open_store(path);
+  EXPECT_EQ(count_containing(take_log(), "is damaged"), 1u);
+  EXPECT_TRUE(fs::exists(path + ".damaged-1"));
+  EXPECT_TRUE(st->opened());
+}
+
+// Files are stamped with their schema's version, those made before it was stamped included.
+TEST_F(StoreTest, FilesAreStampedWithTheirVersion) {
+  TempDir dir;
+  const std::string path = dir.file("progress.db");
+  auto version = [&] {
+    sqlite3* db = nullptr;
+    int v = -1;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+      v = sqlite3_column_int(q, 0);
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    return v;
+  };
+  open_store(path)->set_int("a", 1);
+  EXPECT_EQ(version(), sqlite_store::kSchemaVersion);
+  run_sql(path, "PRAGMA user_version=0");
+  EXPECT_EQ(open_store(path)->get_int("a"), 1) << "an unstamped file is of this version";
+  EXPECT_EQ(version(), sqlite_store::kSchemaVersion);
+  EXPECT_TRUE(take_log().empty());
+}
+
 TEST_F(StoreTest, EachDamagedFileGetsItsOwnNumber) {
   TempDir dir;
   const std::string path = dir.file("progress.db");
@@ -872,32 +986,6 @@ const Obstacle kObstacles[] = {
      [](const std::string& p, Held& o) { o.hold = std::make_unique<ExclusiveHold>(p); },
      [](const std::string&, Held& o) { o.hold.reset(); }},
 };
-
-// What a dump of the file at `path` holds, read by a plain connection (no run lock, no checks).
-std::map<std::string, StoreValue> file_values(const std::string& path) {
-  std::map<std::string, StoreValue> out;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* q = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT key, type, ival, sval FROM kv", -1, &q, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(q) == SQLITE_ROW) {
-        const std::string key = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
-        const int type = sqlite3_column_int(q, 1);
-        if (type == 0) out[key] = iv(int32_t(sqlite3_column_int64(q, 2)));
-        if (type == 1) {
-          const uint32_t b = uint32_t(sqlite3_column_int64(q, 2));
-          float f;
-          std::memcpy(&f, &b, sizeof f);
-          out[key] = fv(f);
-        }
-        if (type == 2) out[key] = sv(reinterpret_cast<const char*>(sqlite3_column_text(q, 3)));
-      }
-    }
-    sqlite3_finalize(q);
-  }
-  sqlite3_close(db);
-  return out;
-}
 
 // A run that could not read its file never writes into it, whatever happens later: the scores it
 // banks were made from nothing, and would overwrite the file's. Its own progress is kept beside
