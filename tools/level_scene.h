@@ -25,6 +25,7 @@
 
 #include "engine/core/random.h"
 #include "tools/level_catalogue.h"
+#include "tools/settings_view.h"
 
 namespace pf::levels {
 
@@ -840,8 +841,11 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   resume["button"]["back"] = true;     // Escape resumes
   resume["button"]["primary"] = true;  // the focus ring starts on it
   // Back to the hub, the way the end panels' hub button goes.
-  ojson levels = button("Levels", 0, -45, 320, 90, "button", "#4F8BE0", "mainorrestlevel", "mainnnlevel2");
-  levels["text"] = ojson{{"text", "Levels"}, {"size", 36}};
+  ojson levels = button("Levels", -118, -45, 220, 90, "button", "#4F8BE0", "mainorrestlevel", "mainnnlevel2");
+  levels["text"] = ojson{{"text", "Levels"}, {"size", 34}};
+  // Beside it the settings view (over the pause panel; the game stays paused under it).
+  ojson settings = button("SettingsButton", 118, -45, 220, 90, "button", "#7A5BD6", "settingsview", "open");
+  settings["text"] = ojson{{"text", "Settings"}, {"size", 30}};
   // The music button is the picture the switch swaps, on a round backing.
   ojson music{{"name", "Music"}, {"pos", xy(0, 4)}, {"size", xy(68, 68)}, {"sprite", "icon_music_on"},
               {"button", {{"ops", ojson::array({ojson::array({"Uimanagertolvistar", "musicbtnon1"})})}}}};
@@ -857,7 +861,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   canvas.push_back(ojson{{"name", "PausePanel"}, {"active", false}, {"modal", true}, {"pos", xy(360, 640)},
                          {"size", xy(520, 560)}, {"sprite", "panel_dark"},
                          {"components", ojson::array({component("mainorrestlevel", {{"thislevel", here}})})},
-                         {"children", ojson::array({text_obj("Title", 0, 190, 400, 80, "Paused", 48), resume, levels, music_back,
+                         {"children", ojson::array({text_obj("Title", 0, 190, 400, 80, "Paused", 48), resume, levels, settings, music_back,
                                                     caption("MusicLabel", -80, -228, 140, 26, "Music", 22), effects_back,
                                                     caption("EffectsLabel", 80, -228, 140, 26, "Sounds", 22)})}});
   if (launcher) {
@@ -931,6 +935,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   };
   canvas.push_back(panel("winner", "Level complete!", true));
   canvas.push_back(panel("gameover", "Game over", false));
+  canvas.push_back(settings_ui::settings_view());  // last: over every panel
   objects.push_back(ojson{{"name", "Canvas"}, {"ui", true}, {"children", canvas}});
 
   // --- the scoreboard, the completion key, pause and music ---
