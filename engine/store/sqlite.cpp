@@ -63,6 +63,8 @@ class SqliteBackend final : public StoreBackend {
     out.clear();
     close();
     const int patience = first_load_ ? patience_ms_ : 0;
+    // Read again after the start could not: only read, for the run may not take what it finds.
+    const bool again = !first_load_;
     first_load_ = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience);
     StoreLoad r;
@@ -78,7 +80,9 @@ class SqliteBackend final : public StoreBackend {
       return r;
     }
     const bool theirs = locked_ && lock_.take(path_, patience) == RunLock::Theirs;
-    read_only_ = theirs;
+    read_only_ = theirs || again;
+    // Nothing there, in a place that takes files (its lock is made): saving makes it.
+    if (again && lock_.state() == RunLock::Mine && !path_exists(path_)) return r;
 
     // Closed, and nothing half-read kept: what an open that did not succeed leaves.
     auto left_empty = [&](StoreLoad::Kind kind) {
@@ -89,6 +93,8 @@ class SqliteBackend final : public StoreBackend {
     };
     // What was read, as this run may use it.
     auto read = [&]() {
+      // A connection that only read is made again for writing when saving.
+      if (read_only_) close();
       if (theirs) {
         close();
         r.kind = StoreLoad::Kept;
@@ -138,6 +144,7 @@ class SqliteBackend final : public StoreBackend {
     }
     log_line("warning: progress store " + path_ + " is damaged (" + why + "); kept it as " + aside +
              " and started empty");
+    read_only_ = false;  // a fresh file in its place
     switch (open_checked(why, &out, deadline)) {
       case Opened::Ok:
         r.kind = StoreLoad::Read;
@@ -162,6 +169,7 @@ class SqliteBackend final : public StoreBackend {
     }
     if (!db_) {
       std::string why;
+      read_only_ = false;
       if (open_db(why, nullptr, kBusyTimeoutMs) != Opened::Ok) {
         close();
         problem = why;
@@ -310,7 +318,7 @@ class SqliteBackend final : public StoreBackend {
         std::string ro_why;
         read_only_ = true;
         Opened ro = open_db(ro_why, out, 0);
-        read_only_ = false;
+        read_only_ = false;  // (it was, to come here)
         if (ro != Opened::Unavailable) {
           o = ro;
           why = ro_why;
