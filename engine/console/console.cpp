@@ -469,12 +469,35 @@ std::string Console::command(const std::string& line) {
     for (auto& l : take_log()) arr.push_back(l);
     return arr.dump(-1, ' ', false, json::error_handler_t::replace);
   }
+  if (cmd == "record") return record_command(w);
+  if (cmd == "replay") return replay_command(w);
   if (cmd == "quit") {
     need(1, "quit");
     quit_ = true;
     return "ok";
   }
   fail("unknown command '" + cmd + "'");
+}
+
+// `record`: the current scene's run so far, as text.
+std::string Console::record_command(const std::vector<std::string>& w) {
+  if (w.size() != 1) fail("usage: record");
+  if (!e_.scene()) fail("no scene is loaded (use: load NAME)");
+  return json_quote(run_text(e_.run()));
+}
+
+// `replay LEVEL`: the level opens and plays the run kept for its record.
+std::string Console::replay_command(const std::vector<std::string>& w) {
+  if (w.size() != 2) fail("usage: replay LEVEL");
+  KeptRunPlace place;
+  std::string err;
+  if (!find_kept_run(w[1], place, err)) fail(err);
+  const std::string& text = e_.store().get_string(place.key);
+  if (text.empty()) fail("no run is kept for " + quote_input(w[1]) + " (a won attempt keeps one)");
+  RunRecord run;
+  if (!parse_run(text, run, err)) fail("the run kept under " + place.key + " cannot be read: " + err);
+  if (!e_.play_run(run, place.leave_to, true, &err)) fail(err);
+  return "ok";
 }
 
 }  // namespace pf

@@ -4,6 +4,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace pf {
 
@@ -27,6 +28,8 @@ class Console {
 
  private:
   std::string command(const std::string& line);
+  std::string record_command(const std::vector<std::string>& w);
+  std::string replay_command(const std::vector<std::string>& w);
   Engine& e_;
   bool failed_ = false;
   bool quit_ = false;

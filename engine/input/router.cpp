@@ -10,8 +10,19 @@ bool InputRouter::is_back_key(const std::string& name) {
   return same_key_name(name, "Escape") || same_key_name(name, "AC Back");
 }
 
+// Every press from outside passes the engine first: it is recorded with the scene's run (or, while
+// a recorded run plays back, turned away).
 void InputRouter::touch(Engine& e, int id, TouchPhase phase, Vec2 pos) {
   if (id < 0 || id >= kIds) return;
+  RunEvent ev;
+  ev.kind = RunEvent::Touch;
+  ev.id = id;
+  ev.phase = phase;
+  ev.pos = pos;
+  if (e.pass_input(ev)) touch_now(e, id, phase, pos);
+}
+
+void InputRouter::touch_now(Engine& e, int id, TouchPhase phase, Vec2 pos) {
   Owner& owner = owner_[id];
   Scene* s = e.scene();
   if (phase == TouchPhase::Began) {
@@ -47,6 +58,13 @@ void InputRouter::touch(Engine& e, int id, TouchPhase phase, Vec2 pos) {
 }
 
 void InputRouter::key(Engine& e, const std::string& name) {
+  RunEvent ev;
+  ev.kind = RunEvent::KeyDown;
+  ev.name = name;
+  if (e.pass_input(ev)) key_now(e, name);
+}
+
+void InputRouter::key_now(Engine& e, const std::string& name) {
   bool back = is_back_key(name);
   AdService& ads = e.services().ads();
   if (back && ads.display().interstitial_visible) {
@@ -59,12 +77,27 @@ void InputRouter::key(Engine& e, const std::string& name) {
   controls_.key(e, name, true);
 }
 
-void InputRouter::key_up(Engine& e, const std::string& name) { controls_.key(e, name, false); }
+void InputRouter::key_up(Engine& e, const std::string& name) {
+  RunEvent ev;
+  ev.kind = RunEvent::KeyUp;
+  ev.name = name;
+  if (e.pass_input(ev)) controls_.key(e, name, false);
+}
 
 bool InputRouter::pad_button(Engine& e, const std::string& name, bool down) {
   if (!Controls::is_pad_button(name)) return false;
+  RunEvent ev;
+  ev.kind = RunEvent::Pad;
+  ev.name = name;
+  ev.down = down;
+  if (!e.pass_input(ev)) return true;
   if (down && same_key_name(name, "b")) {
-    key(e, "Escape");
+    key_now(e, "Escape");
+    return true;
+  }
+  // Y is R: the quick retry.
+  if (down && same_key_name(name, "y")) {
+    key_now(e, "R");
     return true;
   }
   if (down && same_key_name(name, "start")) {
@@ -79,19 +112,49 @@ bool InputRouter::pad_button(Engine& e, const std::string& name, bool down) {
 }
 
 bool InputRouter::pad_axis(Engine& e, const std::string& name, float value) {
+  if (!Controls::is_pad_axis(name)) return false;
+  RunEvent ev;
+  ev.kind = RunEvent::Axis;
+  ev.name = name;
+  ev.value = value;
+  if (!e.pass_input(ev)) return true;
   return controls_.pad_axis(e, name, value);
 }
 
-void InputRouter::pad_gone(Engine& e) { controls_.release_all(e); }
+void InputRouter::pad_gone(Engine& e) {
+  RunEvent ev;
+  ev.kind = RunEvent::PadGone;
+  if (e.pass_input(ev)) controls_.release_all(e);
+}
 
 bool InputRouter::focus_lost(Engine& e, const std::vector<int>& held) {
-  for (int id : held) touch(e, id, TouchPhase::Canceled, {});
+  RunEvent ev;
+  ev.kind = RunEvent::FocusLost;
+  for (int id : held)
+    if (id >= 0 && id < kIds) ev.name += char('0' + id);
+  if (!e.pass_input(ev)) return false;
+  for (int id : held)
+    if (id >= 0 && id < kIds) touch_now(e, id, TouchPhase::Canceled, {});
   controls_.release_all(e);  // keys let go while away would never come up
   if (!e.scene() || e.services().ads().display().interstitial_visible) return false;
   Object* b = pause_button(*e.scene());
   if (!b) return false;
   e.input().push_click(b);
   return true;
+}
+
+int InputRouter::held(const Input& in) const {
+  if (in.touch_count() > 0) return -1;
+  for (Owner o : owner_)
+    if (o != Owner::None) return -1;
+  return controls_.held();
+}
+
+void InputRouter::forget_held(Input& in, int bits) {
+  controls_.forget_held(bits);
+  for (Owner& o : owner_) o = Owner::None;
+  presser_.reset();
+  in.drop_all();
 }
 
 void InputRouter::scene_changed() {

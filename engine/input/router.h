@@ -31,7 +31,7 @@ class InputRouter {
   // A key went up: Space, Enter and the arrows are held (controls.h); other keys ignore it.
   void key_up(Engine& e, const std::string& name);
   // A gamepad button went down or up, or an axis moved (SDL's names, controls.h). B is the back
-  // key; Start presses the pause button, or the back button of an open panel (resume). False for
+  // key, Y is the R key; Start presses the pause button, or the back button of an open panel (resume). False for
   // a name that is not a gamepad button or axis.
   bool pad_button(Engine& e, const std::string& name, bool down);
   bool pad_axis(Engine& e, const std::string& name, float value);
@@ -47,10 +47,19 @@ class InputRouter {
   // The scene was replaced: presses on the old scene's buttons end with it (field touches stay).
   void scene_changed();
 
+  // What is held into the scene, as Controls::held() says it (a run recorded from here depends
+  // on it); -1 also for a held touch.
+  int held(const Input& in) const;
+  // Forgets everything held, sending nothing, then holds the press keys `bits`: a played-back
+  // run starts as its recording did.
+  void forget_held(Input& in, int bits);
+
   // Escape or the Android back key.
   static bool is_back_key(const std::string& name);
 
  private:
+  void touch_now(Engine& e, int id, TouchPhase phase, Vec2 pos);
+  void key_now(Engine& e, const std::string& name);
   enum class Owner : uint8_t { None, Field, Canvas, Advert };
   static constexpr int kIds = 10;
   Owner owner_[kIds] = {};
