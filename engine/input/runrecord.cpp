@@ -126,7 +126,7 @@ bool get_event(const std::string& s, RunEvent& e) {
   uint64_t v = 0;
   switch (s[0]) {
     case 'T': {
-      if (s.size() != 20 || s[1] < '0' || s[1] > '9') return false;
+      if (s.size() != 19 || s[1] < '0' || s[1] > '9') return false;
       e.kind = RunEvent::Touch;
       e.id = s[1] - '0';
       const char* p = std::strchr(kPhases, s[2]);
