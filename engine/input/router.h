@@ -41,6 +41,8 @@ class InputRouter {
   void frame(Engine& e, float real_dt) { controls_.frame(e, real_dt); }
   // The button the keyboard or gamepad focus ring is on, or nullptr.
   Object* focused() const { return controls_.focused(); }
+  // The button a finger or the mouse holds down, or nullptr.
+  Object* pressed() const { return presser_.held(); }
   // The window lost focus: held touches are cancelled, and the scene's pause button, if a press
   // could reach it, is clicked in the next frame. True when it was.
   bool focus_lost(Engine& e, const std::vector<int>& held);

@@ -25,6 +25,9 @@ const std::string& best_key(int n);
 const std::string& fastest_key(int n);
 const std::string& tries_key(int n);
 const std::string& run_key(int n);
+// The level whose run was kept last (int), and the seconds played in attempts that ended (float).
+inline const char* const kLastRunKey = "lastrun";
+inline const char* const kPlayedKey = "played";
 inline const char* const kEffectsOffKey = "effects_off";
 inline const char* const kFinaleKey = "finale";
 

@@ -42,6 +42,7 @@ std::string tenths(float s) { return number_text(std::round(s * 10) / 10); }
 
 void levelrecords::start() {
   start_score_ = UIManager::score;
+  start_clock_ = engine().time().clock;
   set_shown(watching, engine().playing_run());
 }
 
@@ -57,6 +58,8 @@ void levelrecords::update() {
   if (outcome != 0) {
     points = UIManager::score - start_score_;
     end_frame = int32_t(engine().scene_frames());
+    Store& st = store();
+    st.set_float(kPlayedKey, st.get_float(kPlayedKey) + float(engine().time().clock - start_clock_));
   }
 }
 
@@ -92,7 +95,7 @@ void levelrecords::won() {
     RunRecord kept = now;
     kept.note = "won;points=" + number_text(gained) + ";seconds=" + number_text(seconds) + ";frames=" +
                 std::to_string(engine().scene_frames());
-    st.set_string(run_key(level), run_text(kept));
+    if (st.set_string(run_key(level), run_text(kept))) st.set_int(kLastRunKey, level);
   }
   show_record(fell_best, fell_fastest);
 }

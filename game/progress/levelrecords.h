@@ -38,6 +38,7 @@ class levelrecords : public Component {
   void play_kept_run();
   float start_score_ = 0;
   double release_clock_ = -1;
+  double start_clock_ = 0;
   bool watch_asked_ = false;
 };
 
