@@ -24,6 +24,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/settings_view.h"
+
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -271,10 +273,11 @@ json main_view() {
 
 json nav_bar() {
   json bar = obj("NavBar", 0, 0);
-  bar["children"] = json::array({pill("Records", 200, 150, 280, 80, "#FFD54A", "Records", 36, {{"recordsview", "open"}}),
-                                 pill("More", 520, 150, 280, 80, "#FFFFFF", "More", 36, {{"main_menu_asli", "chapter2s"}})});
+  bar["children"] = json::array({pill("More", 125, 150, 214, 80, "#FFFFFF", "More", 34, {{"main_menu_asli", "chapter2s"}}),
+                                 pill("SettingsButton", 360, 150, 214, 80, "#7A5BD6", "Settings", 32, {{"settingsview", "open"}}),
+                                 pill("Records", 595, 150, 214, 80, "#FFD54A", "Records", 32, {{"recordsview", "open"}})});
   bar["children"][0]["text"]["color"] = "#1B2A4A";
-  bar["children"][1]["text"]["color"] = "#1B2A4A";
+  bar["children"][2]["text"]["color"] = "#1B2A4A";
   return bar;
 }
 
@@ -390,7 +393,8 @@ json canvas() {
   c["name"] = "Canvas";
   c["ui"] = true;
   c["children"] = {sprite("Background", 360, 640, 720, 1280, "bg_hub"), header(), banked(), main_view(), nav_bar(),
-                   more_view(), refill_dialog(), gift_info(), erase_dialog(), records_view(), finale()};
+                   more_view(), refill_dialog(), gift_info(), erase_dialog(), records_view(), finale(),
+                   pf::settings_ui::settings_view()};
   return c;
 }
 

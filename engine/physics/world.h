@@ -114,6 +114,15 @@ struct Physics::World : b2ContactListener {
     began.erase(std::remove(began.begin(), began.end(), p), began.end());
   }
 
+  // Bumped whenever a fixture comes or goes or a body changes type: what the overlap test keeps
+  // of the world is made again when it moved on.
+  uint64_t fixtures_version = 1;
+  // The triggers on bodies that are not dynamic, as of `still_triggers_version`: all a solid
+  // kinematic fixture can overlap that the game hears of.
+  std::vector<b2Fixture*> still_triggers;
+  uint64_t still_triggers_version = 0;
+  void find_still_triggers();
+
   void settle_carried();
   static bool box2d_touching(const Pair& p);
   void emit(const Pair& p);

@@ -165,7 +165,7 @@ void Layout::world(Entry& e, const View& v) {
   e.text = nullptr;
   const Object& o = *e.obj;
   if (o.sprite.name.empty()) return;
-  Vec3 p = o.position();
+  Vec3 p = o.position() - o.shaken();
   Vec2 w = v.lb.to_window({kRefW * 0.5f + (p.x - v.cam.x) * v.ppu, kRefH * 0.5f + (p.y - v.cam.y) * v.ppu});
   float fx, fy;
   double angle;
