@@ -1,6 +1,7 @@
 #include "engine/input/router.h"
 
-#include "engine/engine.h"
+#include "engine/input/runrecord.h"
+
 #include "engine/scene/object.h"
 #include "engine/services/services.h"
 
@@ -12,7 +13,7 @@ bool InputRouter::is_back_key(const std::string& name) {
 
 // Every press from outside passes the engine first: it is recorded with the scene's run (or, while
 // a recorded run plays back, turned away).
-void InputRouter::touch(Engine& e, int id, TouchPhase phase, Vec2 pos) {
+void InputRouter::touch(InputTarget& e, int id, TouchPhase phase, Vec2 pos) {
   if (id < 0 || id >= kIds) return;
   RunEvent ev;
   ev.kind = RunEvent::Touch;
@@ -22,13 +23,13 @@ void InputRouter::touch(Engine& e, int id, TouchPhase phase, Vec2 pos) {
   if (e.pass_input(ev)) touch_now(e, id, phase, pos);
 }
 
-void InputRouter::touch_now(Engine& e, int id, TouchPhase phase, Vec2 pos) {
+void InputRouter::touch_now(InputTarget& e, int id, TouchPhase phase, Vec2 pos) {
   Owner& owner = owner_[id];
   Scene* s = e.scene();
   if (phase == TouchPhase::Began) {
     controls_.touched();
     Owner was = owner;
-    AdService& ads = e.services().ads();
+    AdService& ads = e.ads();
     if (ads.display().interstitial_visible) {
       // The full-screen advert takes the press; its close box closes it.
       if (AdDisplay::close_rect.contains(pos.x, pos.y)) ads.close_interstitial();
@@ -57,16 +58,16 @@ void InputRouter::touch_now(Engine& e, int id, TouchPhase phase, Vec2 pos) {
   if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled) owner = Owner::None;
 }
 
-void InputRouter::key(Engine& e, const std::string& name) {
+void InputRouter::key(InputTarget& e, const std::string& name) {
   RunEvent ev;
   ev.kind = RunEvent::KeyDown;
   ev.name = name;
   if (e.pass_input(ev)) key_now(e, name);
 }
 
-void InputRouter::key_now(Engine& e, const std::string& name) {
+void InputRouter::key_now(InputTarget& e, const std::string& name) {
   bool back = is_back_key(name);
-  AdService& ads = e.services().ads();
+  AdService& ads = e.ads();
   if (back && ads.display().interstitial_visible) {
     ads.close_interstitial();  // back closes the full-screen advert first
     return;
@@ -77,14 +78,14 @@ void InputRouter::key_now(Engine& e, const std::string& name) {
   controls_.key(e, name, true);
 }
 
-void InputRouter::key_up(Engine& e, const std::string& name) {
+void InputRouter::key_up(InputTarget& e, const std::string& name) {
   RunEvent ev;
   ev.kind = RunEvent::KeyUp;
   ev.name = name;
   if (e.pass_input(ev)) controls_.key(e, name, false);
 }
 
-bool InputRouter::pad_button(Engine& e, const std::string& name, bool down) {
+bool InputRouter::pad_button(InputTarget& e, const std::string& name, bool down) {
   if (!Controls::is_pad_button(name)) return false;
   RunEvent ev;
   ev.kind = RunEvent::Pad;
@@ -102,7 +103,7 @@ bool InputRouter::pad_button(Engine& e, const std::string& name, bool down) {
   }
   if (down && same_key_name(name, "start")) {
     Scene* s = e.scene();
-    if (!s || e.services().ads().display().interstitial_visible) return true;
+    if (!s || e.ads().display().interstitial_visible) return true;
     if (Object* p = pause_button(*s)) e.input().push_click(p);
     else if (open_panel(*s))
       if (Object* b = back_button(*s)) e.input().push_click(b);  // resume
@@ -111,7 +112,7 @@ bool InputRouter::pad_button(Engine& e, const std::string& name, bool down) {
   return controls_.pad_button(e, name, down);
 }
 
-bool InputRouter::pad_axis(Engine& e, const std::string& name, float value) {
+bool InputRouter::pad_axis(InputTarget& e, const std::string& name, float value) {
   if (!Controls::is_pad_axis(name)) return false;
   RunEvent ev;
   ev.kind = RunEvent::Axis;
@@ -121,13 +122,13 @@ bool InputRouter::pad_axis(Engine& e, const std::string& name, float value) {
   return controls_.pad_axis(e, name, value);
 }
 
-void InputRouter::pad_gone(Engine& e) {
+void InputRouter::pad_gone(InputTarget& e) {
   RunEvent ev;
   ev.kind = RunEvent::PadGone;
   if (e.pass_input(ev)) controls_.release_all(e);
 }
 
-bool InputRouter::focus_lost(Engine& e, const std::vector<int>& held) {
+bool InputRouter::focus_lost(InputTarget& e, const std::vector<int>& held) {
   RunEvent ev;
   ev.kind = RunEvent::FocusLost;
   for (int id : held)
@@ -136,7 +137,7 @@ bool InputRouter::focus_lost(Engine& e, const std::vector<int>& held) {
   for (int id : held)
     if (id >= 0 && id < kIds) touch_now(e, id, TouchPhase::Canceled, {});
   controls_.release_all(e);  // keys let go while away would never come up
-  if (!e.scene() || e.services().ads().display().interstitial_visible) return false;
+  if (!e.scene() || e.ads().display().interstitial_visible) return false;
   Object* b = pause_button(*e.scene());
   if (!b) return false;
   e.input().push_click(b);

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/core/random.h"
-#include "engine/input/input.h"
+#include "engine/scene/input.h"
 
 namespace pf {
 
