@@ -24,6 +24,7 @@ void InputRouter::touch(InputTarget& e, int id, TouchPhase phase, Vec2 pos) {
 }
 
 void InputRouter::touch_now(InputTarget& e, int id, TouchPhase phase, Vec2 pos) {
+  if (phase == TouchPhase::Began) device_ = id == 0 ? InputDevice::Mouse : InputDevice::Touch;
   Owner& owner = owner_[id];
   Scene* s = e.scene();
   if (phase == TouchPhase::Began) {
@@ -66,6 +67,7 @@ void InputRouter::key(InputTarget& e, const std::string& name) {
 }
 
 void InputRouter::key_now(InputTarget& e, const std::string& name) {
+  device_ = InputDevice::Keyboard;
   bool back = is_back_key(name);
   AdService& ads = e.ads();
   if (back && ads.display().interstitial_visible) {
@@ -92,13 +94,11 @@ bool InputRouter::pad_button(InputTarget& e, const std::string& name, bool down)
   ev.name = name;
   ev.down = down;
   if (!e.pass_input(ev)) return true;
-  if (down && same_key_name(name, "b")) {
-    key_now(e, "Escape");
-    return true;
-  }
-  // Y is R: the quick retry.
-  if (down && same_key_name(name, "y")) {
-    key_now(e, "R");
+  device_ = InputDevice::Gamepad;
+  // B is Escape, Y is R (the quick retry): through the keyboard's keys, but pressed on the gamepad.
+  if (down && (same_key_name(name, "b") || same_key_name(name, "y"))) {
+    key_now(e, same_key_name(name, "b") ? "Escape" : "R");
+    device_ = InputDevice::Gamepad;
     return true;
   }
   if (down && same_key_name(name, "start")) {
@@ -119,7 +119,9 @@ bool InputRouter::pad_axis(InputTarget& e, const std::string& name, float value)
   ev.name = name;
   ev.value = value;
   if (!e.pass_input(ev)) return true;
-  return controls_.pad_axis(e, name, value);
+  bool known = controls_.pad_axis(e, name, value);
+  if (known && (value > 0.5f || value < -0.5f)) device_ = InputDevice::Gamepad;
+  return known;
 }
 
 void InputRouter::pad_gone(InputTarget& e) {
