@@ -267,7 +267,6 @@ struct Builder::Impl {
 
   void build_text(Object& o, const Json& v) {
     o.text = std::make_unique<TextWidget>();
-    ++TextWidget::changes;
     if (v.is_string()) {
       o.text->text = v.get<std::string>();
       return;
