@@ -1,6 +1,7 @@
 // The engine: one scene at a time and the frame that runs it. Components reach the engine's
 // services through the free functions at the end of this header.
 #pragma once
+#include <cassert>
 #include <functional>
 #include <memory>
 #include <string>
@@ -115,7 +116,10 @@ class Engine final : public SceneOwner, public InputTarget {
   void object_activated(Object& o) override;
   void object_deactivated(Object& o) override;
   void material_changed(const Material& m) override { physics_->material_changed(m); }
-  void body_moved(Object& o) override { physics_->note_moved(o); }
+  void body_moved(Object& o) override {
+    assert(scene_ && &o.scene() == scene_.get() && "a body of a scene this engine does not run");
+    physics_->note_moved(o);
+  }
 
  private:
   static inline Engine* current_ = nullptr;
