@@ -122,7 +122,9 @@ void Renderer::Impl::take_view(const Scene& s) {
   const Object* cam = s.main_camera();
   float size = cam && cam->camera && cam->camera->size > 0 ? cam->camera->size : render::kDefaultCameraSize;
   view.cam = cam ? cam->position() : Vec3{};
-  view.ppu = float(kRefH) / (2 * size);
+  view.cam.x += s.display_offset.x;
+  view.cam.y += s.display_offset.y;
+  view.ppu = float(kRefH) / (2 * size) * (s.display_zoom > 0 ? s.display_zoom : 1);
   view.background = cam && cam->camera ? cam->camera->background : Color{0.1f, 0.12f, 0.2f, 1};
   view.rect = {int(std::lround(view.lb.off_x)), int(std::lround(view.lb.off_y)), int(std::lround(kRefW * view.lb.scale)),
                int(std::lround(kRefH * view.lb.scale))};
