@@ -26,7 +26,7 @@ void goalfinale::show(float k) {
   Vec3 from = cam ? cam->position() : Vec3{};
   Vec3 to = goal ? goal->position() : from;
   // The goal low on the screen, a third of the way up: what is under it (the floor) is no sight.
-  float half = cam && cam->camera ? cam->camera->size : 10;
+  float half = cam ? camera_size(*cam) : CameraData{}.size;
   to.y += 0.35f * half / std::max(zoom, 1.0f);
   s.display_offset = {(to.x - from.x) * e, (to.y - from.y) * e};
   s.display_zoom = 1 + (zoom - 1) * e;
