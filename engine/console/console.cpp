@@ -446,7 +446,11 @@ std::string Console::command(const std::string& line) {
   }
   if (cmd == "volume") {
     if (w.size() > 2) fail("usage: volume [V]");
-    if (w.size() == 2) e_.set_volume(number(w[1], "V"));
+    if (w.size() == 2) {
+      float v = number(w[1], "V");
+      if (!(v >= 0 && v <= 1)) fail("the volume is from 0 to 1, not " + quote_input(w[1]));
+      e_.set_volume(v);
+    }
     return console_float(e_.volume());
   }
   if (cmd == "count") {
