@@ -189,6 +189,23 @@ std::vector<BadFile> bad_files() {
        {"line 2, column 17", "key \"pos\" appears twice in one object"}},
       {"key given twice, once escaped", R"({"objects": [], "\u006fbjects": []})", {"key \"objects\" appears twice"}},
       {"key given twice deep inside", R"({"materials": {"m": {"friction": 1, "friction": 2}}})", {"key \"friction\" appears twice"}},
+      // Sprites and sounds are files of the asset folder and never reach outside it.
+      {"sprite that climbs out of the asset folder", R"({"objects": [{"name": "a", "sprite": "../../../../tmp/x"}]})",
+       {"object 'a', field 'sprite'", "may not hold a '..' step", "'../../../../tmp/x'"}},
+      {"sprite that climbs out halfway", R"({"objects": [{"name": "a", "sprite": "pins/../../x"}]})",
+       {"object 'a', field 'sprite'", "'..' step"}},
+      {"sound at an absolute path", R"({"objects": [{"name": "s", "sound": "/etc/passwd"}]})",
+       {"object 's', field 'sound'", "may not be an absolute path"}},
+      {"sprite with a backslash", R"({"objects": [{"name": "a", "sprite": "..\\..\\x"}]})",
+       {"object 'a', field 'sprite'", "may not hold a backslash"}},
+      {"music from outside", R"({"music": "../music", "objects": []})", {"field 'music'", "'..' step"}},
+      {"click sound from outside", R"({"click_sound": "/dev/zero", "objects": []})", {"field 'click_sound'", "absolute path"}},
+      {"sprite field of a component from outside",
+       R"({"objects": [{"name": "ball", "components": [{"type": "bounciess22", "fields": {"pins": "../../x"}}]}]})",
+       {"object 'ball', component bounciess22, field 'pins'", "'..' step"}},
+      {"sprite of a template's object from outside",
+       R"({"templates": {"pop": {"children": [{"name": "p", "sprite": ".."}]}}, "objects": []})",
+       {"template 'pop'", "object 'object/p', field 'sprite'", "'..' step"}},
   };
 }
 

@@ -25,6 +25,11 @@ std::vector<std::string> scene_search_dirs();
 // assets/. "" when there is none.
 std::string find_asset_dir();
 
+// Why `name` cannot name a sprite or a sound (a file in the asset folder), "" if it can: a '..'
+// step, an absolute path or a backslash would reach outside the folder (or read as one on another
+// system), and control characters have no place in a file name.
+std::string asset_name_refusal(const std::string& name);
+
 // The candidates for the data folder, before looking at the disk: `base` is the program's folder
 // (ending in '/' or empty), `relative` the data folder as seen from an installed program,
 // `built_in` the data folder chosen at build time. Duplicates are dropped.

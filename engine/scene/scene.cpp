@@ -192,11 +192,9 @@ std::unique_ptr<Scene> build_scene(const ParsedScene& parsed, const std::string&
     if (k == "scene" || k == "comment") {
       if (!v.is_string()) b.fail("field '" + k + "'", "expected string");
     } else if (k == "music") {
-      if (!v.is_string()) b.fail("field 'music'", "expected sound name");
-      scene->music = v.get<std::string>();
+      guard("field 'music'", [&] { scene->music = asset_name(v, "expected sound name"); });
     } else if (k == "click_sound") {
-      if (!v.is_string()) b.fail("field 'click_sound'", "expected sound name");
-      scene->click_sound = v.get<std::string>();
+      guard("field 'click_sound'", [&] { scene->click_sound = asset_name(v, "expected sound name"); });
     } else if (k == "gravity") {
       guard("field 'gravity'", [&] { scene->gravity = read_gravity(v); });
     } else if (k == "walk_buttons") {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/core/numparse.h"
+#include "engine/core/paths.h"
 #include "engine/scene/registry.h"
 #include "engine/scene/load/build.h"
 #include "engine/scene/value.h"
@@ -29,6 +30,13 @@ size_t weight(const Json& v) {
 }
 
 }  // namespace
+
+std::string asset_name(const Json& v, const char* expected) {
+  if (!v.is_string()) throw std::invalid_argument(expected);
+  const std::string& name = v.get_ref<const std::string&>();
+  if (std::string why = asset_name_refusal(name); !why.empty()) throw std::invalid_argument(why + " (" + quote_input(name) + ")");
+  return name;
+}
 
 struct Builder::Impl {
   Scene& scene;
@@ -213,8 +221,7 @@ struct Builder::Impl {
         break;
       case Key::Scale: o.set_local_scale(parse_vec3(v, 1)); break;
       case Key::Sprite:
-        if (!v.is_string()) throw std::invalid_argument("expected sprite name");
-        o.set_sprite(v.get<std::string>());
+        o.set_sprite(asset_name(v, "expected sprite name"));
         break;
       case Key::Color: o.set_color(parse_color(v)); break;
       case Key::Size: {
@@ -242,8 +249,7 @@ struct Builder::Impl {
         break;
       case Key::Camera: build_camera(o, v); break;
       case Key::Sound:
-        if (!v.is_string()) throw std::invalid_argument("expected sound name");
-        o.sound = v.get<std::string>();
+        o.sound = asset_name(v, "expected sound name");
         break;
       case Key::Loop:
         o.sound_loop = json_boolean(v);

@@ -111,6 +111,10 @@ inline bool json_boolean(const Json& v, const std::string& field = "") {
   return v.get<bool>();
 }
 
+// The name of a sprite or sound: a string that stays inside the asset folder; else throws
+// std::invalid_argument (`expected` for a value that is no string).
+std::string asset_name(const Json& v, const char* expected);
+
 // ---------------------------------------------------------------- physics values
 
 // The body, collider, material and gravity values of a scene file, read and checked against what
