@@ -425,8 +425,21 @@ void Engine::run_steps(StepList& list, bool late) {
   }
 }
 
+bool Engine::may_copy() {
+  if (copies_this_frame_ == kMaxCopiesPerFrame)
+    log_line("warning: more than " + std::to_string(kMaxCopiesPerFrame) +
+             " copies made in one frame; no more are made in it");
+  if (copies_this_frame_ >= kMaxCopiesPerFrame) {
+    copies_this_frame_ = kMaxCopiesPerFrame + 1;
+    return false;
+  }
+  ++copies_this_frame_;
+  return true;
+}
+
 void Engine::frame() {
   if (!scene_) return;
+  copies_this_frame_ = 0;
   time_.dt = time_.real_dt * time_.scale;
   time_.clock += double(time_.dt);
   ++time_.frame;

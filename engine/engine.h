@@ -85,6 +85,12 @@ class Engine {
   // A contact begin delivered in the next physics phase (the console's `contact`).
   void inject_contact(Object* target, bool trigger, const std::string& tag);
 
+  // Whether one more copy (of a template or an object) may be made in this frame: at most
+  // kMaxCopiesPerFrame, so that copies that make copies as they wake cannot keep a frame from
+  // ending. Past it, false with a warning (once a frame).
+  bool may_copy();
+  static constexpr int kMaxCopiesPerFrame = 1000;
+
   // Engine-internal hooks from objects.
   void object_activated(Object& o);
   void object_deactivated(Object& o);
@@ -128,6 +134,7 @@ class Engine {
   // What the start step saw last: nothing to start stays so until one of these changes.
   uint64_t started_at_[2] = {~0ull, ~0ull};
   size_t started_waiting_ = 0;
+  int copies_this_frame_ = 0;
   std::vector<Routine> routines_;
   std::vector<Routine> new_routines_;
   bool running_routines_ = false;

@@ -58,6 +58,22 @@ std::string template_chain(int n, bool loop) {
   return s + "}, \"objects\": [{\"name\": \"root\", \"template\": \"t0\"}]}";
 }
 
+// `n` objects named o0, o1, ..., each with the given keys, in a list of `where` ("objects", or
+// the children of one object "p").
+std::string many_objects(int n, const std::string& keys, bool as_children = false) {
+  std::string list;
+  for (int i = 0; i < n; ++i) list += std::string(i ? ", " : "") + "{\"name\": \"o" + std::to_string(i) + "\"" + keys + "}";
+  if (as_children) return "{\"objects\": [{\"name\": \"p\", \"children\": [" + list + "]}]}";
+  return "{\"objects\": [" + list + "]}";
+}
+
+// A list of n colliders in one place.
+std::string colliders(int n) {
+  std::string s = ", \"colliders\": [";
+  for (int i = 0; i < n; ++i) s += std::string(i ? ", " : "") + "{\"radius\": 0.5}";
+  return s + "]";
+}
+
 // An object "ball" with the given keys.
 std::string body_with(const std::string& keys) { return R"({"objects": [{"name": "ball", )" + keys + "}]}"; }
 
@@ -189,6 +205,21 @@ std::vector<BadFile> bad_files() {
        {"line 2, column 17", "key \"pos\" appears twice in one object"}},
       {"key given twice, once escaped", R"({"objects": [], "\u006fbjects": []})", {"key \"objects\" appears twice"}},
       {"key given twice deep inside", R"({"materials": {"m": {"friction": 1, "friction": 2}}})", {"key \"friction\" appears twice"}},
+      // More than the physics holds (all in one place, each pair of colliders is a pair to test).
+      {"colliders on one object past the limit", many_objects(1, colliders(65)),
+       {"object 'o0', field 'colliders'", "more than 64 colliders on one object"}},
+      {"colliders in the scene past the limit", many_objects(17, colliders(64)),
+       {"object 'o16', field 'colliders'", "more than 1024 colliders in the scene"}},
+      {"colliders of children past the limit", many_objects(1025, R"(, "collider": {"radius": 0.5})", true),
+       {"object 'p/o1024', field 'collider'", "more than 1024 colliders in the scene"}},
+      {"bodies past the limit", many_objects(257, R"(, "body": {"type": "dynamic"})"),
+       {"object 'o256', field 'body'", "more than 256 bodies in the scene"}},
+      {"a template's colliders with the scene's past the limit",
+       "{\"templates\": {\"clump\": {\"children\": [{\"name\": \"a\"" + colliders(64) + "}, {\"name\": \"b\"" +
+           colliders(64) + "}]}}, \"objects\": " + many_objects(15, colliders(64)).substr(12),
+       {"template 'clump'", "object 'object/b', field 'colliders'", "more than 1024 colliders in the scene"}},
+      {"children past the limit", many_objects(4097, "", true), {"object 'p', field 'children'", "more than 4096 children"}},
+      {"top-level objects past the limit", many_objects(4097, ""), {"field 'objects'", "more than 4096 top-level objects"}},
       // Sprites and sounds are files of the asset folder and never reach outside it.
       {"sprite that climbs out of the asset folder", R"({"objects": [{"name": "a", "sprite": "../../../../tmp/x"}]})",
        {"object 'a', field 'sprite'", "may not hold a '..' step", "'../../../../tmp/x'"}},

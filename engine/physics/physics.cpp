@@ -1,3 +1,4 @@
+#include "engine/core/log.h"
 #include "engine/physics/physics.h"
 
 #include <cmath>
@@ -56,6 +57,17 @@ void Physics::World::emit(const Pair& p) {
 
 // Box2D makes no contacts between two bodies that are not dynamic; a kinematic body must still
 // hear of the triggers it moves through (the carrier's walls), so we test those overlaps here.
+bool Physics::World::ShouldCollide(b2Fixture* a, b2Fixture* b) {
+  if (!b2ContactFilter::ShouldCollide(a, b)) return false;
+  if (world.GetContactCount() < kMaxContacts) return true;
+  if (!warned_contacts) {
+    warned_contacts = true;
+    log_line("warning: physics: more than " + std::to_string(kMaxContacts) +
+             " pairs of colliders overlap; the pairs past them do not touch");
+  }
+  return false;
+}
+
 void Physics::World::kinematic_overlaps() {
   now.clear();
   for (auto& entry : list) {
@@ -71,7 +83,7 @@ void Physics::World::kinematic_overlaps() {
           if (!self->IsSensor() && !g->IsSensor()) return true;
           if (b2TestOverlap(self->GetShape(), 0, g->GetShape(), 0, self->GetBody()->GetTransform(), gb->GetTransform()))
             now->insert(make_pair(self, g));
-          return true;
+          return now->v.size() < size_t(kMaxContacts);  // as many as Box2D's own contacts, at most
         }
       } q;
       q.self = f;

@@ -58,7 +58,7 @@ struct PairSet {
 // Objects moved by code since the last step (physics.cpp).
 std::vector<Object*>& moved_bodies();
 
-struct Physics::World : b2ContactListener {
+struct Physics::World : b2ContactListener, b2ContactFilter {
   b2World world{b2Vec2(0, -9.81f)};
   std::vector<ContactEvent>* out = nullptr;
   PairSet touching;  // pairs reported as begun and not yet ended
@@ -86,10 +86,17 @@ struct Physics::World : b2ContactListener {
   std::unordered_map<const Object*, std::vector<b2Fixture*>> merged;
   std::unordered_set<const Object*> apart;
 
+  // Against kMaxColliders and kMaxBodies for what is made in play; each warns once a world.
+  size_t fixtures = 0;
+  bool warned_colliders = false, warned_bodies = false, warned_contacts = false;
+
   World() {
     world.SetContactListener(this);
+    world.SetContactFilter(this);
     began.reserve(64);
   }
+
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
 
   void BeginContact(b2Contact* c) override { began.push_back(make_pair(c->GetFixtureA(), c->GetFixtureB())); }
   void EndContact(b2Contact* c) override {

@@ -216,6 +216,7 @@ std::unique_ptr<Scene> build_scene(const ParsedScene& parsed, const std::string&
   auto os = doc.find("objects");
   if (os != doc.end()) {
     if (!os->is_array()) b.fail("field 'objects'", "expected list");
+    if (os->size() > kMaxChildren) b.fail("field 'objects'", "more than " + std::to_string(kMaxChildren) + " top-level objects");
     for (const Json& od : *os) b.build_top(od);
   }
   b.finish();
@@ -223,14 +224,20 @@ std::unique_ptr<Scene> build_scene(const ParsedScene& parsed, const std::string&
   Scene trial(scene_name);
   for (int i = 0; i < parsed.templates.size(); ++i) trial.add_template(*scene->find_template(parsed.templates.at(i).name));
   size_t objects = b.objects_made(), bytes = b.bytes_built();
+  // The templates' colliders and bodies (each once) count with the scene's: the file holds no more
+  // than the physics does. Copies made in play past that are left out by the physics itself.
+  size_t colliders = b.colliders_made(), bodies = b.bodies_made();
   TemplateCheck check;
   for (int i = 0; i < parsed.templates.size(); ++i) {
     Builder tb(trial, parsed, file + ": template '" + parsed.templates.at(i).name + "'");
     tb.add_made(objects, bytes);
+    tb.add_physics(colliders, bodies);
     tb.build_template(i, nullptr, &check);
     tb.resolve(*scene);
     objects = tb.objects_made();
     bytes = tb.bytes_built();
+    colliders = tb.colliders_made();
+    bodies = tb.bodies_made();
   }
   return scene;
 }
@@ -356,7 +363,7 @@ void revive(Scene& scene, Scene::Pool& p, Object& root, Object* parent) {
 Object* instantiate(const Template& t, Vec3 pos, Quat rot, Object* parent) {
   Engine& e = Engine::current();
   Scene* scene = e.scene();
-  if (!scene) return nullptr;
+  if (!scene || !e.may_copy()) return nullptr;
   Scene::Pool& p = scene->pool(t.name);
   if (!p.fresh) build_fresh(*scene, t, p);
   Object* root = nullptr;
@@ -423,7 +430,7 @@ Object* clone_tree(Scene& scene, const Object& src, Object* parent, std::map<con
 Object* clone(const Object& src, Vec3 pos, Quat rot, Object* parent) {
   Engine& e = Engine::current();
   Scene* scene = e.scene();
-  if (!scene || !src.exists()) return nullptr;
+  if (!scene || !src.exists() || !e.may_copy()) return nullptr;
   std::map<const Object*, Object*> made;
   std::vector<Component*> comps;
   Object* root = clone_tree(*scene, src, parent, made, comps);

@@ -181,6 +181,8 @@ std::vector<std::string> scene_dirs();
 void override_scene_dirs(std::vector<std::string> dirs);
 
 // Copies template t into the current scene at pos and rotation rot, without parent unless given.
+// nullptr when there is no scene, or the frame has made all the copies it may
+// (Engine::kMaxCopiesPerFrame); the same for clone().
 Object* instantiate(const Template& t, Vec3 pos, Quat rot, Object* parent = nullptr);
 // Copies a scene object, its children and their components (field values too; references into
 // the copied tree point at the copies) at pos and rotation rot, without parent unless given.

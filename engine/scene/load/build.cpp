@@ -60,6 +60,7 @@ struct Builder::Impl {
   std::vector<int> roots_on_path;
   size_t objects_made = 0;  // against templates that multiply (each copying another twice, ...)
   size_t bytes_built = 0;   // against long values copied by such templates
+  size_t colliders_made = 0, bodies_made = 0;  // against what the physics holds
 
   Impl(Scene& s, const ParsedScene& p, std::string f)
       : scene(s), templates(p.templates), file(std::move(f)) {}
@@ -185,6 +186,7 @@ struct Builder::Impl {
       charge(v, fw);
       guard_at(fw, [&] { set_field(*o, key, v, parent, in_template); });
     }
+    count_physics(*o, e, where);
     // A root's components and children depend only on their own values and on the chain (paths in
     // them start from the root; a template may not hold itself).
     if (check && !check->trees.emplace(e.get(Key::Children), e.get(Key::Components), templates.at(t).root).second) return o;
@@ -194,6 +196,7 @@ struct Builder::Impl {
     }
     if (const Json* ch = e.get(Key::Children)) {
       if (!ch->is_array()) fail(where + ", field 'children'", "expected list");
+      if (ch->size() > kMaxChildren) fail(where + ", field 'children'", "more than " + std::to_string(kMaxChildren) + " children");
       std::set<std::string> names;
       for (const Json& c : *ch) {
         Object* made = build_def(c, o, path_text, depth + 1, base, in_template);
@@ -203,6 +206,19 @@ struct Builder::Impl {
       }
     }
     return o;
+  }
+
+  // The colliders and bodies of a file, against what the physics holds (see kMaxColliders).
+  void count_physics(const Object& o, const ObjectEntry& e, const std::string& where) {
+    auto field = [&](Key k) { return where + ", field '" + key_name(k) + "'"; };
+    const Key colliders = e.get(Key::Colliders) ? Key::Colliders : Key::Collider;
+    if (o.colliders.size() > kMaxObjectColliders)
+      fail(field(colliders), "more than " + std::to_string(kMaxObjectColliders) + " colliders on one object (the physics holds no more)");
+    colliders_made += o.colliders.size();
+    if (colliders_made > kMaxColliders)
+      fail(field(colliders), "more than " + std::to_string(kMaxColliders) + " colliders in the scene (the physics holds no more)");
+    if (o.body && ++bodies_made > kMaxBodies)
+      fail(field(Key::Body), "more than " + std::to_string(kMaxBodies) + " bodies in the scene (the physics holds no more)");
   }
 
   void set_field(Object& o, Key key, const Json& v, Object* parent, bool in_template) {
@@ -447,6 +463,12 @@ size_t Builder::bytes_built() const { return impl_->bytes_built; }
 void Builder::add_made(size_t objects, size_t bytes) {
   impl_->objects_made += objects;
   impl_->bytes_built += bytes;
+}
+size_t Builder::colliders_made() const { return impl_->colliders_made; }
+size_t Builder::bodies_made() const { return impl_->bodies_made; }
+void Builder::add_physics(size_t colliders, size_t bodies) {
+  impl_->colliders_made += colliders;
+  impl_->bodies_made += bodies;
 }
 void Builder::fail(const std::string& where, const std::string& what) const { impl_->fail(where, what); }
 
