@@ -20,6 +20,7 @@
 
 #include "engine/platform/events.h"
 #include "engine/core/file_write.h"
+#include "engine/core/paths.h"
 #include "engine/core/letterbox.h"
 #include "engine/render/render.h"
 #include "engine/scene/ui.h"

@@ -9,7 +9,6 @@
 #include "engine/core/log.h"
 #include "engine/core/numparse.h"
 #include "engine/core/paths.h"
-#include "engine/render/render.h"
 
 namespace pf {
 

@@ -109,6 +109,7 @@ void add_fixtures(Physics::World& w, b2Body* body, Frame at, Object& body_obj, O
     fd.userData.pointer = reinterpret_cast<uintptr_t>(fi);
     b2Fixture* f = body->CreateFixture(&fd);
     ++w.fixtures;
+    ++w.fixtures_version;
     w.by_material[cd.material].push_back(f);
     if (made) made->push_back(f);
   }
@@ -129,6 +130,7 @@ void each_rider(Object& o, Fn fn) {
 }  // namespace
 
 void Physics::World::forget(b2Fixture* f) {
+  ++fixtures_version;
   touching.erase_fixture(f);
   manual.erase_fixture(f);
   auto has_f = [f](const Pair& p) { return p.first == f || p.second == f; };
@@ -308,6 +310,7 @@ b2Body* Physics::World::split(Physics& physics, Object& owner) {
     f->GetUserData().pointer = 0;
     statics->DestroyFixture(f);
     --fixtures;
+    ++fixtures_version;
   }
   switching = false;
   merged.erase(it);

@@ -12,6 +12,7 @@
 #include "engine/core/numparse.h"
 #include "engine/core/paths.h"
 #include "engine/render/internal.h"
+#include "engine/core/paths.h"
 
 namespace pf::render {
 
