@@ -220,6 +220,10 @@ std::vector<BadFile> bad_files() {
        {"template 'clump'", "object 'object/b', field 'colliders'", "more than 1024 colliders in the scene"}},
       {"children past the limit", many_objects(4097, "", true), {"object 'p', field 'children'", "more than 4096 children"}},
       {"top-level objects past the limit", many_objects(4097, ""), {"field 'objects'", "more than 4096 top-level objects"}},
+      {"text past the limit", "{\"objects\": [{\"name\": \"t\", \"text\": \"" + std::string(4097, 'w') + "\"}]}",
+       {"object 't', field 'text'", "a text longer than 4096 bytes"}},
+      {"text past the limit, as a field", "{\"objects\": [{\"name\": \"t\", \"text\": {\"text\": \"" + std::string(1 << 20, 'w') + "\"}}]}",
+       {"object 't', field 'text'", "a text longer than 4096 bytes"}},
       // Sprites and sounds are files of the asset folder and never reach outside it.
       {"sprite that climbs out of the asset folder", R"({"objects": [{"name": "a", "sprite": "../../../../tmp/x"}]})",
        {"object 'a', field 'sprite'", "may not hold a '..' step", "'../../../../tmp/x'"}},
@@ -321,10 +325,11 @@ TEST_F(SceneErrorsTest, FileOverTheSizeLimit) {
   std::string err;
   EXPECT_FALSE(engine->load(path, &err));
   EXPECT_EQ(err, path + ": larger than 32 MiB");
-  // A big text that fits is a scene.
-  const std::string text = "{\"objects\": [{\"name\": \"a\", \"text\": \"" + std::string(1 << 20, 'x') + "\"}]}";
+  // A big file that fits is a scene.
+  const std::string text = "{\"comment\": \"" + std::string(1 << 20, 'x') + "\", \"objects\": [{\"name\": \"a\", \"text\": \"" +
+                           std::string(4096, 'x') + "\"}]}";
   auto s = load_scene_text(text, "big.json", "big");
-  EXPECT_EQ(s->find("a")->text->text.size(), size_t(1) << 20);
+  EXPECT_EQ(s->find("a")->text->text.size(), size_t(4096));
 }
 
 }  // namespace

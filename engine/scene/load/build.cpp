@@ -287,11 +287,19 @@ struct Builder::Impl {
     }
   }
 
+  // A text to show: laying out a long one costs more than its square (a megabyte kept a frame
+  // going for minutes), and no screen shows more than a few hundred characters.
+  static std::string text_value(const Json& v) {
+    const std::string& t = v.get_ref<const std::string&>();
+    if (t.size() > kMaxTextBytes) throw std::invalid_argument("a text longer than " + std::to_string(kMaxTextBytes) + " bytes");
+    return t;
+  }
+
   void build_text(Object& o, const Json& v) {
     o.text = std::make_unique<TextWidget>();
     ++TextWidget::changes;
     if (v.is_string()) {
-      o.text->text = v.get<std::string>();
+      o.text->text = text_value(v);
       return;
     }
     if (!v.is_object()) throw std::invalid_argument("expected text or object");
@@ -300,7 +308,7 @@ struct Builder::Impl {
       const Json& x = *it;
       if (k == "text") {
         if (!x.is_string()) throw std::invalid_argument("'text': expected string");
-        o.text->text = x.get<std::string>();
+        o.text->text = text_value(x);
       } else if (k == "size") {
         if (!x.is_number()) throw std::invalid_argument("'size': expected number");
         o.text->size = json_float(x);

@@ -29,6 +29,7 @@ constexpr int kMaxDepth = 64;         // objects inside objects
 constexpr size_t kMaxNameBytes = 256;
 constexpr size_t kMaxObjects = 100000;  // made by one load (templates multiply)
 constexpr size_t kMaxChildren = 4096;   // in one list of children, and top-level objects
+constexpr size_t kMaxTextBytes = 4096;  // a text widget's text
 // (The colliders and bodies a scene may hold are the physics' limits: kMaxColliders in object.h.)
 // What building may copy out of the file in all, in bytes of values (a template with a long text
 // copied thousands of times would otherwise fill the memory).
