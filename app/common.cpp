@@ -1,18 +1,46 @@
 #include "app/commands.h"
 
+#include "engine/core/log.h"
+#include "engine/core/paths.h"
+
 namespace pf {
 
 void add_common_options(Options& p, CommonOptions& o, unsigned which) {
-  if (which & kStoreOptions) p.text("--store", o.store_path).flag("--memory", o.memory).exclusive("--store", "--memory");
-  if (which & kSeedOption) p.seed("--seed", o.seed, &o.seed_given);
+  if (which & kStoreOptions)
+    p.text("--store", o.store_path)
+        .about("the progress store to use instead of the usual one")
+        .flag("--memory", o.memory)
+        .about("keep no progress at all")
+        .exclusive("--store", "--memory");
+  if (which & kSeedOption) p.seed("--seed", o.seed, &o.seed_given).about("the seed of the game's random numbers");
   // The engine clamps a frame to 1/3 s; longer is still taken as "as long as a frame may be".
-  if (which & kDtOption) p.number("--dt", o.dt, 0, 3600);
-  if (which & kSceneOption) p.text("--scene", o.scene, "a scene name or file path");
+  if (which & kDtOption) p.number("--dt", o.dt, 0, 3600).about("the seconds each frame takes");
+  if (which & kSceneOption) p.text("--scene", o.scene, "a scene name or file path").about("the scene to open");
+}
+
+const std::string& user_data_folder() {
+  // Once a run, before anything of the run is written there: a store at the old place moves in.
+  static const std::string dir = [] {
+    DataMove m = move_old_data(old_user_data_dir(), user_data_dir());
+    if (!m.message.empty()) log_line(m.message);
+    return m.use;
+  }();
+  return dir;
 }
 
 std::unique_ptr<Store> make_store(const CommonOptions& o) {
   if (o.memory) return std::make_unique<Store>();
-  return std::make_unique<Store>(sqlite_backend(o.store_path.empty() ? default_store_path() : o.store_path));
+  if (!o.store_path.empty()) return std::make_unique<Store>(sqlite_backend(o.store_path));
+#ifdef __EMSCRIPTEN__
+  return std::make_unique<Store>(sqlite_backend(default_store_path()));  // the page's IndexedDB folder
+#else
+  const std::string& dir = user_data_folder();
+  if (dir.empty()) {
+    log_line("warning: no folder for the progress store (HOME is not set): this run keeps no progress");
+    return std::make_unique<Store>();
+  }
+  return std::make_unique<Store>(sqlite_backend(dir + "/progress.db"));
+#endif
 }
 
 }  // namespace pf

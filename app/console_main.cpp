@@ -68,15 +68,14 @@ class Lines {
 
 int run_console(Args args) {
   CommonOptions o;
-  std::string script, error;
+  std::string script;
   Options p;
   add_common_options(p, o, kStoreOptions | kSeedOption | kDtOption);
   p.positional("script", script);
-  if (!p.parse(args, error)) {
-    std::fprintf(stderr, "pinfall console: %s\nusage: pinfall console [--store PATH | --memory] [--seed N] [--dt SECONDS] [SCRIPT]\n",
-                 error.c_str());
-    return 2;
-  }
+  int rc = 0;
+  if (!read_command_line(p, args, "pinfall console",
+                         "usage: pinfall console [--store PATH | --memory] [--seed N] [--dt SECONDS] [SCRIPT]\n", rc))
+    return rc;
   int in = 0;
   if (!script.empty() && (in = open(script.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
     std::fprintf(stderr, "pinfall console: cannot read script %s\n", script.c_str());
@@ -97,7 +96,7 @@ int run_console(Args args) {
     std::string answer = console.run(line);
     if (!answer.empty()) std::cout << answer << '\n' << std::flush;
   }
-  int rc = console.failed() ? 1 : 0;
+  rc = console.failed() ? 1 : 0;
   // Pending changes wait up to 2 s for a lock another process holds; the warning says what
   // could not be saved, and the exit code says it too.
   if (!store->flush_before_exit() && rc == 0) rc = 1;
