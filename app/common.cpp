@@ -1,5 +1,8 @@
 #include "app/commands.h"
 
+#include <cstdio>
+
+#include "engine/core/crash.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 
@@ -41,6 +44,20 @@ std::unique_ptr<Store> make_store(const CommonOptions& o) {
   }
   return std::make_unique<Store>(sqlite_backend(dir + "/progress.db"));
 #endif
+}
+
+void start_crash_trail(bool run_log) {
+  const std::string& dir = user_data_folder();
+  if (dir.empty()) return;
+  const std::string crashes = dir + "/crashes";
+  for (const std::string& f : unnamed_crash_logs(crashes))
+    std::fprintf(stderr,
+                 "pinfall: an earlier run crashed; its crash log is %s\n"
+                 "pinfall: please report it at %s, attaching that file and what 'pinfall --version' prints\n",
+                 f.c_str(), PINFALL_BUG_URL);
+  install_crash_trail(crashes, PINFALL_VERSION);
+  std::string error;
+  if (run_log && !set_log_file(dir + "/pinfall.log", kRunLogBytes, &error)) log_line("warning: no log file: " + error);
 }
 
 }  // namespace pf

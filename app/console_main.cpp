@@ -85,6 +85,7 @@ int run_console(Args args) {
   // console stops after the command under way, saves, and then ends as the signal would have.
   catch_stop_signals({SIGTERM, SIGINT, SIGHUP, SIGPIPE});
   set_log_quiet(true);
+  start_crash_trail(false);
   auto store = make_store(o);
   Engine engine(*store);
   engine.set_real_dt(float(o.dt));

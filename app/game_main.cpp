@@ -55,13 +55,14 @@ int run_game(Args args) {
     std::unique_ptr<Engine> engine;
   };
   auto game = std::make_unique<Game>();
-  // The terminal shows warnings and errors only.
+  // The terminal shows warnings and errors only; the log file has every line.
   set_log_quiet(true);
   game->window = Window::open(wo, &error);
   if (!game->window) {
     std::fprintf(stderr, "pinfall: %s; 'pinfall console' and 'pinfall shot' need no display\n", error.c_str());
     return 1;
   }
+  start_crash_trail(true);
   // A closed terminal quits as the window's close button does (SDL does so for SIGTERM and
   // SIGINT): the progress is saved first.
   catch_stop_signals({SIGHUP});
