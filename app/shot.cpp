@@ -7,6 +7,8 @@
 #include "engine/core/log.h"
 #include "engine/core/numparse.h"
 #include "engine/core/random.h"
+#include "engine/core/settings.h"
+#include "engine/platform/player_keeping.h"
 #include "engine/render/render.h"
 #include "engine/services/services.h"
 #include "engine/scene/ui.h"
@@ -67,7 +69,7 @@ auto each_into(std::vector<T>& list, bool (*parse)(const std::string&, T&)) {
 
 const char* kUsage =
     "usage: pinfall shot --scene NAME [--frames N] [--seed S] [--touch X,Y@FRAME ...] "
-    "[--key NAME@FRAME ...] [--size WxH] [--store PATH | --memory] --out FILE.png\n";
+    "[--key NAME@FRAME ...] [--size WxH] [--setting KEY=VALUE ...] [--store PATH | --memory] --out FILE.png\n";
 
 }  // namespace
 
@@ -97,6 +99,16 @@ int run_shot(Args args) {
   p.value("--size", "WIDTHxHEIGHT (each from 1 to 8192)",
           [&](const std::string& v, std::string&) { return parse_size(v, w, h); })
       .about("the picture's size in pixels");
+  // The player's settings for this picture (the kept ones are not read): --setting palette=safe.
+  PlayerSettings settings;
+  p.value(
+       "--setting", "KEY=VALUE (language, palette, text_size or reduced_motion)",
+       [&](const std::string& v, std::string& why) {
+         size_t eq = v.find('=');
+         return eq != std::string::npos && set_setting(settings, v.substr(0, eq), v.substr(eq + 1), &why);
+       },
+       true)
+      .about("a player setting for this picture");
   int rc = 0;
   if (!read_command_line(p, args, "pinfall shot", kUsage, rc)) return rc;
   if (o.scene.empty() || out.empty()) {
@@ -109,6 +121,8 @@ int run_shot(Args args) {
     std::fprintf(stderr, "pinfall shot: %s\n", error.c_str());
     return 1;
   }
+  set_player_settings(settings);
+  keep_player_settings(false);
   auto store = make_store(o);
   Engine engine(*store);
   engine.set_services(screenshot_services());

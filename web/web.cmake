@@ -15,7 +15,7 @@ set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp)
 list(FILTER ENGINE_SOURCES EXCLUDE REGEX "/engine/platform/[^/]*\\.cpp$")
 list(APPEND ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/engine/platform/events.cpp
-     ${CMAKE_SOURCE_DIR}/engine/platform/window_settings.cpp)
+     ${CMAKE_SOURCE_DIR}/engine/platform/window_settings.cpp ${CMAKE_SOURCE_DIR}/engine/platform/player_keeping.cpp)
 list(APPEND ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/engine/platform/window.cpp
      ${CMAKE_SOURCE_DIR}/engine/platform/web.cpp ${CMAKE_SOURCE_DIR}/engine/platform/renderer_choice.cpp)
 add_library(pinfall_engine STATIC ${ENGINE_SOURCES})

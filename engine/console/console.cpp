@@ -14,6 +14,8 @@
 #include "engine/core/numparse.h"
 #include "engine/core/numtext.h"
 #include "engine/core/random.h"
+#include "engine/core/i18n.h"
+#include "engine/core/settings.h"
 #include "engine/scene/registry.h"
 #include "engine/core/stop_signals.h"
 #include "engine/scene/value.h"
@@ -209,6 +211,31 @@ std::string store_get(Store& st, const std::string& type, const std::string& key
   if (type == "float") return console_float(st.get_float(key));
   if (type == "string") return json_quote(st.get_string(key));
   fail("store types are int, float and string, not '" + type + "'");
+}
+
+// settings: the player's settings and the sound switches as one JSON object;
+// settings set KEY VALUE: changes one of the player's settings (not music or effects, which are
+// the store's: store set int music1on 1).
+std::string settings_command(const std::vector<std::string>& w, Engine& e) {
+  if (w.size() == 1) {
+    json out = json::object();
+    const PlayerSettings& ps = player_settings();
+    out["language"] = ps.language;
+    out["shown_in"] = current_language();
+    out["palette"] = setting_text(ps, "palette");
+    out["text_size"] = ps.text_percent;
+    out["reduced_motion"] = ps.reduced_motion;
+    out["music"] = e.volume() > 0;
+    out["effects"] = e.effects_volume() > 0;
+    return out.dump();
+  }
+  if (!(w[1] == "set" && (w.size() == 4 || (w.size() == 3 && w[2] == "language"))))
+    fail("usage: settings [set KEY VALUE]");
+  PlayerSettings ps = player_settings();
+  std::string error;
+  if (!set_setting(ps, w[2], w.size() == 4 ? w[3] : "", &error)) fail(error);
+  set_player_settings(ps);
+  return "ok";
 }
 
 }  // namespace
@@ -469,6 +496,7 @@ std::string Console::command(const std::string& line) {
     for (auto& l : take_log()) arr.push_back(l);
     return arr.dump(-1, ' ', false, json::error_handler_t::replace);
   }
+  if (cmd == "settings") return settings_command(w, e_);
   if (cmd == "quit") {
     need(1, "quit");
     quit_ = true;

@@ -101,6 +101,7 @@ struct Pictures {
   };
   std::unordered_map<std::string, Picture> sprites;
   Picture white;
+  bool safe_colours = false;  // a sprite NAME is NAME_safe.png where there is one
   uint32_t next_id = 1;
 
   // A copy made once: `src` scaled to w x h, then turned by `angle` about (cx, cy) and mirrored.
@@ -391,6 +392,7 @@ struct Renderer::Impl {
   // to date by them.
   const Scene* scene = nullptr;
   uint64_t scene_serial = 0;
+  unsigned settings_seen = 0;  // the player's settings the pictures and texts were made for
   uint64_t read_at = 0;  // the scene's changes read so far
   bool regather = true;
   bool reorder = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/settings.h"
 #include "engine/scene/object.h"
 #include "engine/render/internal.h"
 #include "engine/render/textfit.h"
@@ -206,7 +207,9 @@ void Layout::text(Entry& e, const Object& o, float bcx, float bcy, float bw, flo
   const TextWidget& tw = *o.text;
   if (tw.text.empty() || tw.color.a <= 0) return;
   Vec3 s = o.lossy_scale();
-  int px = int(std::lround(tw.size * std::fabs(s.y) * v.lb.scale * press));
+  // The player's text size grows the words; place_text shrinks them back where the box is full.
+  float grow = float(player_settings().text_percent) / 100.0f;
+  int px = int(std::lround(tw.size * grow * std::fabs(s.y) * v.lb.scale * press));
   if (px < 1) return;
   Texts::Entry* t = texts->of(o, px, wrap_width(bw, tw.one_line), frame);
   e.text = t;

@@ -122,7 +122,13 @@ const Pictures::Picture& Pictures::sprite(const std::string& name) {
   Picture p;
   if (name != "white") {
     std::string file = asset_dir() + "/" + name + ".png";
-    if (SDL_Surface* s = IMG_Load(file.c_str())) {
+    SDL_Surface* s = nullptr;
+    if (safe_colours) {
+      std::string safe = asset_dir() + "/" + name + "_safe.png";
+      if ((s = IMG_Load(safe.c_str()))) file = safe;
+    }
+    if (!s) s = IMG_Load(file.c_str());
+    if (s) {
       p.tex = SDL_CreateTextureFromSurface(r, s);
       if (p.tex) {
         SDL_SetTextureBlendMode(p.tex, SDL_BLENDMODE_BLEND);

@@ -1,4 +1,5 @@
 #include "engine/render/render.h"
+#include "engine/core/settings.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -305,6 +306,17 @@ void Renderer::Impl::draw(const Scene& s, const AdDisplay* ads_in, const Object*
   pictures.frame = stats.frames;
   layout.frame = stats.frames;
   stats.sprites = 0;
+  if (player_settings_version() != settings_seen) {
+    // The player changed the palette, the text size or the language: every picture and text is
+    // made again, as for a new scene.
+    settings_seen = player_settings_version();
+    if (pictures.safe_colours != player_settings().safe_colours) {
+      pictures.release();
+      pictures.safe_colours = player_settings().safe_colours;
+      pictures.init(r);
+    }
+    scene = nullptr;
+  }
   if (&s != scene || s.serial() != scene_serial) {
     // A new scene: nothing of the last one is kept but the pictures.
     texts.forget_objects();
