@@ -36,7 +36,7 @@ const std::string& user_data_folder();
 // in the data folder's crashes/ on a crash (engine/core/crash.h). With `run_log` every log line
 // also goes to pinfall.log there (the run before kept as pinfall.log.1), at most kRunLogBytes.
 constexpr long kRunLogBytes = 1 << 20;
-void start_crash_trail(bool run_log);
+void start_crash_trail(const CommonOptions& o, bool run_log);
 
 int run_game(Args args);      // pinfall [--scene NAME] ...
 int run_console(Args args);   // pinfall console [SCRIPT]

@@ -46,8 +46,9 @@ std::unique_ptr<Store> make_store(const CommonOptions& o) {
 #endif
 }
 
-void start_crash_trail(bool run_log) {
-  const std::string& dir = user_data_folder();
+void start_crash_trail(const CommonOptions& o, bool run_log) {
+  // Only a run on the usual store moves an old one in; the others leave the folders as they are.
+  const std::string dir = o.memory || !o.store_path.empty() ? user_data_dir() : user_data_folder();
   if (dir.empty()) return;
   const std::string crashes = dir + "/crashes";
   for (const std::string& f : unnamed_crash_logs(crashes))

@@ -86,7 +86,7 @@ int run_console(Args args) {
   // console stops after the command under way, saves, and then ends as the signal would have.
   catch_stop_signals({SIGTERM, SIGINT, SIGHUP, SIGPIPE});
   set_log_quiet(true);
-  start_crash_trail(false);
+  start_crash_trail(o, false);
   keep_player_settings(false);  // the console's settings last for its run only
   auto store = make_store(o);
   Engine engine(*store);

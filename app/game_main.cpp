@@ -63,7 +63,7 @@ int run_game(Args args) {
     std::fprintf(stderr, "pinfall: %s; 'pinfall console' and 'pinfall shot' need no display\n", error.c_str());
     return 1;
   }
-  start_crash_trail(true);
+  start_crash_trail(o, true);
   // A closed terminal quits as the window's close button does (SDL does so for SIGTERM and
   // SIGINT): the progress is saved first.
   catch_stop_signals({SIGHUP});
