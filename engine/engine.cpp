@@ -25,6 +25,9 @@ Engine::Engine(Store& store)
   new_routines_.reserve(64);
   destroy_now_.reserve(64);
   destroy_later_.reserve(256);
+  clicked_.reserve(16);
+  click_ops_.reserve(8);
+  click_handlers_.reserve(8);
 }
 
 Engine::~Engine() {
@@ -297,9 +300,10 @@ void Engine::dispatch_contacts() {
 void Engine::run_click(Object* b) {
   if (!b || !b->exists() || !b->button) return;
   if (scene_ && !scene_->click_sound.empty() && effects_volume_ > 0) audio_->play(scene_->click_sound, false, nullptr);
-  // Copies: an operation may load a scene or change the handlers.
-  auto ops = b->button->ops;
-  for (auto& [type, op] : ops) {
+  // Copies (into room kept from click to click): an operation may load a scene or change the
+  // handlers.
+  click_ops_.assign(b->button->ops.begin(), b->button->ops.end());
+  for (auto& [type, op] : click_ops_) {
     // The nearest component of the type on the button or above it, else the first in the scene,
     // so that two panels with the same component each drive their own.
     Component* c = nullptr;
@@ -316,8 +320,9 @@ void Engine::run_click(Object* b) {
     }
     if (auto* f = c->type().op(op)) (*f)(*c);
   }
-  auto handlers = b->button->handlers;
-  for (auto& h : handlers) h();
+  click_handlers_.assign(b->button->handlers.begin(), b->button->handlers.end());
+  for (auto& h : click_handlers_) h();
+  click_handlers_.clear();
 }
 
 void Component::update() {

@@ -138,6 +138,10 @@ class Engine {
   };
   std::vector<DelayedDestroy> destroy_later_;
   std::vector<Object*> clicked_;
+  // run_click's copies of a button's operations and handlers (it is never re-entered: clicks made
+  // inside a click wait for the next frame).
+  std::vector<std::pair<std::string, std::string>> click_ops_;
+  std::vector<std::function<void()>> click_handlers_;
   struct Injected {
     Object* target;
     bool trigger;

@@ -4,6 +4,16 @@
 
 namespace pf {
 
+Input::Input() {
+  constexpr size_t kRoom = 16;
+  touches_.reserve(kRoom);
+  events_.reserve(kRoom);
+  later_.reserve(kRoom);
+  keys_pending_.reserve(kRoom);
+  keys_.reserve(kRoom);
+  clicks_pending_.reserve(kRoom);
+}
+
 void Input::push_touch(int id, TouchPhase phase, Vec2 pos) { events_.push_back({id, phase, pos}); }
 void Input::push_key(const std::string& key) { keys_pending_.push_back(key); }
 void Input::push_click(Object* button) { clicks_pending_.push_back(button); }

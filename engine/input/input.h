@@ -21,6 +21,10 @@ struct Touch {
 
 class Input {
  public:
+  // Room for the touches, keys and clicks of a busy frame, made once: a first tap or key of a
+  // level allocates nothing.
+  Input();
+
   // Queued for the next input step.
   void push_touch(int id, TouchPhase phase, Vec2 pos);
   void push_key(const std::string& key);

@@ -89,7 +89,7 @@ void Physics::World::kinematic_overlaps() {
 
 // ---------------------------------------------------------------- the world
 
-Physics::Physics() : w_(std::make_unique<World>()) {}
+Physics::Physics() : w_(std::make_unique<World>()) { contacts_.reserve(64); }
 Physics::~Physics() {
   // The fixtures' notes are ours to free. The scene's objects may be gone by now, so only the
   // notes are touched, never the objects they name.

@@ -89,6 +89,17 @@ struct Physics::World : b2ContactListener {
   World() {
     world.SetContactListener(this);
     began.reserve(64);
+    warm_contact_blocks();
+  }
+  // Box2D takes its contacts from a pool that grows by a chunk at a time, the first time that
+  // many touch; a chunk's worth is taken and given back at once, so that the first contacts of a
+  // level (a ball meeting its first pin) allocate nothing.
+  void warm_contact_blocks() {
+    constexpr int kContacts = 64;
+    b2BlockAllocator* pool = world.GetContactManager().m_allocator;
+    void* taken[kContacts];
+    for (void*& p : taken) p = pool->Allocate(int(sizeof(b2Contact)));
+    for (void* p : taken) pool->Free(p, int(sizeof(b2Contact)));
   }
 
   void BeginContact(b2Contact* c) override { began.push_back(make_pair(c->GetFixtureA(), c->GetFixtureB())); }
