@@ -47,6 +47,9 @@ std::unique_ptr<Store> make_store(const CommonOptions& o) {
 }
 
 void start_crash_trail(const CommonOptions& o, bool run_log) {
+#ifdef __EMSCRIPTEN__
+  return;  // a page has no data folder of files, and the browser shows its own crashes
+#endif
   // Only a run on the usual store moves an old one in; the others leave the folders as they are.
   const std::string dir = o.memory || !o.store_path.empty() ? user_data_dir() : user_data_folder();
   if (dir.empty()) return;
