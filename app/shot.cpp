@@ -12,6 +12,7 @@
 #include "engine/render/render.h"
 #include "engine/services/services.h"
 #include "engine/scene/ui.h"
+#include "engine/platform/advert_overlay.h"
 
 namespace pf {
 
@@ -146,7 +147,8 @@ int run_shot(Args args) {
     // drawn whole is the same as the window's, kept and drawn again where it changed).
     if (f == frames)
       engine.render = [&] {
-        renderer->draw(*engine.scene(), &engine.services().ads().display(), engine.router().focused());
+        Overlay over = advert_overlay(engine.services().ads().display());
+        renderer->draw(*engine.scene(), &over, engine.router().focused());
       };
     engine.frame();
   }

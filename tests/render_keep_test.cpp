@@ -15,10 +15,12 @@
 #include <random>
 
 #include "engine/render/render.h"
+#include "engine/core/paths.h"
 #include "engine/render/internal.h"
 #include "engine/scene/scene.h"
 #include "engine/services/services.h"
 #include "tests/support.h"
+#include "engine/platform/advert_overlay.h"
 
 namespace pf {
 namespace {
@@ -156,8 +158,9 @@ TEST_F(KeptPictureTest, IsTheWholePictureEveryFrame) {
     int f = 1;
     engine->render = [&] {
       const Object* focus = engine->router().focused();
-      if (f % c.every == 0) kept->draw(*engine->scene(), &ads->ads().display(), focus);
-      whole->draw(*engine->scene(), &ads->ads().display(), focus);
+      Overlay over = advert_overlay(ads->ads().display());
+      if (f % c.every == 0) kept->draw(*engine->scene(), &over, focus);
+      whole->draw(*engine->scene(), &over, focus);
     };
     int bad_frames = 0, focused_frames = 0;
     for (; f <= c.frames; ++f) {

@@ -2,6 +2,7 @@
 // bytes, the language picked from what the system asks for, texts translated with their numbers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/core/i18n.h"
 #include "engine/core/numtext.h"
 #include "engine/core/settings.h"
+#include "tests/console_script.h"
 #include "tests/support.h"
 
 namespace pf::test {
@@ -165,6 +167,118 @@ TEST_F(Translating, TheConsoleShowsAndChangesTheSettingsAndErasingProgressKeepsT
   EXPECT_EQ(console.run("store clear"), "ok");
   EXPECT_EQ(console.run("settings"),
             R"({"effects":true,"language":"","music":true,"palette":"safe","reduced_motion":true,"shown_in":"en","text_size":150})");
+}
+
+// Reduced motion: the colour cycling, the shake and the hit flash are shown still; the shake
+// still moves what it moves (the level's physics stays as it is).
+TEST_F(Translating, ReducedMotionShowsCyclingShakingAndFlashingStill) {
+  PlayerSettings s;
+  s.reduced_motion = true;
+  set_player_settings(s);
+  open(R"({"objects": [
+      {"name": "logo", "sprite": "white", "components": [{"type": "sidecolor",
+        "fields": {"m_colors": ["#FF0000", "#00FF00"], "speed": 0.1}}]},
+      {"name": "cluster", "rot": 35, "components": [{"type": "larzesh"}],
+       "children": [{"name": "pin", "pos": [1, 0], "sprite": "pin"}]},
+      {"name": "peg", "scale": [2, 2], "color": "#204080", "sprite": "peg_blue", "components": [{"type": "pegflash"}]}]})");
+  frames(1);
+  Object& pin = obj("cluster/pin");
+  Vec3 drawn = pin.position() - pin.shaken(), real = pin.position();
+  obj("peg").get<Component>()->on_collision(obj("peg"));
+  for (int i = 0; i < 30; ++i) {
+    frames(1);
+    EXPECT_FLOAT_EQ(obj("logo").color.r, 1) << "frame " << i;
+    EXPECT_FLOAT_EQ(obj("logo").color.g, 0) << "frame " << i;
+    Vec3 now = pin.position() - pin.shaken();
+    EXPECT_NEAR(now.x, drawn.x, 1e-5f);
+    EXPECT_NEAR(now.y, drawn.y, 1e-5f);
+    EXPECT_FLOAT_EQ(obj("peg").local_scale().x, 2);
+  }
+  EXPECT_GT(std::fabs(pin.position().x - real.x) + std::fabs(obj("cluster").position().x), 0.0f)
+      << "the shake itself goes on";
+
+  set_player_settings(PlayerSettings{});
+  frames(8);  // the cycle runs again, from red towards green
+  EXPECT_LT(obj("logo").color.r, 1);
+  EXPECT_EQ(pin.shaken().x, 0);
+}
+
+// The settings view as a player reaches it: from the hub's Settings button and from the pause
+// panel, each row's button moving its setting on; the progress eraser leaves them all.
+TEST_F(Translating, TheSettingsViewChangesTheSettingsAndErasingProgressKeepsThem) {
+  Console c(*engine);
+  run_script(c, R"(
+    load main_level
+    frames 2
+    click Canvas/NavBar/SettingsButton
+    frames 2
+    get settingsview.panel.active
+    #= true
+    get settingsview.palette_text.text
+    #= "Usual colours"
+    click Canvas/Settings/View/Panel/Palette
+    frames 1
+    click Canvas/Settings/View/Panel/TextSize
+    frames 1
+    click Canvas/Settings/View/Panel/TextSize
+    frames 1
+    click Canvas/Settings/View/Panel/Motion
+    frames 1
+    click Canvas/Settings/View/Panel/Music
+    frames 2
+    get settingsview.palette_text.text
+    #= "Colour-safe"
+    get settingsview.size_text.text
+    #= "150%"
+    get settingsview.music_text.text
+    #= "Off"
+    store get int music1on
+    #= 1
+    key Escape
+    frames 2
+    get settingsview.panel.active
+    #= false
+    # Erase all progress: the hub asks, then empties the store and opens afresh.
+    click Canvas/Header/Erase
+    frames 2
+    click Canvas/EraseDialog/Panel/Confirm
+    frames 3
+    scene
+    #= "main_level"
+    store get string level2
+    #= ""
+    # The music switch lives in the store, so erasing turns the sound on again; the rest stays.
+    settings
+    #= {"effects":true,"language":"","music":true,"palette":"safe","reduced_motion":true,"shown_in":"en","text_size":150}
+  )");
+}
+
+TEST_F(Translating, ThePausePanelOpensTheSettingsAndTheLevelStaysPausedUnderThem) {
+  Console c(*engine);
+  run_script(c, R"(
+    load level12
+    frames 3
+    key Escape
+    frames 2
+    touch 0 begin 478 595
+    frames 1
+    touch 0 end 478 595
+    frames 2
+    get settingsview.panel.active
+    #= true
+    click Canvas/Settings/View/Panel/Palette
+    frames 2
+    settings
+    #= {"effects":true,"language":"","music":true,"palette":"safe","reduced_motion":false,"shown_in":"en","text_size":100}
+    key Escape
+    frames 2
+    get settingsview.panel.active
+    #= false
+    get menu.panel.active
+    #= true
+    timescale
+    #= 0
+  )");
 }
 
 }  // namespace

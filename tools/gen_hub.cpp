@@ -24,6 +24,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/settings_view.h"
+
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -270,7 +272,8 @@ json main_view() {
 
 json nav_bar() {
   json bar = obj("NavBar", 0, 0);
-  bar["children"] = json::array({pill("More", 360, 150, 300, 80, "#FFFFFF", "More", 36, {{"main_menu_asli", "chapter2s"}})});
+  bar["children"] = json::array({pill("More", 205, 150, 290, 80, "#FFFFFF", "More", 36, {{"main_menu_asli", "chapter2s"}}),
+                                 pill("SettingsButton", 515, 150, 290, 80, "#7A5BD6", "Settings", 34, {{"settingsview", "open"}})});
   bar["children"][0]["text"]["color"] = "#1B2A4A";
   return bar;
 }
@@ -359,7 +362,7 @@ json canvas() {
   c["name"] = "Canvas";
   c["ui"] = true;
   c["children"] = {sprite("Background", 360, 640, 720, 1280, "bg_hub"), header(), banked(), main_view(), nav_bar(),
-                   more_view(), refill_dialog(), gift_info(), erase_dialog(), finale()};
+                   more_view(), refill_dialog(), gift_info(), erase_dialog(), finale(), pf::settings_ui::settings_view()};
   return c;
 }
 
