@@ -11,6 +11,7 @@ bool InputRouter::is_back_key(const std::string& name) {
 
 void InputRouter::touch(InputTarget& e, int id, TouchPhase phase, Vec2 pos) {
   if (id < 0 || id >= kIds) return;
+  if (phase == TouchPhase::Began) device_ = id == 0 ? InputDevice::Mouse : InputDevice::Touch;
   Owner& owner = owner_[id];
   Scene* s = e.scene();
   if (phase == TouchPhase::Began) {
@@ -46,6 +47,7 @@ void InputRouter::touch(InputTarget& e, int id, TouchPhase phase, Vec2 pos) {
 }
 
 void InputRouter::key(InputTarget& e, const std::string& name) {
+  device_ = InputDevice::Keyboard;
   bool back = is_back_key(name);
   AdService& ads = e.ads();
   if (back && ads.display().interstitial_visible) {
@@ -62,8 +64,10 @@ void InputRouter::key_up(InputTarget& e, const std::string& name) { controls_.ke
 
 bool InputRouter::pad_button(InputTarget& e, const std::string& name, bool down) {
   if (!Controls::is_pad_button(name)) return false;
+  device_ = InputDevice::Gamepad;
   if (down && same_key_name(name, "b")) {
     key(e, "Escape");
+    device_ = InputDevice::Gamepad;  // through the keyboard's Escape, but pressed on the gamepad
     return true;
   }
   if (down && same_key_name(name, "start")) {
@@ -78,7 +82,9 @@ bool InputRouter::pad_button(InputTarget& e, const std::string& name, bool down)
 }
 
 bool InputRouter::pad_axis(InputTarget& e, const std::string& name, float value) {
-  return controls_.pad_axis(e, name, value);
+  bool known = controls_.pad_axis(e, name, value);
+  if (known && (value > 0.5f || value < -0.5f)) device_ = InputDevice::Gamepad;
+  return known;
 }
 
 void InputRouter::pad_gone(InputTarget& e) { controls_.release_all(e); }

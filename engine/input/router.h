@@ -19,6 +19,9 @@ namespace pf {
 
 class Scene;
 
+// What the player last pressed with: hints are worded for it.
+enum class InputDevice : uint8_t { Touch, Mouse, Keyboard, Gamepad };
+
 class InputRouter {
  public:
   // A touch (id 0..9: the mouse is 0, fingers 1..9) at reference pixels, origin bottom-left.
@@ -49,12 +52,19 @@ class InputRouter {
   // Escape or the Android back key.
   static bool is_back_key(const std::string& name);
 
+  // The device of the last press: a touch (the mouse is touch 0), a key, a gamepad's button or a
+  // stick pushed past half way. Before any press, what the platform says it has (touch unless
+  // told).
+  InputDevice last_device() const { return device_; }
+  void set_device(InputDevice d) { device_ = d; }
+
  private:
   enum class Owner : uint8_t { None, Field, Canvas, Advert };
   static constexpr int kIds = 10;
   Owner owner_[kIds] = {};
   ButtonPresser presser_;
   Controls controls_;
+  InputDevice device_ = InputDevice::Touch;
 };
 
 }  // namespace pf
