@@ -208,9 +208,7 @@ void install_crash_trail(const std::string& folder, const std::string& version) 
   std::filesystem::create_directories(folder, ec);
   if (trail.installed) return;
   trail.installed = true;
-#ifdef __EMSCRIPTEN__
-  return;  // a page's crash is the browser's to show
-#endif
+#ifndef __EMSCRIPTEN__  // a page's crash is the browser's to show
   // backtrace() loads what it unwinds with on its first call: done here, not in the handler.
   void* warm[2];
   backtrace(warm, 2);
@@ -226,6 +224,7 @@ void install_crash_trail(const std::string& folder, const std::string& version) 
   sigemptyset(&sa.sa_mask);
   for (int sig : kCrashSignals) sigaction(sig, &sa, nullptr);
   std::set_terminate(on_terminate);
+#endif
 }
 
 void crash_note_scene(const std::string& name) { copy_into(trail.scene, sizeof trail.scene, name); }
