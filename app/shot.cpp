@@ -13,6 +13,7 @@
 #include "engine/services/services.h"
 #include "engine/scene/ui.h"
 #include "engine/platform/advert_overlay.h"
+#include "engine/platform/notice_overlay.h"
 
 namespace pf {
 
@@ -133,6 +134,7 @@ int run_shot(Args args) {
     std::fprintf(stderr, "pinfall shot: %s\n", error.c_str());
     return 1;
   }
+  NoticeOverlay notice;
   for (long long f = 1; f <= frames && !engine.quit_requested; ++f) {
     for (const Tap& t : taps) {
       if (t.frame != f && t.frame + 1 != f) continue;
@@ -148,6 +150,7 @@ int run_shot(Args args) {
     if (f == frames)
       engine.render = [&] {
         Overlay over = advert_overlay(engine.services().ads().display());
+        notice.add_to(over, store->notice());
         renderer->draw(*engine.scene(), &over, engine.router().focused());
       };
     engine.frame();

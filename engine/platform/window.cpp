@@ -15,6 +15,7 @@
 #include "engine/core/stop_signals.h"
 #include "engine/platform/window_settings.h"
 #include "engine/platform/advert_overlay.h"
+#include "engine/platform/notice_overlay.h"
 
 namespace pf {
 
@@ -291,6 +292,8 @@ bool Window::step(Engine& e) {
     e.render = [&e, &w] {
       if (e.scene()) {
         Overlay over = advert_overlay(e.services().ads().display());
+        // Where progress goes, when the player should know (another run holds the file, ...).
+        w.notice.add_to(over, e.store().notice());
         w.renderer->draw(*e.scene(), &over, e.router().focused());
       }
       // A picture that did not change is not shown again (the window still shows it).

@@ -264,7 +264,10 @@ void Layout::label(Entry& e, const std::string& s, float ref_px, const SDL_FRect
   Cmd& c = add(e);
   c.tex = t->tex;
   c.tex_id = t->id;
-  c.dst = {box.x + (box.w - float(t->w)) * 0.5f, box.y + (box.h - float(t->h)) * 0.5f, float(t->w), float(t->h)};
+  // Too wide for its box: shrunk to fit.
+  const float k = float(t->w) > box.w && t->w > 0 ? box.w / float(t->w) : 1.0f;
+  const float w = float(t->w) * k, h = float(t->h) * k;
+  c.dst = {box.x + (box.w - w) * 0.5f, box.y + (box.h - h) * 0.5f, w, h};
   c.mod = colour(col);
   c.blend = SDL_BLENDMODE_BLEND;
   pictures->settle(c, false);

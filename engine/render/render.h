@@ -52,7 +52,7 @@ struct OverlayRect {
 
 // The rectangles over everything, back to front.
 struct Overlay {
-  static constexpr int kMax = 4;
+  static constexpr int kMax = 6;  // the adverts' three, the notice's two, one spare
   OverlayRect rects[kMax];
   int count = 0;
   void add(const OverlayRect& r) {
