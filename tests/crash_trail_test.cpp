@@ -20,10 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string slurp(const fs::path& p) { return test::read_file(p.string()); }
 
 // `pinfall console` with HOME in `home`, its commands from a pipe we hold; stderr into `err`.
 struct Console {

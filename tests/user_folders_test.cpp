@@ -24,10 +24,7 @@ void put(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-std::string got(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string got(const fs::path& p) { return test::read_file(p.string()); }
 
 // Every file under `dir` with its contents, by path relative to `dir`.
 std::map<std::string, std::string> tree(const fs::path& dir) {

@@ -22,10 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string slurp(const fs::path& p) { return test::read_file(p.string()); }
 
 bool on_path(const char* program) {
   std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
