@@ -47,9 +47,11 @@ struct Pin {
   double x, y, r;
   std::string group;  // "" for Pins/, else the name of the shaking cluster or wheel it rides on
   int structure = 0;  // pins of one tight structure (a rim, a pin wall) may stand close together
+  std::string material;  // "" for the pins' own; "bouncy" (a bumper) or "dead"
 };
 struct Board {  // a static slanted board (ramps, dividers), tagged pin
   double x, y, len, thick, angle;
+  std::string material;  // "" for the pins' own; "bouncy" or "dead"
 };
 struct Spinner {  // a rotating bar
   double x, y, len, turn;
@@ -75,6 +77,7 @@ struct Field {
   // levels the paddle's lane, without being caught between an obstacle and the paddle's rims.
   double lowest = kFloorY + kPassage;
   double fall = 1;  // gravity, in times the usual
+  bool springy = false;  // the pins throw the ball back harder
 
   static double seg_dist(double px, double py, const Board& b) {
     double a = b.angle * 3.14159265358979 / 180.0;

@@ -68,6 +68,23 @@ inline void build_props(const LevelRow& row, Field& f, Rng& rng) {
         f.clear_around(x, y, 1.0 + kPassage + 0.5);
         f.houses.push_back({x, y});
       }
+    } else if (name == "bumpers") {
+      int n = std::atoi(value.c_str());
+      for (int i = 0; i < n; ++i) {
+        double x = 0, y = 0;
+        if (!place(f, rng, 0.6, [&] {
+              y = row_y(i, n, kTopY - 2.0, kBottomY + 3.0) + rng.range(-0.5, 0.5);
+              x = (i % 2 ? 1 : -1) * rng.range(1.0, 5.0);
+              return std::pair{x, y};
+            }))
+          continue;
+        f.clear_around(x, y, 0.6 + kPassage + row.pin_r + 0.1);
+        if (f.free_at(x, y, 0.6)) f.pins.push_back({x, y, 0.6, "", 0, "bouncy"});
+      }
+    } else if (name == "springy") {
+      f.springy = true;
+    } else if (name == "dead") {
+      for (Board& b : f.boards) b.material = "dead";
     } else if (name == "lips") {
       f.goal_shakes = true;
     } else if (name == "fall") {

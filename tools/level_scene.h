@@ -58,6 +58,10 @@ inline Theme theme_of(int chapter) {
   }
 }
 
+// Bumpers and the boards that take the bounce look what they do.
+constexpr const char* kBumperColor = "#FF6F61";
+constexpr const char* kDeadColor = "#4A4A55";
+
 using PegList = std::vector<std::pair<Pin, const PegKind*>>;
 
 // Pegs: some of the field's loose pins become pegs of the row's mix.
@@ -91,8 +95,14 @@ inline ojson scene_settings(const LevelRow& row, const Field& f) {
   scene["click_sound"] = "button";
   if (f.fall != 1) scene["gravity"] = xy(0, -9.81 * f.fall);
   scene["materials"] = ojson{{"ball", {{"bounciness", 0.5}, {"friction", 0.2}}},
-                             {"pin", {{"bounciness", 0.3}, {"friction", 0.1}}},
+                             {"pin", {{"bounciness", f.springy ? 0.6 : 0.3}, {"friction", 0.1}}},
                              {"wall", {{"bounciness", 0.2}, {"friction", 0.1}}}};
+  // The materials of the bumpers and of the boards that take the ball's bounce, where there are any.
+  bool bouncy = false, dead = false;
+  for (const Pin& p : f.pins) bouncy = bouncy || p.material == "bouncy";
+  for (const Board& b : f.boards) dead = dead || b.material == "dead";
+  if (bouncy) scene["materials"]["bouncy"] = ojson{{"bounciness", 0.95}, {"friction", 0.05}};
+  if (dead) scene["materials"]["dead"] = ojson{{"bounciness", 0.0}, {"friction", 0.05}};
 
   // --- templates ---
   ojson tpl = ojson::object();
@@ -215,15 +225,16 @@ inline void add_field_objects(const LevelRow& row, const Field& f, const PegList
   for (const Pin& p : f.pins)
     if (p.group.empty()) {
       ojson o{{"template", "pin"}, {"name", "p" + std::to_string(++n)}, {"pos", xy(p.x, p.y)}, {"size", xy(2 * p.r / kPinBody, 2 * p.r / kPinBody)}};
-      if (std::fabs(p.r - row.pin_r) > 1e-6)
-        o["collider"] = ojson{{"shape", "circle"}, {"radius", r3(p.r)}, {"material", "pin"}};
+      if (std::fabs(p.r - row.pin_r) > 1e-6 || !p.material.empty())
+        o["collider"] = ojson{{"shape", "circle"}, {"radius", r3(p.r)}, {"material", p.material.empty() ? "pin" : p.material}};
+      if (p.material == "bouncy") o["color"] = kBumperColor;
       pins.push_back(o);
     }
   int bn = 0;
   for (const Board& b : f.boards)
     pins.push_back(ojson{{"name", "board" + std::to_string(++bn)}, {"tag", "pin"}, {"pos", xy(b.x, b.y)}, {"rot", r3(b.angle)},
-                         {"sprite", "bar"}, {"color", row.tint}, {"size", xy(b.len, b.thick)},
-                         {"collider", box(b.len, b.thick, false, "pin")}});
+                         {"sprite", "bar"}, {"color", b.material == "dead" ? kDeadColor : row.tint}, {"size", xy(b.len, b.thick)},
+                         {"collider", box(b.len, b.thick, false, b.material.empty() ? "pin" : b.material.c_str())}});
   for (const Cluster& c : f.clusters) {
     ojson kids = ojson::array();
     int k = 0;
