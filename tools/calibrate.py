@@ -35,13 +35,13 @@ bunker - | hourglass house=2+lips | maze shake=2 | channels bars=1@80 | pyramid 
 bumpers - | lattice bumpers=3 | grid springy | stairs dead | spiral bumpers=2 | funnel springy
 guarded dead | rings bumpers=3 | zigzag dead | thinning springy+house=2 | pyramid fall=1.5 | bins springy
 hourglass bumpers=2 | arcs dead+shake=2 | maze springy | columns bumpers=2 | bunker shake=2 | channels dead
-diamond springy+lips | wheel wheel=70+bumpers=2 | split springy | stairs bumpers=2+lips
+diamond springy+lips | wheel wheel=70+bumpers=2 | split springy | arcs bumpers=2+lips
 spiral springy+bars=1@90 | guarded shake=2 | bumpers bars=2@110 | funnel dead+house=2
 rings springy+shake=2 | hourglass dead+lips | maze bumpers=2 | pyramid springy+house=2
 zigzag bars=2@100+lips | bins bumpers=1 | thinning fall=1.4+shake=2 | channels springy+lips
-arcs bumpers=2+bars=1@80
+rings bars=1@80+bumpers=2
 maze - | bumpers springy | stairs bars=2@100 | spiral shake=2+lips | hourglass springy+bumpers=2
-guarded bars=1@120 | funnel bumpers=2+lips | pyramid bars=2@90+springy | channels shake=2+house=2
+guarded bumpers=2 | funnel bumpers=2+lips | pyramid bars=2@90+springy | channels shake=2+house=2
 bunker springy | zigzag bumpers=2+shake=1 | rings bars=2@120 | bins lips | thinning bumpers=3
 columns springy+lips | stairs dead+shake=2 | spiral bumpers=2+house=2 | maze bars=1@110+lips
 wheel wheel=90+springy | arcs springy+lips | hourglass shake=2+bars=1@100 | guarded springy+lips

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "tools/level_catalogue.h"
@@ -13,12 +14,19 @@
 namespace pf::levels {
 
 // Draws places for a prop of this reach until one leaves the ball its passage to every board and
-// prop (a house against a ramp makes a notch that holds the ball); false if none of a few does.
+// prop (a house against a ramp makes a notch that holds the ball). The row's own places come
+// first; where boards fill them (a maze, a staircase), anywhere in the field will do. False if no
+// place is found, so that the row's prop is missing from its level (a test looks for every one).
 template <class Draw>
-bool place(const Field& f, Rng& rng, double reach, Draw&& draw) {
-  (void)rng;
+bool place(const Field& f, Rng& rng, double reach, double& x, double& y, Draw&& draw) {
   for (int attempt = 0; attempt < 12; ++attempt) {
-    auto [x, y] = draw();
+    std::tie(x, y) = draw();
+    if (f.clear_of_props(x, y, reach)) return true;
+  }
+  const double side = kHalfField - reach - kPassage;
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    x = rng.range(-side, side);
+    y = rng.range(kBottomY + 2.0, kTopY - 2.0);
     if (f.clear_of_props(x, y, reach)) return true;
   }
   return false;
@@ -32,10 +40,10 @@ inline void build_props(const LevelRow& row, Field& f, Rng& rng) {
       double turn = at == std::string::npos ? 90 : std::atof(value.c_str() + at + 1);
       for (int i = 0; i < n; ++i) {
         double x = 0, y = 0;
-        if (!place(f, rng, 1.5 + 0.2, [&] {
-              y = row_y(i, n, kTopY - 3.0, kBottomY + 3.0) + rng.range(-0.5, 0.5);
-              x = (i % 2 ? 1 : -1) * rng.range(1.5, 4.5);
-              return std::pair{x, y};
+        if (!place(f, rng, 1.5 + 0.2, x, y, [&] {
+              double y_ = row_y(i, n, kTopY - 3.0, kBottomY + 3.0) + rng.range(-0.5, 0.5);
+              double x_ = (i % 2 ? 1 : -1) * rng.range(1.5, 4.5);
+              return std::pair{x_, y_};
             }))
           continue;
         f.clear_around(x, y, 1.6 + kPassage + 0.3);
@@ -45,10 +53,10 @@ inline void build_props(const LevelRow& row, Field& f, Rng& rng) {
       int n = std::atoi(value.c_str());
       for (int i = 0; i < n; ++i) {
         double x = 0, y = 0;
-        if (!place(f, rng, 1.5 + 0.4, [&] {
-              y = row_y(i, n, kTopY - 2.5, kBottomY + 4.5) + rng.range(-0.4, 0.4);
-              x = (i % 2 ? 1 : -1) * rng.range(1.0, 4.5);
-              return std::pair{x, y};
+        if (!place(f, rng, 1.5 + 0.4, x, y, [&] {
+              double y_ = row_y(i, n, kTopY - 2.5, kBottomY + 4.5) + rng.range(-0.4, 0.4);
+              double x_ = (i % 2 ? 1 : -1) * rng.range(1.0, 4.5);
+              return std::pair{x_, y_};
             }))
           continue;
         f.clear_around(x, y, 1.2 + kPassage + 0.6);
@@ -59,10 +67,10 @@ inline void build_props(const LevelRow& row, Field& f, Rng& rng) {
       int n = std::atoi(value.c_str());
       for (int i = 0; i < n; ++i) {
         double x = 0, y = 0;
-        if (!place(f, rng, 1.0, [&] {
-              x = -kHalfField + 2 * kHalfField * (i + 0.5) / n + rng.range(-1, 1);
-              y = kBottomY + 1.2 + rng.range(-0.3, 0.3);
-              return std::pair{x, y};
+        if (!place(f, rng, 1.0, x, y, [&] {
+              double x_ = -kHalfField + 2 * kHalfField * (i + 0.5) / n + rng.range(-1, 1);
+              double y_ = kBottomY + 1.2 + rng.range(-0.3, 0.3);
+              return std::pair{x_, y_};
             }))
           continue;
         f.clear_around(x, y, 1.0 + kPassage + 0.5);
@@ -72,14 +80,14 @@ inline void build_props(const LevelRow& row, Field& f, Rng& rng) {
       int n = std::atoi(value.c_str());
       for (int i = 0; i < n; ++i) {
         double x = 0, y = 0;
-        if (!place(f, rng, 0.6, [&] {
-              y = row_y(i, n, kTopY - 2.0, kBottomY + 3.0) + rng.range(-0.5, 0.5);
-              x = (i % 2 ? 1 : -1) * rng.range(1.0, 5.0);
-              return std::pair{x, y};
+        if (!place(f, rng, 0.6, x, y, [&] {
+              double y_ = row_y(i, n, kTopY - 2.0, kBottomY + 3.0) + rng.range(-0.5, 0.5);
+              double x_ = (i % 2 ? 1 : -1) * rng.range(1.0, 5.0);
+              return std::pair{x_, y_};
             }))
           continue;
         f.clear_around(x, y, 0.6 + kPassage + row.pin_r + 0.1);
-        if (f.free_at(x, y, 0.6)) f.pins.push_back({x, y, 0.6, "", 0, "bouncy"});
+        if (f.free_at(x, y, 0.6)) f.pins.push_back({x, y, 0.6, "", 0, "bouncy", true});
       }
     } else if (name == "springy") {
       f.springy = true;

@@ -60,7 +60,7 @@ inline Theme theme_of(int chapter) {
 
 // Bumpers and the boards that take the bounce look what they do.
 constexpr const char* kBumperColor = "#FF6F61";
-constexpr const char* kDeadColor = "#4A4A55";
+constexpr const char* kDeadColor = "#A3A3AD";
 
 using PegList = std::vector<std::pair<Pin, const PegKind*>>;
 
