@@ -40,7 +40,7 @@ spiral springy+bars=1@90 | guarded shake=2 | bumpers bars=2@110 | funnel dead+ho
 rings springy+shake=2 | hourglass dead+lips | maze bumpers=2 | pyramid springy+house=2
 zigzag bars=2@100+lips | bins bumpers=1 | thinning fall=1.4+shake=2 | channels springy+lips
 rings bars=1@80+bumpers=2
-maze - | bumpers springy | stairs bars=2@100 | spiral shake=2+lips | hourglass springy+bumpers=2
+maze - | zigzag springy | stairs bars=2@100 | spiral shake=2+lips | hourglass springy+bumpers=2
 guarded bumpers=2 | funnel bumpers=2+lips | pyramid bars=2@90+springy | channels shake=2+house=2
 bunker springy | zigzag bumpers=2+shake=1 | rings bars=2@120 | bins lips | thinning bumpers=3
 columns springy+lips | stairs dead+shake=2 | spiral bumpers=2+house=2 | maze bars=1@110+lips
