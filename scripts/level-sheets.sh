@@ -20,7 +20,7 @@ for c in 1 2 3; do
     files="$files $T/level$n.png"
   done
   # shellcheck disable=SC2086
-  montage -label '%t' -font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf -pointsize 22 $files -tile 7x5 -geometry 180x320+6+6 -background '#20242c' -fill '#e8e8e8' \
-    "$D/levels-chapter$c.png"
+  montage -label '%t' -font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf -pointsize 22 $files -tile 7x5 -geometry 168x299+6+6 -background '#20242c' -fill '#e8e8e8' \
+    -depth 8 -strip -define png:color-type=2 -define png:compression-level=9 "$D/levels-chapter$c.png"
 done
 echo "contact sheets in $D/levels-chapter1.png, levels-chapter2.png, levels-chapter3.png"
