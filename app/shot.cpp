@@ -12,6 +12,8 @@
 #include "engine/render/render.h"
 #include "engine/services/services.h"
 #include "engine/scene/ui.h"
+#include "engine/platform/advert_overlay.h"
+#include "engine/platform/notice_overlay.h"
 
 namespace pf {
 
@@ -129,6 +131,7 @@ int run_shot(Args args) {
     std::fprintf(stderr, "pinfall shot: %s\n", error.c_str());
     return 1;
   }
+  NoticeOverlay notice;
   for (long long f = 1; f <= frames && !engine.quit_requested; ++f) {
     for (const Tap& t : taps) {
       if (t.frame != f && t.frame + 1 != f) continue;
@@ -143,7 +146,9 @@ int run_shot(Args args) {
     // drawn whole is the same as the window's, kept and drawn again where it changed).
     if (f == frames)
       engine.render = [&] {
-        renderer->draw(*engine.scene(), &engine.services().ads().display(), engine.router().focused());
+        Overlay over = advert_overlay(engine.services().ads().display());
+        notice.add_to(over, store->notice());
+        renderer->draw(*engine.scene(), &over, engine.router().focused());
       };
     engine.frame();
   }

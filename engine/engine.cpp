@@ -37,6 +37,7 @@ Engine::~Engine() {
 
 
 Services& Engine::services() { return *services_; }
+AdService& Engine::ads() { return services_->ads(); }
 void Engine::set_services(std::unique_ptr<Services> s) { services_ = std::move(s); }
 void Engine::set_audio(std::unique_ptr<Audio> a) {
   audio_ = std::move(a);
@@ -114,8 +115,10 @@ void Engine::replace_scene(std::unique_ptr<Scene> s) {
   started_at_[0] = started_at_[1] = ~0ull;
   // The old scene goes only after the new one is set up, so nothing points into freed memory
   // while its components are created.
+  if (scene_) scene_->set_owner(nullptr);
   old_scene_ = std::move(scene_);
   scene_ = std::move(s);
+  scene_->set_owner(this);
   synthetic_.clear();
   old_scene_.reset();
   scene_->mark_placed();

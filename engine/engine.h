@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
-#include "engine/input/input.h"
+#include "engine/scene/input.h"
 #include "engine/input/router.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/scene.h"
@@ -20,7 +20,7 @@ namespace pf {
 class Renderer;
 class Services;
 
-class Engine {
+class Engine final : public SceneOwner, public InputTarget {
  public:
   explicit Engine(Store& store);
   ~Engine();
@@ -45,11 +45,11 @@ class Engine {
   // The real frame time of the next frames (clamped to 1/3 s).
   void set_real_dt(float dt);
 
-  Scene* scene() const { return scene_.get(); }
+  Scene* scene() const override { return scene_.get(); }
   // The name of the scene that the current one replaced ("" for the first).
   const std::string& previous_scene() const { return previous_scene_; }
   Time& time() { return time_; }
-  Input& input() { return input_; }
+  Input& input() override { return input_; }
   // Presses from the player (window, screenshot, console) go through here to buttons, panels,
   // the advert or the field; Input holds what the field sees.
   InputRouter& router() { return router_; }
@@ -64,6 +64,7 @@ class Engine {
   float effects_volume() const { return effects_volume_; }
   void set_effects_volume(float v);
   Services& services();
+  AdService& ads() override;
   void set_services(std::unique_ptr<Services> s);
 
   // Rendering, when there is a window or a screenshot to make; headless there is none.
@@ -85,9 +86,11 @@ class Engine {
   // A contact begin delivered in the next physics phase (the console's `contact`).
   void inject_contact(Object* target, bool trigger, const std::string& tag);
 
-  // Engine-internal hooks from objects.
-  void object_activated(Object& o);
-  void object_deactivated(Object& o);
+  // What the running scene tells its owner (SceneOwner).
+  void object_activated(Object& o) override;
+  void object_deactivated(Object& o) override;
+  void material_changed(const Material& m) override { physics_->material_changed(m); }
+  void body_moved(Object& o) override { physics_->note_moved(o); }
 
  private:
   static inline Engine* current_ = nullptr;
@@ -180,6 +183,17 @@ inline void set_effects_volume(float v) { engine().set_effects_volume(v); }
 inline void quit() { engine().request_quit(); }
 inline int screen_height() { return engine().screen_h; }
 inline int screen_width() { return engine().screen_w; }
+// Copies of a template or of an object, made in the running scene (nullptr when none runs).
+inline Object* instantiate(const Template& t, Vec3 pos, Quat rot, Object* parent = nullptr) {
+  Scene* s = engine().scene();
+  return s ? s->instantiate(t, pos, rot, parent) : nullptr;
+}
+inline Object* clone(const Object& src, Vec3 pos, Quat rot, Object* parent = nullptr) {
+  Scene* s = engine().scene();
+  return s ? s->clone(src, pos, rot, parent) : nullptr;
+}
+// A body switched between kinematic and dynamic keeps its position and velocity.
+inline void set_kinematic(Object& o, bool kinematic) { engine().physics().set_kinematic(o, kinematic); }
 
 // The scene's main camera (the first object with a camera) and its projection; screen points are
 // pixels with the origin at the bottom-left.

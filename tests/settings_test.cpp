@@ -281,5 +281,85 @@ TEST_F(Translating, ThePausePanelOpensTheSettingsAndTheLevelStaysPausedUnderThem
   )");
 }
 
+// What the game tells the player: a locked level says what opens it, the welcome greets only a
+// player who has won nothing yet, a hint speaks of the device last used, a lost level says why.
+TEST_F(Translating, TheGameSaysWhatOpensALevelWhoIsWelcomeAndHowToPlayOnEachDevice) {
+  Console c(*engine);
+  run_script(c, R"(
+    load main_level
+    frames 2
+    get welcomeonce.self.active
+    #= true
+    click Canvas/Main/Chapter1
+    frames 2
+    click Canvas/Main/Page1/Level5/Lock
+    frames 2
+    get lockednote#4.note.active
+    #= true
+    get lockednote#4.note.text
+    #= "Win level 4 first"
+    scene
+    #= "main_level"
+    frames 160
+    get lockednote#4.note.active
+    #= false
+    store set string level2 on
+    load main_level
+    frames 2
+    get welcomeonce.self.active
+    #= false
+    load level2
+    frames 2
+    get starthint.self.text
+    #= "Touch to stop the ball, lift to drop it"
+    key F5
+    frames 1
+    get starthint.self.text
+    #= "Hold Space to stop the ball, release to drop it"
+    pad dpleft down
+    frames 1
+    get starthint.self.text
+    #= "Hold A to stop the ball, release to drop it"
+    touch 0 begin 360 600
+    frames 1
+    get starthint.self.text
+    #= "Click to stop the ball, release to drop it"
+    touch 0 end 360 600
+    frames 1
+  )");
+}
+
+// The HUD and the end panels show the best in one form: after a loss of a best of 150 both say
+// 150 (the scoreboard's summary of it would still be 0), after a win of 20250 both say 20250.
+TEST_F(Translating, TheHudAndThePanelsAgreeOnTheBest) {
+  Console c(*engine);
+  run_script(c, R"(
+    store set float Highscore 150
+    load level1
+    frames 2
+    contact bounciess22 trigger zamin
+    frames 3
+    get UIManager.gameover.active
+    #= true
+    get UIManager.Highscore_text.text
+    #= "150"
+    get bestline#1.text.text
+    #= "150"
+    store set float score 20250
+    load level1
+    frames 2
+    set UIManager.sa 2
+    frames 3
+    get UIManager.winner.active
+    #= true
+    get UIManager.score_text2.text
+    #= "20250"
+    get bestline#0.text.text
+    #= "20250"
+    get UIManager.heart_text.active
+    #= false
+  )");
+}
+
 }  // namespace
 }  // namespace pf::test

@@ -50,6 +50,8 @@ std::pair<int, int> tile_pos(int level) {
   return {120 + (k % 5) * 120, 884 - (k / 5) * 104};
 }
 
+json comp(const char* type, json fields);
+
 json obj(const std::string& name, int x, int y) {
   json o;
   o["name"] = name;
@@ -216,6 +218,9 @@ json level_tile(int level) {
                        sprite("s3", 22, 0, 20, 20, "star_empty")};
   json lock = sprite("Lock", 0, 0, kTile, kTile, "lock");
   lock["children"] = json::array({plain(number(text("Number", 0, -27, 70, 24, num(level), 20)), "#C9CCE0")});
+  // A tap on the cover says what opens the level.
+  lock = button(lock, {{"lockednote", "tap"}});
+  lock["components"] = {comp("lockednote", {{"level", level}, {"note", "Canvas/LockNote"}})};
   if (level >= kFirstGated && level <= kLastGated) {
     lock["children"].push_back(refill_panel(level));
     lock["children"].push_back(unlock_button(level));
@@ -357,12 +362,21 @@ json finale() {
   return d;
 }
 
+// What a tap on a locked level's cover shows for a moment (lockednote), in the refill dialog's band.
+json lock_note() {
+  json n = inactive(sprite("LockNote", 360, 1044, 560, 64, "white"));
+  n["color"] = "#1B2A4AE6";
+  n["text"] = {{"text", "Win level 1 first"}, {"size", 30}};
+  return n;
+}
+
 json canvas() {
   json c;
   c["name"] = "Canvas";
   c["ui"] = true;
   c["children"] = {sprite("Background", 360, 640, 720, 1280, "bg_hub"), header(), banked(), main_view(), nav_bar(),
-                   more_view(), refill_dialog(), gift_info(), erase_dialog(), finale(), pf::settings_ui::settings_view()};
+                   more_view(), refill_dialog(), lock_note(), gift_info(), erase_dialog(), finale(),
+                   pf::settings_ui::settings_view()};
   return c;
 }
 
@@ -530,7 +544,7 @@ json welcome_toast() {
   json t = sprite("Welcome", 0, 125, 560, 44, "panel_dark");
   t["parent"] = "Canvas/Main/Chapter1";
   t["text"] = {{"text", "Welcome! Pick a chapter to play"}, {"size", 26}};
-  t["components"] = json::array({comp("mahv", json::object())});
+  t["components"] = json::array({comp("mahv", json::object()), comp("welcomeonce", json::object())});
   return t;
 }
 

@@ -375,8 +375,14 @@ inline ojson level_canvas(const LevelRow& row, int level_count) {
   };
   ojson canvas = ojson::array();
   // The HUD band: lives | score | best | pause, the level's name under the score.
-  canvas.push_back(caption("LivesLabel", 75, 1258, 120, 28, "Lives", 20));
-  canvas.push_back(number("heart", 75, 1220, 120, 46, 36));
+  // The scoreboard's lives stay out of sight: a level is one ball, lost or won, and the figure
+  // (1, and 0 only after a negative score) told the player nothing.
+  ojson lives = caption("LivesLabel", 75, 1258, 120, 28, "Lives", 20);
+  ojson heart = number("heart", 75, 1220, 120, 46, 36);
+  lives["active"] = false;
+  heart["active"] = false;
+  canvas.push_back(lives);
+  canvas.push_back(heart);
   canvas.push_back(number("score", 300, 1226, 300, 62, 48));
   canvas.push_back(caption("BestLabel", 533, 1258, 146, 28, "Best", 20));
   canvas.push_back(number("best", 533, 1220, 146, 46, 30));
@@ -423,14 +429,23 @@ inline ojson level_canvas(const LevelRow& row, int level_count) {
     // What to do, in the Launch button's place; it fades at the first touch.
     ojson hint = caption("Hint", 360, 44, 680, 50, paddle ? "Drop the ball, then steer the paddle under it" : "Touch to stop the ball, lift to drop it", 26);
     hint["text"]["color"] = "#FFFFFF";
-    hint["components"] = ojson::array({component("starthint")});
+    // Worded for the device the player last pressed with (the text above is the touch wording).
+    ojson words = paddle ? ojson{{"touch", "Drop the ball, then steer the paddle under it"},
+                                 {"mouse", "Click to drop the ball, then drag to steer the paddle"},
+                                 {"keyboard", "Space drops the ball, the arrow keys steer the paddle"},
+                                 {"gamepad", "A drops the ball, the stick steers the paddle"}}
+                         : ojson{{"touch", "Touch to stop the ball, lift to drop it"},
+                                 {"mouse", "Click to stop the ball, release to drop it"},
+                                 {"keyboard", "Hold Space to stop the ball, release to drop it"},
+                                 {"gamepad", "Hold A to stop the ball, release to drop it"}};
+    hint["components"] = ojson::array({component("starthint"), component("devicehint", words)});
     canvas.push_back(hint);
   }
   // The end-of-level panels start hidden; shown, they freeze the level and offer the way out.
   // The win panel holds the stars above the two numbers; the game-over panel only the numbers.
   auto panel = [&](const char* name, const char* title, bool won) {
     double half = won ? 320 : 225;  // half the panel's height
-    double y = won ? -8 : 62;       // the score's line; the rest hangs from it
+    double y = won ? -8 : 36;       // the score's line; the rest hangs from it
     ojson kids = ojson::array();
     kids.push_back(text_obj("title", 0, half - 70, 480, 64, title, 46));
     if (won) {
@@ -448,10 +463,16 @@ inline ojson level_canvas(const LevelRow& row, int level_count) {
       best["text"]["color"] = "#FFD54A";
       kids.push_back(best);
     }
+    if (!won) kids.push_back(caption("reason", 0, half - 119, 480, 32, "The ball hit the spikes", 24));  // what happened
     kids.push_back(caption("scoreLabel", 0, y + 40, 300, 26, "Score", 22));
     kids.push_back(number("score", 0, y, 400, 52, 44));
     kids.push_back(caption("bestLabel", 0, y - 42, 300, 26, "Best", 22));
     kids.push_back(number("best", 0, y - 78, 400, 44, 32));
+    // The scoreboard's summary of the best ("20.25k") is kept out of sight: the panel's best is
+    // the plain number (bestline), in the form of the score above it and of the HUD.
+    ojson summary = number("bestSummary", 0, y - 78, 400, 44, 32);
+    summary["active"] = false;
+    kids.push_back(summary);
     double by = -half + 88;
     // A won level also offers the level that the win opened (after the last level: the hub).
     double bw = won ? 150 : 220, bx = won ? 170 : 130;
@@ -480,7 +501,8 @@ inline ojson level_canvas(const LevelRow& row, int level_count) {
                  {"pos", xy(360, 640)},
                  {"size", xy(560, 2 * half)},
                  {"sprite", "panel_dark"},
-                 {"components", ojson::array({component("mainorrestlevel", way_out)})},
+                 {"components", ojson::array({component("mainorrestlevel", way_out),
+                                              component("bestline", {{"text", std::string("Canvas/") + name + "/best"}})})},
                  {"children", kids}};
   };
   canvas.push_back(panel("winner", "Level complete!", true));
@@ -501,8 +523,8 @@ inline ojson game_manager(const LevelRow& row, int level_count) {
                                              {"score_text2", "Canvas/winner/score"},
                                              {"score_text_over", "Canvas/gameover/score"},
                                              {"Highscore_text", "Canvas/best"},
-                                             {"Highscore_text_7", "Canvas/winner/best"},
-                                             {"Highscore_over", "Canvas/gameover/best"},
+                                             {"Highscore_text_7", "Canvas/winner/bestSummary"},
+                                             {"Highscore_over", "Canvas/gameover/bestSummary"},
                                              {"gameover", "Canvas/gameover"},
                                              {"winner", "Canvas/winner"},
                                              {"star1", "Canvas/winner/slot1/star1"},

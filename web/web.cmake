@@ -60,12 +60,13 @@ target_link_options(pinfall PRIVATE
   -sFORCE_FILESYSTEM=1
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/tab-lock.js"
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library.js"
   "SHELL:--preload-file ${WEB_DATA}/files@/"
   "-sEXPORTED_RUNTIME_METHODS=[\"ccall\",\"cwrap\",\"FS\"]"
   # SDL's audio calls these emscripten helpers (names with a '$', hence a file).
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.txt")
-set_property(TARGET pinfall APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js
+set_property(TARGET pinfall APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${CMAKE_SOURCE_DIR}/web/tab-lock.js
              ${CMAKE_SOURCE_DIR}/web/library.js ${CMAKE_SOURCE_DIR}/web/library-funcs.txt ${WEB_DATA}/.stamp)
 
 # The page and its gzip copies (served with Content-Encoding: gzip by web/serve.py).

@@ -205,6 +205,13 @@ void set_object_prop(Object* o, const std::string& p, const std::string& text) {
   }
 }
 
+// An answered write is on disk: `ok` only once it is saved (waiting a while for another process's
+// lock), else an error that says where the value is.
+std::string saved(Store& st) {
+  if (st.save_now()) return "ok";
+  fail("the change is made in this run but not saved (" + st.problem() + ")");
+}
+
 std::string store_get(Store& st, const std::string& type, const std::string& key) {
   if (type == "int") return std::to_string(st.get_int(key));
   if (type == "float") return console_float(st.get_float(key));
@@ -446,7 +453,7 @@ std::string store_set(const Call& c, Store& st) {
     fail("store types are int, float and string, not '" + w[2] + "'");
   }
   if (!stored) fail("KEY and VALUE hold at most " + std::to_string(Store::kMaxText) + " bytes each; nothing was stored");
-  return "ok";
+  return saved(st);
 }
 
 std::string cmd_store(const Call& c) {
@@ -461,7 +468,7 @@ std::string cmd_store(const Call& c) {
   if (w[1] == "clear") {
     c.need(2, "store clear");
     st.clear();
-    return "ok";
+    return saved(st);
   }
   if (w[1] == "dump") {
     c.need(2, "store dump");

@@ -45,6 +45,10 @@ const std::string& current_language();
 // The language's own name for itself ("Deutsch"), for the settings.
 std::string language_name(const std::string& language);
 
+// Marks an English text in the code for the catalogues (tools/gen_pot.cpp finds it); it is
+// translated where it is drawn.
+constexpr const char* N_(const char* s) { return s; }
+
 // The text as the player reads it in the current language.
 std::string translate(const std::string& source);
 // The decimal separator and the thousands separator of the current language (English: "." and

@@ -25,9 +25,23 @@
 
 namespace pf {
 
-class Engine;
+class AdService;
+class Input;
 class Object;
 class Scene;
+
+// What the keyboard, the gamepad and the fingers press into, as their owner (the engine) passes
+// it in: the running scene (nullptr: none), the input queue the components read, and the
+// outside services' advert (a full-screen one takes every press).
+class InputTarget {
+ public:
+  virtual Scene* scene() const = 0;
+  virtual Input& input() = 0;
+  virtual AdService& ads() = 0;
+
+ protected:
+  ~InputTarget() = default;
+};
 
 // Whether a key, button or axis name (SDL's, or typed) is `ours`, in any case: "escape" is
 // "Escape", "A" is "a".
@@ -41,17 +55,17 @@ class Controls {
   static constexpr float kStickStep = 0.5f;  // a stick pushed this far takes one step in a menu
 
   // A key went down or up (SDL's key name, any case). Keys that are not ours are ignored.
-  void key(Engine& e, const std::string& name, bool down);
+  void key(InputTarget& e, const std::string& name, bool down);
   // A gamepad button went down or up, or an axis moved (-1..1; SDL's names: "a", "dpleft",
   // "leftx", ...). False for a name that is not a button or an axis of the SDL game controller.
-  bool pad_button(Engine& e, const std::string& name, bool down);
-  bool pad_axis(Engine& e, const std::string& name, float value);
+  bool pad_button(InputTarget& e, const std::string& name, bool down);
+  bool pad_axis(InputTarget& e, const std::string& name, float value);
   // Lets go of everything held (the window lost focus, the gamepad went away): the finger is
   // cancelled, not lifted, so nothing drops.
-  void release_all(Engine& e);
+  void release_all(InputTarget& e);
   // Once a frame, before the input step: slides the held finger; drops a ring whose button can no
   // longer be pressed. Allocates nothing once warmed up.
-  void frame(Engine& e, float real_dt);
+  void frame(InputTarget& e, float real_dt);
   // The button in the focus ring (checked in the last frame and at each step), or nullptr.
   Object* focused() const { return focus_; }
   void touched() {  // the mouse or a finger is in use
@@ -66,13 +80,13 @@ class Controls {
 
  private:
   enum Action : uint8_t { kSpace = 1, kEnter = 2, kPadA = 4 };
-  void action(Engine& e, uint8_t source, bool down);
+  void action(InputTarget& e, uint8_t source, bool down);
   // A step of the ring: dx, dy are -1, 0 or 1 (y up).
-  void step_ring(Engine& e, int dx, int dy);
+  void step_ring(InputTarget& e, int dx, int dy);
   void set_focus(Object* b);
   bool walking(const Scene& s);
   float steer() const;
-  void update_finger(Engine& e);
+  void update_finger(InputTarget& e);
   void collect(const Scene& s);  // buttons_: the buttons a press could reach now
   bool reachable(const Scene& s, const Object* b);
   Object* first_button() const;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/engine.h"
 #include "engine/scene/object.h"
 #include "engine/physics/world.h"
 #include "engine/scene/scene.h"
@@ -13,16 +12,7 @@ namespace {
 constexpr float kDeg = 3.14159265358979f / 180.0f;
 }  // namespace
 
-std::vector<Object*>& moved_bodies() {
-  static std::vector<Object*> moved = [] {
-    std::vector<Object*> v;
-    v.reserve(256);
-    return v;
-  }();
-  return moved;
-}
-
-void note_moved_body(Object* o) { moved_bodies().push_back(o); }
+void Physics::note_moved(Object& o) { w_->moved.push_back(&o); }
 
 // ---------------------------------------------------------------- contacts
 
@@ -153,7 +143,6 @@ void Physics::reset() {
   w_ = std::make_unique<World>();
   w_->world.SetGravity(g);
   w_->share_statics = share;
-  moved_bodies().clear();
   contacts_.clear();
 }
 
@@ -161,7 +150,7 @@ void Physics::step(float dt) {
   World& w = *w_;
   w.out = &contacts_;
   // Objects moved by code since the last step carry their bodies along.
-  auto& moved = moved_bodies();
+  auto& moved = w.moved;
   for (size_t i = 0; i < moved.size(); ++i) {
     Object* o = moved[i];
     if (!o->transform_dirty) continue;
@@ -260,13 +249,13 @@ bool is_kinematic(const Object& o) {
   return o.body && o.body->type == BodyType::Kinematic;
 }
 
-void set_kinematic(Object& o, bool kinematic) {
+void Physics::set_kinematic(Object& o, bool kinematic) {
   if (o.body) {
     BodyType want = kinematic ? BodyType::Kinematic : BodyType::Dynamic;
     if (o.body->type == want) return;
     o.body->type = want;
   }
-  Physics& physics = Engine::current().physics();
+  Physics& physics = *this;
   auto& w = physics.internal();
   // A static owner on the shared body that is switched gets a body of its own first.
   if (o.physics_body && o.physics_body == w.statics && w.merged.count(&o)) w.split(physics, o);

@@ -55,12 +55,10 @@ struct PairSet {
   std::vector<Pair>::const_iterator end() const { return v.end(); }
 };
 
-// Objects moved by code since the last step (physics.cpp).
-std::vector<Object*>& moved_bodies();
-
 struct Physics::World : b2ContactListener {
   b2World world{b2Vec2(0, -9.81f)};
   std::vector<ContactEvent>* out = nullptr;
+  std::vector<Object*> moved;  // objects with bodies moved by code since the last step
   PairSet touching;  // pairs reported as begun and not yet ended
   PairSet manual;    // pairs found by our own overlap test (kinematic vs non-dynamic)
   PairSet now;       // this step's overlaps of that test
@@ -89,6 +87,7 @@ struct Physics::World : b2ContactListener {
   World() {
     world.SetContactListener(this);
     began.reserve(64);
+    moved.reserve(256);
     warm_contact_blocks();
   }
   // Box2D takes its contacts from a pool that grows by a chunk at a time, the first time that

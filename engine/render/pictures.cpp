@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/internal.h"
+#include "engine/core/paths.h"
 
 namespace pf::render {
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/i18n.h"
 #include "engine/core/log.h"
+#include "engine/core/paths.h"
 #include "engine/scene/object.h"
 #include "engine/render/internal.h"
 

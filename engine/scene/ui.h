@@ -7,7 +7,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/input/input.h"
+#include "engine/scene/input.h"
 #include "engine/core/math.h"
 
 namespace pf {

@@ -45,12 +45,14 @@ void settingsview::show_values() {
   shown_music_ = music;
   shown_effects_ = effects;
   const PlayerSettings& s = player_settings();
-  show(language_text, language_name(current_language()));
-  show(palette_text, s.safe_colours ? "Colour-safe" : "Usual colours");
-  show(size_text, std::to_string(s.text_percent) + "%");
-  show(motion_text, s.reduced_motion ? "Reduced" : "Full");
-  show(music_text, music ? "On" : "Off");
-  show(effects_text, effects ? "On" : "Off");
+  show(language_text, language_name(current_language()));  // each in its own language: no catalogue has these
+  (void)N_("%d%%");
+  // Written in English: what the player reads is translated when drawn.
+  show(palette_text, s.safe_colours ? N_("Colour-safe") : N_("Usual colours"));
+  show(size_text, std::to_string(s.text_percent) + "%");  // "%d%%" in the catalogues
+  show(motion_text, s.reduced_motion ? N_("Reduced") : N_("Full"));
+  show(music_text, music ? N_("On") : N_("Off"));
+  show(effects_text, effects ? N_("On") : N_("Off"));
 }
 
 void settingsview::update() {

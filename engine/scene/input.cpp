@@ -1,4 +1,4 @@
-#include "engine/input/input.h"
+#include "engine/scene/input.h"
 
 #include <algorithm>
 
