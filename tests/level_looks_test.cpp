@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/advert_overlay.h"
 #include "engine/services/services.h"
 #include "tests/offscreen.h"
 
@@ -70,7 +71,10 @@ class LevelLooks : public test::OffscreenTest {
     engine->set_real_dt(1.0f / 60.0f);
     std::string err;
     EXPECT_TRUE(engine->load("level" + std::to_string(n), &err)) << err;
-    engine->render = [&] { renderer->draw(*engine->scene(), &engine->services().ads().display()); };
+    engine->render = [&] {
+      Overlay over = advert_overlay(engine->services().ads().display());
+      renderer->draw(*engine->scene(), &over);
+    };
     engine->frame();
     engine->render = nullptr;
     return edge_map(*renderer);
