@@ -45,14 +45,14 @@ struct Rng : SplitMix64 {
 
 struct Pin {
   double x, y, r;
-  std::string group;  // "" for Pins/, else the name of the shaking cluster or wheel it rides on
+  std::string group = "";  // "" for Pins/, else the name of the shaking cluster or wheel it rides on
   int structure = 0;  // pins of one tight structure (a rim, a pin wall) may stand close together
-  std::string material;  // "" for the pins' own; "bouncy" (a bumper) or "dead"
+  std::string material = "";  // "" for the pins' own; "bouncy" (a bumper) or "dead"
   bool prop = false;     // placed as a prop (a bumper of the props cell): later props keep clear of it
 };
 struct Board {  // a static slanted board (ramps, dividers), tagged pin
   double x, y, len, thick, angle;
-  std::string material;  // "" for the pins' own; "bouncy" or "dead"
+  std::string material = "";  // "" for the pins' own; "bouncy" or "dead"
 };
 struct Spinner {  // a rotating bar
   double x, y, len, turn;
