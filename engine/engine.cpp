@@ -17,7 +17,7 @@ constexpr double kClockEpsilon = 1e-6;
 void LogAudio::play(const std::string& sound, bool, const Object*) { log_line("sound " + sound); }
 
 Engine::Engine(Store& store)
-    : store_(store), physics_(std::make_unique<Physics>()), audio_(std::make_unique<LogAudio>()),
+    : progress_(store), store_(&store), physics_(std::make_unique<Physics>()), audio_(std::make_unique<LogAudio>()),
       services_(std::make_unique<Services>()) {
   current_ = this;
   routines_.reserve(256);
@@ -88,13 +88,16 @@ bool Engine::load(const std::string& name, std::string* error) {
     else log_line(std::string("error: ") + e.what());
     return false;
   }
+  opened_file_ = file;
   replace_scene(std::move(s));
+  opened_file_.clear();
   return true;
 }
 
 void Engine::request_load(const std::string& name) { pending_load_ = name; }
 
 void Engine::replace_scene(std::unique_ptr<Scene> s) {
+  ahead_left_ = 0;
   routines_.clear();
   new_routines_.clear();
   destroy_now_.clear();
@@ -123,6 +126,7 @@ void Engine::replace_scene(std::unique_ptr<Scene> s) {
   old_scene_.reset();
   scene_->mark_placed();
   log_line("scene " + scene_->name());
+  runs_scene_opened(opened_file_);
   physics_->set_gravity(scene_->gravity);
   // The banner goes with the scene that showed it; a scene that wants one shows it again.
   if (services_->ads().banner_up()) services_->ads().hide_banner();
@@ -434,7 +438,22 @@ void Engine::run_steps(StepList& list, bool late) {
 }
 
 void Engine::frame() {
+  one_frame();
+  // A skipped wait: its frames run now, undrawn, until it is over.
+  ahead_ = true;
+  while (ahead_left_ > 0 && scene_) {
+    --ahead_left_;
+    one_frame();
+    if (ahead_until_ && ahead_until_()) ahead_left_ = 0;
+  }
+  ahead_ = false;
+  ahead_until_ = nullptr;
+}
+
+void Engine::one_frame() {
   if (!scene_) return;
+  if (playback_) feed_run();
+  else run_.add_frame(time_.real_dt);
   time_.dt = time_.real_dt * time_.scale;
   time_.clock += double(time_.dt);
   ++time_.frame;
@@ -459,7 +478,7 @@ void Engine::frame() {
   // 6. late steps
   run_steps(late_steps_, true);
   // 7. render
-  if (render) render();
+  if (render && !ahead_) render();
   // 8. end of frame
   end_of_frame();
 }
@@ -505,7 +524,7 @@ void Engine::end_of_frame() {
     name.swap(pending_load_);
     load(name);
   }
-  store_.flush();
+  progress_.flush();
 }
 
 // ---------------------------------------------------------------- camera

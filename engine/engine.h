@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
+#include "engine/input/runrecord.h"
 #include "engine/scene/input.h"
 #include "engine/input/router.h"
 #include "engine/physics/physics.h"
@@ -53,7 +54,10 @@ class Engine final : public SceneOwner, public InputTarget {
   // Presses from the player (window, screenshot, console) go through here to buttons, panels,
   // the advert or the field; Input holds what the field sees.
   InputRouter& router() { return router_; }
-  Store& store() { return store_; }
+  // The store components use: the progress store, or while a recorded run plays back a copy of
+  // it that is dropped with the run's scene (a replay changes no progress).
+  Store& store() { return *store_; }
+  Store& progress_store() { return progress_; }
   Physics& physics() { return *physics_; }
   Audio& audio() { return *audio_; }
   void set_audio(std::unique_ptr<Audio> a);
@@ -82,6 +86,27 @@ class Engine final : public SceneOwner, public InputTarget {
   // Timed sequences and repeating calls.
   void schedule(Component* owner, float delay, float period, bool repeating, std::function<void()> fn);
   void destroy(Object* o, float delay = 0);
+
+  // --- recorded runs (runs.cpp) ---
+  // What the player pressed since the current scene opened, and what else its frames depend on.
+  const RunRecord& run() const { return run_; }
+  // Plays `r` back: its scene opens at the end of this frame (at once when `now`, between
+  // frames), fed the recorded presses and frame times; progress and the class-wide variables
+  // are set aside and come back as they were when the scene is left. Live presses do nothing
+  // then, except that a press on the screen, Escape or the gamepad's B load `leave_to`. False,
+  // with `error`, when the scene's file is missing or not the one the run was recorded with.
+  bool play_run(const RunRecord& r, const std::string& leave_to, bool now, std::string* error);
+  // A played-back run's scene is on; `run_played_out`: all of its recorded frames have run.
+  bool playing_run() const { return playback_ != nullptr; }
+  bool run_played_out() const;
+  // Frames run since the current scene opened.
+  long long scene_frames() const { return time_.frame - run_start_; }
+  // Called by the router with each press from outside: records it, or (while a run plays back)
+  // turns it away; true when it goes on to the scene.
+  bool pass_input(const RunEvent& e) override;
+  // Runs up to `frames` more frames right after this one, without drawing them, stopping after
+  // the first one at whose end `until` holds (a wait whose end is certain, skipped).
+  void run_ahead(int frames, std::function<bool()> until);
 
   // A contact begin delivered in the next physics phase (the console's `contact`).
   void inject_contact(Object* target, bool trigger, const std::string& tag);
@@ -117,8 +142,26 @@ class Engine final : public SceneOwner, public InputTarget {
   void run_click(Object* button);
   void awake_tree(Object& o);
   void replace_scene(std::unique_ptr<Scene> s);
+  void one_frame();
+  // runs.cpp: the run of the scene that opens (recorded, or played back), and each frame's part.
+  void runs_scene_opened(const std::string& file);
+  void feed_run();
+  void apply_run_event(const RunEvent& e);
 
-  Store& store_;
+  Store& progress_;
+  Store* store_;
+  std::unique_ptr<Store> playback_store_;
+  RunRecord run_;
+  long long run_start_ = 0;  // time_.frame when the scene opened
+  std::unique_ptr<RunRecord> pending_run_, playback_;
+  std::string playback_leave_to_;
+  size_t playback_next_ = 0;  // the next event to feed
+  bool feeding_ = false;
+  std::vector<std::function<void()>> playback_statics_;  // puts the class-wide variables back
+  std::string opened_file_;  // the file of the scene being opened by load()
+  int ahead_left_ = 0;
+  bool ahead_ = false;
+  std::function<bool()> ahead_until_;
   Time time_;
   Input input_;
   InputRouter router_;

@@ -191,6 +191,8 @@ inline ojson ball_object(const LevelRow& row, const Field& f, Rng& rng) {
     ball_components.push_back(component("bounciess2", ball_fields));
   }
   ball_components.push_back(component("movingfish", {{"z", r3(row.z)}}));
+  // R plays again at once; in the goal, a tap skips the rest of the wait.
+  ball_components.push_back(component("quickend", {{"thislevel", level_key(row.level)}, {"skip", "Canvas/Skip"}, {"sec", r3(row.sec)}}));
   // A ball that comes to balance on a pin top hops off it; in the goal it is left alone.
   ball_components.push_back(component("nudge", {{"below", r3(kGoalTop)}}));
   double facing = row.z > 0 ? -kBallScale : kBallScale;
@@ -484,17 +486,27 @@ inline ojson end_panel(const LevelRow& row, int level_count, const char* name, c
   summary["active"] = false;
   kids.push_back(summary);
   double by = -half + 88;
-  // A won level also offers the level that the win opened (after the last level: the hub).
-  double bw = won ? 150 : 220, bx = won ? 170 : 130;
-  double label = won ? 30 : 34;
+  // A won level also offers the level that the win opened (after the last level: the hub),
+  // and the run behind its record to watch; the record that fell is said above the buttons.
+  double bw = won ? 114 : 220, bx = won ? 189 : 130;
+  double label = won ? 24 : 34;
+  if (won) {
+    ojson record = caption_text("Record", 0, -146, 500, 34, "", 26);
+    record["text"]["color"] = "#FFD54A";
+    kids.push_back(record);
+  }
   ojson home = ui_button("Home", -bx, by, bw, 90, "button", "#4F8BE0", "mainorrestlevel", "mainnnlevel2");
   home["text"] = ojson{{"text", "Levels"}, {"size", label}};
-  ojson again = ui_button("Again", won ? 0 : bx, by, bw, 90, "button", "#5BC46A", "mainorrestlevel", "resetlevel_1_100000");
+  ojson again = ui_button("Again", won ? -63 : bx, by, bw, 90, "button", "#5BC46A", "mainorrestlevel", "resetlevel_1_100000");
   again["text"] = ojson{{"text", "Again"}, {"size", label}};
   if (!won) again["button"]["primary"] = true;  // the focus ring starts on the way on
   kids.push_back(home);
   kids.push_back(again);
   if (won) {
+    ojson watch = ui_button("Watch", 63, by, bw, 90, "button", "#7A5BD6", "levelrecords", "watchrun");
+    watch["text"] = ojson{{"text", "Watch"}, {"size", label}};
+    watch["active"] = false;
+    kids.push_back(watch);
     ojson next_button = ui_button("Next", bx, by, bw, 90, "button", "#F08A24", "mainorrestlevel", "nextlevel2");
     next_button["text"] = ojson{{"text", "Next"}, {"size", label}};
     next_button["button"]["primary"] = true;
@@ -522,6 +534,16 @@ inline ojson level_canvas(const LevelRow& row, int level_count) {
   add_hud(row, canvas);
   canvas.push_back(pause_panel(row));
   canvas.push_back(start_control(row));
+  // Shown while the ball waits in the goal: a tap anywhere skips the rest of the wait.
+  ojson skip_hint = caption_text("Hint", 0, -560, 400, 34, "Tap to skip", 24);
+  canvas.push_back(ojson{{"name", "Skip"}, {"active", false}, {"modal", true}, {"pos", xy(360, 640)}, {"size", xy(720, 1280)},
+                         {"button", {{"ops", ojson::array({ojson::array({"quickend", "skipwait"})})}}},
+                         {"children", ojson::array({skip_hint})}});
+  // Shown while a kept run plays back.
+  ojson watching = caption_text("Watching", 360, 1110, 600, 34, "Replay: tap or Escape to leave", 24);
+  watching["active"] = false;
+  watching["text"]["color"] = "#FFD54A";
+  canvas.push_back(watching);
   canvas.push_back(end_panel(row, level_count, "winner", "Level complete!", true));
   canvas.push_back(end_panel(row, level_count, "gameover", "Game over", false));
   canvas.push_back(settings_ui::settings_view());  // last: over every panel
@@ -530,6 +552,7 @@ inline ojson level_canvas(const LevelRow& row, int level_count) {
 
 // The scoreboard, the completion key, pause and music.
 inline ojson game_manager(const LevelRow& row, int level_count) {
+  const bool launcher = row.kind == "launcher";
   const std::string here = level_key(row.level);
   int next = row.level < level_count ? row.level + 1 : row.level;
   return ojson{
@@ -556,6 +579,12 @@ inline ojson game_manager(const LevelRow& row, int level_count) {
                                {{"musicbtn1", "Canvas/PausePanel/MusicBack/Music"}, {"music1", "icon_music_on"}, {"music2", "icon_music_off"}}),
                      component("effectsswitch",
                                {{"button", "Canvas/PausePanel/EffectsBack/Effects"}, {"on", "icon_sound_on"}, {"off", "icon_sound_off"}}),
+                     component("levelrecords", {{"level", row.level},
+                                                {"scores", launcher},
+                                                {"ball", "Ball"},
+                                                {"record", "Canvas/winner/Record"},
+                                                {"watch", "Canvas/winner/Watch"},
+                                                {"watching", "Canvas/Watching"}}),
                      component("levelstars", {{"level", row.level},
                                               {"winner", "Canvas/winner"},
                                               {"star1", "Canvas/winner/slot1/star1"},

@@ -534,6 +534,27 @@ std::string cmd_log(const Call& c) {
 
 std::string cmd_settings(const Call& c) { return settings_command(c.w, c.e); }
 
+// The current scene's run so far, as text.
+std::string cmd_record(const Call& c) {
+  c.need(1, "record");
+  c.scene();
+  return json_quote(run_text(c.e.run()));
+}
+
+// The level opens and plays the run kept behind its record.
+std::string cmd_replay(const Call& c) {
+  c.need(2, "replay LEVEL");
+  KeptRunPlace place;
+  std::string err;
+  if (!find_kept_run(c.w[1], place, err)) fail(err);
+  const std::string& text = c.e.store().get_string(place.key);
+  if (text.empty()) fail("no run is kept for " + quote_input(c.w[1]) + " (a won attempt keeps one)");
+  RunRecord run;
+  if (!parse_run(text, run, err)) fail("the run kept under " + place.key + " cannot be read: " + err);
+  if (!c.e.play_run(run, place.leave_to, true, &err)) fail(err);
+  return "ok";
+}
+
 std::string cmd_quit(const Call& c) {
   c.need(1, "quit");
   c.quit = true;
@@ -570,6 +591,8 @@ const std::vector<ConsoleCommand>& console_commands() {
       {"pad", {"BUTTON down|up", "AXIS VALUE"}, cmd_pad, "a gamepad button goes down or up, or an axis stands at a value"},
       {"focus", {""}, cmd_focus, "the button in the focus ring"},
       {"settings", {"", "set KEY VALUE"}, cmd_settings, "the player's settings, or change one for this run"},
+      {"record", {""}, cmd_record, "the current scene's recorded run so far, as text"},
+      {"replay", {"LEVEL"}, cmd_replay, "open a level and play the run kept behind its record"},
       {"log", {""}, cmd_log, "the lines logged since the last log"},
       {"quit", {""}, cmd_quit, "stop"},
   };

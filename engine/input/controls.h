@@ -29,6 +29,7 @@ class AdService;
 class Input;
 class Object;
 class Scene;
+struct RunEvent;
 
 // What the keyboard, the gamepad and the fingers press into, as their owner (the engine) passes
 // it in: the running scene (nullptr: none), the input queue the components read, and the
@@ -38,6 +39,9 @@ class InputTarget {
   virtual Scene* scene() const = 0;
   virtual Input& input() = 0;
   virtual AdService& ads() = 0;
+  // Every press from outside, before it goes anywhere: false turns it away (the engine records
+  // presses, and turns them away while a recorded run plays back).
+  virtual bool pass_input(const RunEvent&) { return true; }
 
  protected:
   ~InputTarget() = default;
@@ -73,6 +77,22 @@ class Controls {
     ring_was_ = false;
   }
   void scene_changed();
+  // What is held: 0 nothing; the held press keys' bits (1..7) when they pressed a button and
+  // nothing else is held; -1 for anything more (a held finger, steering, the stick).
+  int held() const {
+    if (action_finger_ || steering_held() || stick_y_ != 0 || finger_down_) return -1;
+    return action_held_;
+  }
+  // Forgets what is held without letting anything go, then holds the press keys `bits` (a
+  // played-back run starts as its recording did).
+  void forget_held(int bits) {
+    action_held_ = uint8_t(bits & 7);
+    action_finger_ = false;
+    key_left_ = key_right_ = pad_left_ = pad_right_ = false;
+    stick_x_ = stick_y_ = 0;
+    finger_down_ = false;
+    finger_x_ = 360;
+  }
 
   // The names pad_button and pad_axis take.
   static bool is_pad_button(const std::string& name);

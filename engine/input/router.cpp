@@ -1,5 +1,7 @@
 #include "engine/input/router.h"
 
+#include "engine/input/runrecord.h"
+
 #include "engine/scene/object.h"
 #include "engine/services/services.h"
 
@@ -9,8 +11,19 @@ bool InputRouter::is_back_key(const std::string& name) {
   return same_key_name(name, "Escape") || same_key_name(name, "AC Back");
 }
 
+// Every press from outside passes the engine first: it is recorded with the scene's run (or, while
+// a recorded run plays back, turned away).
 void InputRouter::touch(InputTarget& e, int id, TouchPhase phase, Vec2 pos) {
   if (id < 0 || id >= kIds) return;
+  RunEvent ev;
+  ev.kind = RunEvent::Touch;
+  ev.id = id;
+  ev.phase = phase;
+  ev.pos = pos;
+  if (e.pass_input(ev)) touch_now(e, id, phase, pos);
+}
+
+void InputRouter::touch_now(InputTarget& e, int id, TouchPhase phase, Vec2 pos) {
   if (phase == TouchPhase::Began) device_ = id == 0 ? InputDevice::Mouse : InputDevice::Touch;
   Owner& owner = owner_[id];
   Scene* s = e.scene();
@@ -47,6 +60,13 @@ void InputRouter::touch(InputTarget& e, int id, TouchPhase phase, Vec2 pos) {
 }
 
 void InputRouter::key(InputTarget& e, const std::string& name) {
+  RunEvent ev;
+  ev.kind = RunEvent::KeyDown;
+  ev.name = name;
+  if (e.pass_input(ev)) key_now(e, name);
+}
+
+void InputRouter::key_now(InputTarget& e, const std::string& name) {
   device_ = InputDevice::Keyboard;
   bool back = is_back_key(name);
   AdService& ads = e.ads();
@@ -60,14 +80,25 @@ void InputRouter::key(InputTarget& e, const std::string& name) {
   controls_.key(e, name, true);
 }
 
-void InputRouter::key_up(InputTarget& e, const std::string& name) { controls_.key(e, name, false); }
+void InputRouter::key_up(InputTarget& e, const std::string& name) {
+  RunEvent ev;
+  ev.kind = RunEvent::KeyUp;
+  ev.name = name;
+  if (e.pass_input(ev)) controls_.key(e, name, false);
+}
 
 bool InputRouter::pad_button(InputTarget& e, const std::string& name, bool down) {
   if (!Controls::is_pad_button(name)) return false;
+  RunEvent ev;
+  ev.kind = RunEvent::Pad;
+  ev.name = name;
+  ev.down = down;
+  if (!e.pass_input(ev)) return true;
   device_ = InputDevice::Gamepad;
-  if (down && same_key_name(name, "b")) {
-    key(e, "Escape");
-    device_ = InputDevice::Gamepad;  // through the keyboard's Escape, but pressed on the gamepad
+  // B is Escape, Y is R (the quick retry): through the keyboard's keys, but pressed on the gamepad.
+  if (down && (same_key_name(name, "b") || same_key_name(name, "y"))) {
+    key_now(e, same_key_name(name, "b") ? "Escape" : "R");
+    device_ = InputDevice::Gamepad;
     return true;
   }
   if (down && same_key_name(name, "start")) {
@@ -82,21 +113,51 @@ bool InputRouter::pad_button(InputTarget& e, const std::string& name, bool down)
 }
 
 bool InputRouter::pad_axis(InputTarget& e, const std::string& name, float value) {
+  if (!Controls::is_pad_axis(name)) return false;
+  RunEvent ev;
+  ev.kind = RunEvent::Axis;
+  ev.name = name;
+  ev.value = value;
+  if (!e.pass_input(ev)) return true;
   bool known = controls_.pad_axis(e, name, value);
   if (known && (value > 0.5f || value < -0.5f)) device_ = InputDevice::Gamepad;
   return known;
 }
 
-void InputRouter::pad_gone(InputTarget& e) { controls_.release_all(e); }
+void InputRouter::pad_gone(InputTarget& e) {
+  RunEvent ev;
+  ev.kind = RunEvent::PadGone;
+  if (e.pass_input(ev)) controls_.release_all(e);
+}
 
 bool InputRouter::focus_lost(InputTarget& e, const std::vector<int>& held) {
-  for (int id : held) touch(e, id, TouchPhase::Canceled, {});
+  RunEvent ev;
+  ev.kind = RunEvent::FocusLost;
+  for (int id : held)
+    if (id >= 0 && id < kIds) ev.name += char('0' + id);
+  if (!e.pass_input(ev)) return false;
+  for (int id : held)
+    if (id >= 0 && id < kIds) touch_now(e, id, TouchPhase::Canceled, {});
   controls_.release_all(e);  // keys let go while away would never come up
   if (!e.scene() || e.ads().display().interstitial_visible) return false;
   Object* b = pause_button(*e.scene());
   if (!b) return false;
   e.input().push_click(b);
   return true;
+}
+
+int InputRouter::held(const Input& in) const {
+  if (in.touch_count() > 0) return -1;
+  for (Owner o : owner_)
+    if (o != Owner::None) return -1;
+  return controls_.held();
+}
+
+void InputRouter::forget_held(Input& in, int bits) {
+  controls_.forget_held(bits);
+  for (Owner& o : owner_) o = Owner::None;
+  presser_.reset();
+  in.drop_all();
 }
 
 void InputRouter::scene_changed() {

@@ -33,7 +33,7 @@ class InputRouter {
   // A key went up: Space, Enter and the arrows are held (controls.h); other keys ignore it.
   void key_up(InputTarget& e, const std::string& name);
   // A gamepad button went down or up, or an axis moved (SDL's names, controls.h). B is the back
-  // key; Start presses the pause button, or the back button of an open panel (resume). False for
+  // key, Y is the R key; Start presses the pause button, or the back button of an open panel (resume). False for
   // a name that is not a gamepad button or axis.
   bool pad_button(InputTarget& e, const std::string& name, bool down);
   bool pad_axis(InputTarget& e, const std::string& name, float value);
@@ -43,11 +43,20 @@ class InputRouter {
   void frame(InputTarget& e, float real_dt) { controls_.frame(e, real_dt); }
   // The button the keyboard or gamepad focus ring is on, or nullptr.
   Object* focused() const { return controls_.focused(); }
+  // The button a finger or the mouse holds down, or nullptr.
+  Object* pressed() const { return presser_.held(); }
   // The window lost focus: held touches are cancelled, and the scene's pause button, if a press
   // could reach it, is clicked in the next frame. True when it was.
   bool focus_lost(InputTarget& e, const std::vector<int>& held);
   // The scene was replaced: presses on the old scene's buttons end with it (field touches stay).
   void scene_changed();
+
+  // What is held into the scene, as Controls::held() says it (a run recorded from here depends
+  // on it); -1 also for a held touch.
+  int held(const Input& in) const;
+  // Forgets everything held, sending nothing, then holds the press keys `bits`: a played-back
+  // run starts as its recording did.
+  void forget_held(Input& in, int bits);
 
   // Escape or the Android back key.
   static bool is_back_key(const std::string& name);
@@ -59,6 +68,8 @@ class InputRouter {
   void set_device(InputDevice d) { device_ = d; }
 
  private:
+  void touch_now(InputTarget& e, int id, TouchPhase phase, Vec2 pos);
+  void key_now(InputTarget& e, const std::string& name);
   enum class Owner : uint8_t { None, Field, Canvas, Advert };
   static constexpr int kIds = 10;
   Owner owner_[kIds] = {};

@@ -71,6 +71,15 @@ void Input::step(std::vector<Object*>& clicked) {
   clicks_pending_.clear();
 }
 
+void Input::drop_all() {
+  touches_.clear();
+  events_.clear();
+  later_.clear();
+  keys_pending_.clear();
+  keys_.clear();
+  clicks_pending_.clear();
+}
+
 void Input::clear() {
   clicks_pending_.clear();
   // A tap whose end is still waiting for the next frame (begun and ended in one frame, as taps in

@@ -36,6 +36,8 @@ class Input {
   // A scene load drops pending clicks and taps whose end waits for the next frame; held touches
   // stay.
   void clear();
+  // Nothing held, nothing queued: a played-back run starts from here.
+  void drop_all();
 
   int touch_count() const { return int(touches_.size()); }
   const Touch& touch(int i) const { return touches_[size_t(i)]; }
