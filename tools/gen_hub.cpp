@@ -221,7 +221,7 @@ json level_tile(int level) {
   lock["children"] = json::array({plain(number(text("Number", 0, -27, 70, 24, num(level), 20)), "#C9CCE0")});
   // A tap on the cover says what opens the level.
   lock = button(lock, {{"lockednote", "tap"}});
-  lock["components"] = {comp("lockednote", {{"level", level}, {"note", "Canvas/LockNote"}})};
+  lock["components"] = json::array({comp("lockednote", {{"level", level}, {"note", "Canvas/LockNote"}})});
   if (level >= kFirstGated && level <= kLastGated) {
     lock["children"].push_back(refill_panel(level));
     lock["children"].push_back(unlock_button(level));
