@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/crash.h"
 #include "engine/core/log.h"
 #include "engine/core/numparse.h"
 #include "engine/scene/registry.h"
@@ -127,6 +128,7 @@ void Engine::replace_scene(std::unique_ptr<Scene> s) {
   old_scene_.reset();
   scene_->mark_placed();
   log_line("scene " + scene_->name());
+  crash_note_scene(scene_->name());
   runs_scene_opened(opened_file_);
   physics_->set_gravity(scene_->gravity);
   // The banner goes with the scene that showed it; a scene that wants one shows it again.
@@ -443,6 +445,18 @@ void Engine::run_steps(StepList& list, bool late) {
   }
 }
 
+bool Engine::may_copy() {
+  if (copies_this_frame_ == kMaxCopiesPerFrame)
+    log_line("warning: more than " + std::to_string(kMaxCopiesPerFrame) +
+             " copies made in one frame; no more are made in it");
+  if (copies_this_frame_ >= kMaxCopiesPerFrame) {
+    copies_this_frame_ = kMaxCopiesPerFrame + 1;
+    return false;
+  }
+  ++copies_this_frame_;
+  return true;
+}
+
 void Engine::frame() {
   one_frame();
   // A skipped wait: its frames run now, undrawn, until it is over.
@@ -458,11 +472,13 @@ void Engine::frame() {
 
 void Engine::one_frame() {
   if (!scene_) return;
+  copies_this_frame_ = 0;
   if (playback_) feed_run();
   else run_.add_frame(time_.real_dt);
   time_.dt = time_.real_dt * time_.scale;
   time_.clock += double(time_.dt);
   ++time_.frame;
+  crash_note_frame(time_.frame);
 
   // 1. input (the keyboard's and the gamepad's held finger moves first)
   router_.frame(*this, time_.real_dt);

@@ -62,6 +62,13 @@ void add_fixtures(Physics::World& w, b2Body* body, Frame at, Object& body_obj, O
   const bool may_weigh = body != w.statics;
   int massive = may_weigh ? massive_fixtures(body) : 0;
   for (size_t i = 0; i < o.colliders.size(); ++i) {
+    if (w.fixtures >= kMaxColliders) {
+      if (!w.warned_colliders)
+        log_line("warning: physics: the scene has " + std::to_string(kMaxColliders) + " colliders; those of '" + o.path() +
+                 "' and any made after them are left out");
+      w.warned_colliders = true;
+      return;
+    }
     const ColliderDef& cd = o.colliders[i];
     b2FixtureDef fd;
     b2CircleShape circle;
@@ -102,6 +109,7 @@ void add_fixtures(Physics::World& w, b2Body* body, Frame at, Object& body_obj, O
     auto* fi = new FixtureInfo{&o, &body_obj, int(i), cd.material};
     fd.userData.pointer = reinterpret_cast<uintptr_t>(fi);
     b2Fixture* f = body->CreateFixture(&fd);
+    ++w.fixtures;
     ++w.fixtures_version;
     w.by_material[cd.material].push_back(f);
     if (made) made->push_back(f);
@@ -134,6 +142,7 @@ void Physics::World::forget(b2Fixture* f) {
   v.erase(std::remove(v.begin(), v.end(), f), v.end());
   delete fi;
   f->GetUserData().pointer = 0;
+  --fixtures;
 }
 
 Object* Physics::World::merged_owner(Object& o) {
@@ -181,6 +190,13 @@ void Physics::add(Object& o) {
       add_fixtures(w, w.statics, {}, o, c, &mine);
       c.physics_body = w.statics;
     });
+    return;
+  }
+  if (w.bodies.size() >= kMaxBodies) {
+    if (!w.warned_bodies)
+      log_line("warning: physics: the scene has " + std::to_string(kMaxBodies) + " bodies; '" + o.path() +
+               "' and any made after it have none");
+    w.warned_bodies = true;
     return;
   }
   b2BodyDef bd;
@@ -295,6 +311,7 @@ b2Body* Physics::World::split(Physics& physics, Object& owner) {
     delete fi;
     f->GetUserData().pointer = 0;
     statics->DestroyFixture(f);
+    --fixtures;
     ++fixtures_version;
   }
   switching = false;

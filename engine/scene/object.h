@@ -102,6 +102,14 @@ struct ColliderDef {
   Material* resolved = nullptr;  // the scene's material of that name, once looked up
 };
 
+// What the physics holds in one scene. Colliders that all lie in one place make pairs as the
+// square of their number, and Box2D walks them in one frame: past these a frame costs seconds
+// (or never ends), so a scene file past them is refused at load, and bodies and colliders made in
+// play past them are left out with a warning. Levels use a few dozen colliders and bodies.
+constexpr size_t kMaxColliders = 1024;       // in a scene, template copies included
+constexpr size_t kMaxObjectColliders = 64;   // on one object
+constexpr size_t kMaxBodies = 256;           // objects with a body of their own
+
 class Object {
  public:
   explicit Object(Scene* scene) : scene_(scene) {}

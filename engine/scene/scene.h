@@ -32,6 +32,8 @@ class SceneOwner {
   virtual void object_deactivated(Object& o) = 0;
   virtual void material_changed(const Material& m) = 0;
   virtual void body_moved(Object& o) = 0;
+  // Whether one more copy may be made now (Scene::instantiate, Scene::clone).
+  virtual bool may_copy() { return true; }
 
  protected:
   ~SceneOwner() = default;
@@ -103,6 +105,7 @@ class Scene {
   bool walk_buttons = false;
 
   // Copies template t into this scene at pos and rotation rot, without parent unless given.
+  // nullptr when the owner says the frame has made all the copies it may (the same for clone()).
   Object* instantiate(const Template& t, Vec3 pos, Quat rot, Object* parent = nullptr);
   // Copies an object of this scene, its children and their components (field values too;
   // references into the copied tree point at the copies) at pos and rotation rot, without parent
