@@ -172,8 +172,8 @@ constexpr int kGuideDots = 24;
 inline ojson guide_object() {
   ojson dots = ojson::array();
   for (int k = 1; k <= kGuideDots; ++k)
-    dots.push_back(ojson{{"name", "d" + std::to_string(k)}, {"active", false}, {"size", xy(0.24, 0.24)}, {"sprite", "dot"},
-                         {"color", "#FFFFFFCC"}, {"layer", 4}});
+    dots.push_back(ojson{{"name", "d" + std::to_string(k)}, {"active", false}, {"size", xy(0.34, 0.34)}, {"sprite", "dot"},
+                         {"color", "#FFF6B0"}, {"layer", 4}});
   return ojson{{"name", "Guide"}, {"children", dots}};
 }
 
