@@ -24,6 +24,11 @@ struct ContactEvent {
   bool trigger;  // either collider was a trigger
 };
 
+// Box2D's contacts (pairs of colliders whose boxes overlap) a world keeps at most: a pair past
+// them is not made (a warning says so once), so that one step's work stays bounded whatever lies
+// on top of what.
+constexpr int kMaxContacts = 512;
+
 class Physics {
  public:
   Physics();
