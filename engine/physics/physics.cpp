@@ -158,6 +158,7 @@ void Physics::reset() {
     }
   }
   bool share = w_->share_statics;
+  copy_.reset();
   w_ = std::make_unique<World>();
   w_->world.SetGravity(g);
   w_->share_statics = share;
