@@ -29,6 +29,7 @@ struct Window::Impl {
   double frame_start = 0;        // when the frame of the last step() started
   bool present_anyway = true;    // the window must be shown again although nothing changed
   int still_frames = 0;          // frames in a row whose picture did not change
+  int calm_frames = 0;           // frames in a row with no input in which nothing moved (pacing.h)
 
   ~Impl();
   Letterbox mouse_letterbox() const;

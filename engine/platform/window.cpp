@@ -81,6 +81,7 @@ void Window::Impl::resume_frames(Engine& e) {
   last = -1;  // the time away is not a frame
   present_anyway = true;
   still_frames = 0;
+  calm_frames = 0;
   e.audio().suspend(false);
 }
 
@@ -158,6 +159,7 @@ void Window::Impl::window_event(const SDL_Event& ev) {
   if (renderer) renderer->invalidate();
   present_anyway = true;
   still_frames = 0;
+  calm_frames = 0;
 }
 
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -230,10 +232,13 @@ bool Window::step(Engine& e) {
   Impl& w = *impl_;
   if (!e.render) {
     e.render = [&e, &w] {
+      if (w.present_anyway) w.renderer->show_again();
       if (e.scene()) w.renderer->draw(*e.scene(), &e.services().ads().display(), e.router().focused());
       // A picture that did not change is not shown again (the window still shows it).
       bool changed = !e.scene() || w.renderer->stats().changed;
       w.still_frames = changed ? 0 : w.still_frames + 1;
+      bool moved = !e.scene() || (changed && w.renderer->stats().moved);
+      w.calm_frames = moved ? 0 : w.calm_frames + 1;
       if (changed || w.present_anyway) w.present();
       w.present_anyway = false;
     };
@@ -241,7 +246,9 @@ bool Window::step(Engine& e) {
   SDL_Event ev;
   while (!e.quit_requested && SDL_PollEvent(&ev)) {
     w.window_event(ev);
-    w.handle(e, w.events.translate(ev, w.mouse_letterbox()));
+    PlatformEvent p = w.events.translate(ev, w.mouse_letterbox());
+    if (p.kind != PlatformEvent::Kind::None) w.calm_frames = 0;  // input: full rate again
+    w.handle(e, p);
   }
   // SDL turns SIGTERM and SIGINT into a quit event; the others the program catches come here.
   if (stop_signal()) e.request_quit();
