@@ -3,7 +3,8 @@
 // when the app is not there.
 //
 // The account values and the store links are settings of the scene; the link forms of the
-// social pages are fixed here.
+// social pages are fixed here. Where the platform has nothing to quit to (a web page), the Quit
+// button is hidden and Exit goes back to the hub instead.
 #pragma once
 #include <string>
 
@@ -26,6 +27,7 @@ class web : public Component {
   std::string sibling_game_link = "market://details?id=com.Brantoq.murrafen";  // This_Game01/02
   std::string rate_link = "market://details?id=com.Brantoq.tolvistars";        // Rates
   std::string second_app = "com.google.playstore";                              // LaunchApp2's app
+  Object* quit_button = nullptr;  // hidden where the platform cannot quit
 
   // Request flags, raised by the buttons and served by the next frame step in this order.
   bool faceboo = false;
