@@ -25,7 +25,7 @@ libsdl2-image-dev libsdl2-mixer-dev libharfbuzz-dev libfreetype-dev nlohmann-jso
     # emscripten (clang, binaryen, node), what fetching and building Debian's source packages
     # needs (dpkg-dev; tclsh for SQLite's amalgamation), oggenc and fontTools for the data, chromium
     # for the test. npm comes with some nodejs packages; Debian's own is installed when missing.
-    web) echo "$(group run) emscripten ninja-build dpkg-dev tcl vorbis-tools python3-fonttools chromium \
+    web) echo "$(group run) emscripten ninja-build dpkg-dev tcl vorbis-tools python3-fonttools python3-brotli chromium \
 gzip python3 $(command -v npm >/dev/null 2>&1 || echo npm)" ;;
     *) echo "install-deps: unknown group '$1' (run, test, sanitize, package, desktop, web)" >&2; exit 2 ;;
   esac

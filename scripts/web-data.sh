@@ -4,6 +4,7 @@
 #   /assets/*.png, *.ogg   sprites from the generator, sounds as Ogg Vorbis
 #   /assets/fonts/*.ttf    DejaVu Sans and Sans Bold, cut to the characters the game can show
 #                          (Latin, punctuation, arrows, symbols), with their licence
+# and, outside the packed files, OUT/icons: the page's icons from the generator.
 #
 #   scripts/web-data.sh OUT ASSETGEN
 set -eu
@@ -24,7 +25,9 @@ for f in DejaVuSans DejaVuSans-Bold; do
 done
 cp "$ROOT/assets/fonts/DejaVu-LICENSE.txt" "$FILES/assets/fonts/"
 
-PINFALL_FONT="$FILES/assets/fonts/DejaVuSans-Bold.ttf" "$ASSETGEN" "$FILES/assets" >/dev/null
+# The page's own icons (manifest, tab, home screen) go beside the data, not into it.
+rm -rf "$OUT/icons"
+PINFALL_FONT="$FILES/assets/fonts/DejaVuSans-Bold.ttf" "$ASSETGEN" "$FILES/assets" --page-icons "$OUT/icons" >/dev/null
 # Desktop icons are not for the page.
 rm -rf "$FILES/assets/icons"
 for wav in "$FILES"/assets/*.wav; do
