@@ -6,8 +6,8 @@ set(SYSROOT "${PINFALL_WEB_SYSROOT}")
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -fexceptions)
-set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
-set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE "-Oz -DNDEBUG")
 
 # The page's file system is the game's data folder: /scenes and /assets (scripts/web-data.sh),
 # found through SDL's base path, which is / in a page.
@@ -56,6 +56,7 @@ target_link_libraries(pinfall PRIVATE pinfall_game pinfall_engine
   ${SYSROOT}/lib/libsqlite3.a)
 target_link_options(pinfall PRIVATE
   -fexceptions
+  -Oz
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=67108864
