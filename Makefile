@@ -33,7 +33,9 @@ test: build-all
 test-long: build-all
 	cd $(BUILD) && PINFALL_LONG=1 ctest -j $(JOBS) -L long --output-on-failure
 
+# Fails when a figure misses its goal (each is printed with its goal at the end).
 bench: build-all
+	@./scripts/install-deps.sh bench
 	./$(BUILD)/pinfall_bench $(BENCH_ARGS)
 
 # Leaks inside third-party libraries (SDL, Mesa, fonts) are listed in tests/lsan.supp; ours are not.

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "app/commands.h"
+#include "engine/platform/player_keeping.h"
 #include "engine/console/console.h"
 #include "engine/engine.h"
 #include "engine/core/log.h"
@@ -86,6 +87,7 @@ int run_console(Args args) {
   // console stops after the command under way, saves, and then ends as the signal would have.
   catch_stop_signals({SIGTERM, SIGINT, SIGHUP, SIGPIPE});
   set_log_quiet(true);
+  keep_player_settings(false);  // the console's settings last for its run only
   auto store = make_store(o);
   Engine engine(*store);
   engine.set_real_dt(float(o.dt));

@@ -12,6 +12,7 @@
 #include "engine/services/services.h"
 #include "engine/core/stop_signals.h"
 #include "engine/platform/window.h"
+#include "engine/platform/player_keeping.h"
 #include "engine/platform/window_settings.h"
 
 namespace pf {
@@ -57,6 +58,7 @@ int run_game(Args args) {
   // A closed terminal quits as the window's close button does (SDL does so for SIGTERM and
   // SIGINT): the progress is saved first.
   catch_stop_signals({SIGHUP});
+  keep_player_settings(true);
   game->store = make_store(o);
   game->engine = std::make_unique<Engine>(*game->store);
   Engine& engine = *game->engine;

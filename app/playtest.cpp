@@ -118,8 +118,9 @@ namespace {
 // stuck when the released ball rests outside the goal or nothing ends the level in time.
 struct Run {
   const PlaytestLevel& lv;
-  Store store;
-  Engine e{store};
+  const AttemptWatch* watch;
+  Store own_store;
+  Engine e;
   int32_t* sa = nullptr;
   float* score = nullptr;
   Object* ball = nullptr;
@@ -136,7 +137,8 @@ struct Run {
   Vec2 last_touch;
   bool touching = false;
 
-  Run(const PlaytestLevel& level, uint64_t seed) : lv(level) {
+  Run(const PlaytestLevel& level, uint64_t seed, const AttemptWatch* w = nullptr)
+      : lv(level), watch(w), e(w && w->store ? *w->store : own_store) {
     Registry::get().reset_statics();
     random_seed(seed);
     e.set_real_dt(kDt);
@@ -163,6 +165,7 @@ struct Run {
       res.error = "no scoreboard or no Ball";
       return false;
     }
+    if (watch && watch->opened) watch->opened(e);
     return true;
   }
 
@@ -213,6 +216,7 @@ struct Run {
     for (int f = 1; f <= max_frames; ++f) {
       hand(f);
       e.frame();
+      if (watch && watch->framed) watch->framed(e, f);
       if (seen) seen->push_back(ball_on_screen().x);
       res.frames = f;
       if (*sa >= 2 || *sa <= 0) {
@@ -323,8 +327,20 @@ Person draw_person(const PlaytestLevel& lv, uint64_t seed) {
 
 AttemptResult play_attempt(const PlaytestLevel& lv, uint64_t seed) { return play_attempt(lv, draw_person(lv, seed), seed); }
 
+static AttemptResult play_watched(const PlaytestLevel& lv, const Person& person, uint64_t seed,
+                                  const AttemptWatch* watch);
+
 AttemptResult play_attempt(const PlaytestLevel& lv, const Person& person, uint64_t seed) {
-  Run run(lv, seed);
+  return play_watched(lv, person, seed, nullptr);
+}
+
+AttemptResult play_attempt(const PlaytestLevel& lv, uint64_t seed, const AttemptWatch& watch) {
+  return play_watched(lv, draw_person(lv, seed), seed, &watch);
+}
+
+static AttemptResult play_watched(const PlaytestLevel& lv, const Person& person, uint64_t seed,
+                                  const AttemptWatch* watch) {
+  Run run(lv, seed, watch);
   if (!run.open()) return run.res;
   BotRng hand_noise(mix(seed, 77));
   // The person's eyes: the ball's screen x after each frame. What frame f's hand acts on is what

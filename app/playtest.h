@@ -2,6 +2,7 @@
 // difficulty curve (the target falls from 70% at level 1 to 20% at level 105).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 namespace pf {
 
 struct ParsedScene;
+class Engine;
+class Store;
 
 enum class LevelKind { Launcher, Drop, Paddle };
 const char* kind_name(LevelKind k);
@@ -88,6 +91,15 @@ Person draw_person(const PlaytestLevel& lv, uint64_t seed);
 // One attempt by that person, on a fresh engine and an empty memory store.
 AttemptResult play_attempt(const PlaytestLevel& lv, uint64_t seed);
 AttemptResult play_attempt(const PlaytestLevel& lv, const Person& p, uint64_t seed);
+// What a benchmark can watch of an attempt, without changing how it is played: `store` replaces
+// the attempt's empty memory store (a file's, say), `opened` is called once the level is open (to
+// put a renderer on the engine), `framed` after each frame with the frame's number.
+struct AttemptWatch {
+  Store* store = nullptr;
+  std::function<void(Engine&)> opened;
+  std::function<void(Engine&, int)> framed;
+};
+AttemptResult play_attempt(const PlaytestLevel& lv, uint64_t seed, const AttemptWatch& watch);
 // The ball held still at world x on its swim line and released there (by the launch button or a
 // tap), then left alone until the level ends.
 AttemptResult drop_at(const PlaytestLevel& lv, double x, uint64_t seed);

@@ -7,9 +7,13 @@
 #include "engine/core/log.h"
 #include "engine/core/numparse.h"
 #include "engine/core/random.h"
+#include "engine/core/settings.h"
+#include "engine/platform/player_keeping.h"
 #include "engine/render/render.h"
 #include "engine/services/services.h"
 #include "engine/scene/ui.h"
+#include "engine/platform/advert_overlay.h"
+#include "engine/platform/notice_overlay.h"
 
 namespace pf {
 
@@ -67,7 +71,7 @@ auto each_into(std::vector<T>& list, bool (*parse)(const std::string&, T&)) {
 
 const char* kUsage =
     "usage: pinfall shot --scene NAME [--frames N] [--seed S] [--touch X,Y@FRAME ...] "
-    "[--key NAME@FRAME ...] [--size WxH] [--store PATH | --memory] --out FILE.png\n";
+    "[--key NAME@FRAME ...] [--size WxH] [--setting KEY=VALUE ...] [--store PATH | --memory] --out FILE.png\n";
 
 }  // namespace
 
@@ -93,6 +97,15 @@ int run_shot(Args args) {
           each_into(keys, parse_key), true);
   p.value("--size", "WIDTHxHEIGHT (each from 1 to 8192)",
           [&](const std::string& v, std::string&) { return parse_size(v, w, h); });
+  // The player's settings for this picture (the kept ones are not read): --setting palette=safe.
+  PlayerSettings settings;
+  p.value(
+      "--setting", "KEY=VALUE (language, palette, text_size or reduced_motion)",
+      [&](const std::string& v, std::string& why) {
+        size_t eq = v.find('=');
+        return eq != std::string::npos && set_setting(settings, v.substr(0, eq), v.substr(eq + 1), &why);
+      },
+      true);
   if (!p.parse(args, error)) {
     std::fprintf(stderr, "pinfall shot: %s\n%s", error.c_str(), kUsage);
     return 2;
@@ -107,6 +120,8 @@ int run_shot(Args args) {
     std::fprintf(stderr, "pinfall shot: %s\n", error.c_str());
     return 1;
   }
+  set_player_settings(settings);
+  keep_player_settings(false);
   auto store = make_store(o);
   Engine engine(*store);
   engine.set_services(screenshot_services());
@@ -116,6 +131,7 @@ int run_shot(Args args) {
     std::fprintf(stderr, "pinfall shot: %s\n", error.c_str());
     return 1;
   }
+  NoticeOverlay notice;
   for (long long f = 1; f <= frames && !engine.quit_requested; ++f) {
     for (const Tap& t : taps) {
       if (t.frame != f && t.frame + 1 != f) continue;
@@ -130,7 +146,9 @@ int run_shot(Args args) {
     // drawn whole is the same as the window's, kept and drawn again where it changed).
     if (f == frames)
       engine.render = [&] {
-        renderer->draw(*engine.scene(), &engine.services().ads().display(), engine.router().focused());
+        Overlay over = advert_overlay(engine.services().ads().display());
+        notice.add_to(over, store->notice());
+        renderer->draw(*engine.scene(), &over, engine.router().focused());
       };
     engine.frame();
   }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -15,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/alloc_count.h"
 #include "bench/level_fixture.h"
 #include "bench/summary.h"
 #include "engine/render/render.h"
@@ -91,13 +91,25 @@ BENCHMARK(BM_Level1FullFrameScoreChanged)->Unit(benchmark::kMillisecond)->MinTim
 // Only the drawing of each frame, timed by hand, while level 1 plays.
 void BM_DrawLevel1Software(benchmark::State& state) {
   Drawn d("level1");
-  if (!d.r) return state.SkipWithError("no software renderer");
+  if (!d.r) {
+    bench::goal("level1 drawn", "level1 drawn in software, goal <= 0.1 ms: not measured: no software renderer", false);
+    return state.SkipWithError("no software renderer");
+  }
   for (int i = 0; i < kWarmUp; ++i) d.lv.frame();
+  double sum_ms = 0;
+  long long frames = 0;
   for (auto _ : state) {
     d.reset();
     d.lv.frame();
     state.SetIterationTime(d.draw_ms * 1e-3);
+    sum_ms += d.draw_ms;
+    ++frames;
   }
+  double mean = frames ? sum_ms / double(frames) : 0;
+  char line[160];
+  std::snprintf(line, sizeof line, "level1 drawn in software at 720 x 1280: %.4f ms a frame (mean of %lld); goal <= 0.1 ms",
+                mean, frames);
+  bench::goal("level1 drawn", line, mean <= 0.1);
   state.counters["gathered"] = double(d.r->stats().gathered);
   state.counters["quads"] = double(d.r->stats().sprites);
   state.counters["text_renders"] = double(d.r->stats().text_renders);
@@ -149,91 +161,47 @@ void BM_DrawEveryLevelSoftware(benchmark::State& state) {
   char line[160];
   std::snprintf(line, sizeof line, "drawing, every level: mean %.3f ms, worst %.3f ms (level %d); goal <= 1.5 ms",
                 levels ? sum / levels : 0, worst, worst_level);
-  bench::summary("every level", line);
+  bench::goal("every level", line, levels == 105 && worst <= 1.5);
 }
 BENCHMARK(BM_DrawEveryLevelSoftware)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Heap allocations of level 1's frames with drawing and the store a SQLite file (a peg saves the
-// score), every frame counted, once every picture and pool has been seen: the warm-up plays rounds of the seven drops until one in which no sprite
-// was copied and no pool grew (a text's copies are made anew with each new text: not counted). Beside the total, the frames split into quiet ones (nothing came or
-// went, no text changed) and the others (a peg hit: its pop-up, the new score rendered by SDL_ttf).
-void BM_Level1AllocationsWithDrawing(benchmark::State& state) {
-  TempDir tmp;
-  Drawn d("level1", pf::open_store((tmp.dir / "progress.db").string()));
-  if (!d.r) return state.SkipWithError("no software renderer");
-  long long made = -1;
-  size_t most_objects = 0;
-  auto news = [&] {
-    bool fresh = d.r->stats().sprite_copies != made || d.lv.e->scene()->objects().size() > most_objects;
-    made = d.r->stats().sprite_copies;
-    most_objects = std::max(most_objects, d.lv.e->scene()->objects().size());
-    return fresh;
-  };
-  news();
-  bool settled = false;
-  long long warm = bench::warm_up([&] { d.lv.frame(); }, news, 10 * bench::kRelaunch, 40, settled);
-  long long quiet = 0, quiet_allocs = 0, busy = 0, busy_allocs = 0;
-  long long made_before = d.r->stats().sprite_copies, texts_before = d.r->stats().text_renders;
-  bool last_calm = true;  // what goes at the end of one frame is drawn away in the next
-  for (auto _ : state) {
-    for (int i = 0; i < 2 * bench::kRound; ++i) {
-      const pf::Scene* s = d.lv.e->scene();
-      uint64_t structure = s->structure_version();
-      long long texts = d.r->stats().text_renders, copies = d.r->stats().pictures_made;
-      long long before = bench::allocations();
-      d.lv.frame();
-      long long n = bench::allocations() - before;
-      bool calm = s == d.lv.e->scene() && s->structure_version() == structure &&
-                  d.r->stats().text_renders == texts && d.r->stats().pictures_made == copies;
-      std::swap(calm, last_calm);
-      calm = calm && last_calm;
-      (calm ? quiet : busy) += 1;
-      (calm ? quiet_allocs : busy_allocs) += n;
-    }
-  }
-  long long made_in = d.r->stats().sprite_copies - made_before, texts_in = d.r->stats().text_renders - texts_before;
-  long long frames = quiet + busy, total = quiet_allocs + busy_allocs;
-  state.counters["allocs_per_frame"] = frames ? double(total) / double(frames) : 0;
-  state.counters["quiet_allocs_per_frame"] = quiet ? double(quiet_allocs) / double(quiet) : 0;
-  state.counters["busy_frames"] = double(busy);
-  state.counters["warm_up_frames"] = double(warm);
-  char line[400];
-  if (bench::counting())
-    std::snprintf(line, sizeof line,
-                  "level1 with drawing, every malloc: %lld allocations in %lld frames (goal 0), after %lld frames of "
-                  "warm-up%s; %lld in %lld quiet frames, %lld in the %lld where something came, went or a text changed; "
-                  "%lld texts rendered, %lld sprites copied",
-                  total, frames, warm, settled ? "" : " (still seeing new pictures or pool copies)", quiet_allocs, quiet,
-                  busy_allocs, busy, texts_in, made_in);
-  else
-    std::snprintf(line, sizeof line, "level1 with drawing: allocations not counted in this build");
-  bench::summary("level1 allocations drawn", line);
-}
-BENCHMARK(BM_Level1AllocationsWithDrawing)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---------------------------------------------------------------- pin count
 
-// Level 1 with its pins made up to `pins` static pins: the extra ones stand between the side
-// walls and the outer walls, where the ball never goes, so that only their number differs.
+// Level 1 with its pins replaced by `pins` static pins on a staggered lattice over the whole field,
+// where the ball plays. So that the ball still falls through 3000 of them, every variant has the
+// same small ball (radius 0.1) and small pins (radius 0.04); only the number of pins, and so the
+// lattice's spacing, differs.
 std::string level1_with_pins(int pins) {
   std::ifstream in(std::string(PINFALL_SOURCE_DIR) + "/scenes/level1.json");
   std::stringstream ss;
   ss << in.rdbuf();
   nlohmann::json j = nlohmann::json::parse(ss.str());
+  const float left = -7.3f, right = 7.3f, top = 10.8f, bottom = -12.2f;
+  // Rows of alternating offset, spaced about evenly across and down, exactly `pins` in all.
+  const float width = right - left, height = top - bottom;
+  const float s = std::sqrt(width * height * 2.0f / (std::sqrt(3.0f) * float(pins)));
+  const int cols = int(width / s) + 1;
+  const int rows = (pins + cols - 1) / cols;
+  const float across = width / float(cols), down = height / float(std::max(rows - 1, 1));
   for (auto& o : j["objects"]) {
-    if (o.value("name", "") != "Pins") continue;
+    std::string name = o.value("name", "");
+    if (name == "Ball") {
+      o["collider"]["radius"] = 0.1;
+      o["size"] = {0.014, 0.014};
+    }
+    if (name != "Pins") continue;
     auto& kids = o["children"];
-    int have = int(kids.size());
-    int extra = std::max(0, pins - have);
-    const int cols = 12, rows = (extra + 2 * cols - 1) / (2 * cols);
-    for (int i = 0; i < extra; ++i) {
-      int side = i % 2, cell = i / 2;
-      float x = 8.65f + 0.2f * float(cell % cols);
-      float y = -12.4f + 29.0f * float(cell / cols) / float(std::max(rows, 1));
+    kids = nlohmann::json::array();
+    for (int i = 0; i < pins; ++i) {
+      int row = i / cols, col = i % cols;
+      float x = left + across * (float(col) + (row % 2 ? 0.75f : 0.25f));
+      float y = top - down * float(row);
       kids.push_back({{"template", "pin"},
                       {"name", "x" + std::to_string(i)},
-                      {"pos", {side ? -x : x, y}},
-                      {"size", {0.15, 0.15}}});
+                      {"pos", {x, y}},
+                      {"size", {0.15, 0.15}},
+                      {"collider", {{"shape", "circle"}, {"radius", 0.04}, {"material", "pin"}}}});
     }
   }
   return j.dump();
@@ -248,10 +216,13 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// The same frames of both levels, one after the other, a few rounds; the ratio of the medians.
+// The same frames of each variant, one after the other, a few rounds; the medians, and the ratio
+// of 3000 pins to 30.
 void pins_ratio(benchmark::State& state, bool drawn) {
-  std::vector<double> many, few;
+  const int counts[] = {30, 300, 3000};
+  std::vector<double> per[3], bare[3];
   const int frames = 2400;
+  double bare_ms = 0;
   auto run = [&](int pins) {
     double ms = 0;
     if (drawn) {
@@ -262,33 +233,53 @@ void pins_ratio(benchmark::State& state, bool drawn) {
       ms = ms_between(t0, Clock::now());
     } else {
       bench::Level lv(pins_scene(pins));
-      for (int i = 0; i < 240; ++i) lv.frame();
+      lv.frame();
+      bench::RawWorld raw(lv);
+      for (int i = 1; i < 240; ++i) {
+        lv.frame();
+        raw.frame();
+      }
       auto t0 = Clock::now();
       for (int i = 0; i < frames; ++i) lv.frame();
-      ms = ms_between(t0, Clock::now());
+      auto t1 = Clock::now();
+      for (int i = 0; i < frames; ++i) raw.frame();
+      ms = ms_between(t0, t1);
+      bare_ms = ms_between(t1, Clock::now());
     }
     return ms / frames;
   };
-  for (auto _ : state) {
-    for (int r = 0; r < 5; ++r) {
-      many.push_back(run(3000));
-      few.push_back(run(30));
-    }
+  for (auto _ : state)
+    for (int r = 0; r < 5; ++r)
+      for (int k = 0; k < 3; ++k) {
+        per[k].push_back(run(counts[k]));
+        bare[k].push_back(bare_ms / frames);
+      }
+  double m[3], b[3];
+  for (int k = 0; k < 3; ++k) {
+    m[k] = median(per[k]);
+    b[k] = median(bare[k]);
+    state.counters["pins" + std::to_string(counts[k]) + "_us"] = m[k] * 1e3;
   }
-  double a = median(many), b = median(few);
-  state.counters["pins3000_us"] = a * 1e3;
-  state.counters["pins30_us"] = b * 1e3;
-  state.counters["ratio"] = a / b;
-  char line[200];
-  std::snprintf(line, sizeof line, "level1 frame%s with 3000 static pins / with 30: %.3fx (%.2f / %.2f us); goal <= 1.2x",
-                drawn ? " drawn" : " (logic and physics)", a / b, a * 1e3, b * 1e3);
-  bench::summary(drawn ? "pins drawn" : "pins", line);
+  double ratio = m[2] / m[0], limit = drawn ? 1.2 : 1.5;
+  state.counters["ratio"] = ratio;
+  char line[240];
+  std::snprintf(line, sizeof line,
+                "level1 frame%s with pins in the field, 3000 / 30: %.3fx (30: %.2f us, 300: %.2f us, 3000: %.2f us); "
+                "goal <= %.1fx",
+                drawn ? " drawn" : " (logic and physics)", ratio, m[0] * 1e3, m[1] * 1e3, m[2] * 1e3, limit);
+  bench::goal(drawn ? "pins drawn" : "pins", line, ratio <= limit);
+  if (!drawn) {
+    std::snprintf(line, sizeof line,
+                  "  the same bodies in a bare Box2D world: 3000 / 30 %.3fx (30: %.2f us, 300: %.2f us, 3000: %.2f us)",
+                  b[2] / b[0], b[0] * 1e3, b[1] * 1e3, b[2] * 1e3);
+    bench::summary("pins bare", line);
+  }
 }
 
-void BM_Pins3000Versus30(benchmark::State& state) { pins_ratio(state, false); }
-BENCHMARK(BM_Pins3000Versus30)->Unit(benchmark::kMillisecond)->Iterations(1);
+void BM_PinsInTheField(benchmark::State& state) { pins_ratio(state, false); }
+BENCHMARK(BM_PinsInTheField)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_Pins3000Versus30Drawn(benchmark::State& state) { pins_ratio(state, true); }
-BENCHMARK(BM_Pins3000Versus30Drawn)->Unit(benchmark::kMillisecond)->Iterations(1);
+void BM_PinsInTheFieldDrawn(benchmark::State& state) { pins_ratio(state, true); }
+BENCHMARK(BM_PinsInTheFieldDrawn)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

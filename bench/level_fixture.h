@@ -17,27 +17,6 @@ namespace bench {
 
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kRelaunch = 240;  // frames a drop lasts before the ball goes back to the top
-constexpr int kRound = 7 * kRelaunch;  // a drop from each of the seven places
-
-// Plays whole rounds until one in which nothing new came up: `news()`, asked after each round,
-// says whether something was seen for the first time in it (a pool grew, a picture was copied).
-// At least `min_frames` and at most `max_rounds` rounds; returns the frames played, and sets
-// `settled` to whether a quiet round came.
-template <class Play, class News>
-long long warm_up(Play&& play, News&& news, long long min_frames, int max_rounds, bool& settled) {
-  long long frames = 0;
-  settled = false;
-  for (int r = 0; r < max_rounds; ++r) {
-    for (int i = 0; i < kRound; ++i) play();
-    frames += kRound;
-    bool fresh = news();
-    if (!fresh && frames >= min_frames) {
-      settled = true;
-      break;
-    }
-  }
-  return frames;
-}
 
 // A folder for a store file, gone with it.
 struct TempDir {

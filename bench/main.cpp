@@ -6,7 +6,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
-  bench::print_summary();
+  int missed = bench::print_summary();
   benchmark::Shutdown();
-  return 0;
+  return missed ? 1 : 0;
 }

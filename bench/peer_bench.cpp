@@ -38,14 +38,24 @@ std::string find_love() {
   return "";
 }
 
-std::string peer_dir() {
-  if (const char* e = std::getenv("PINFALL_LOVE_PEER"); e && *e) return e;
-  return std::string(PINFALL_SOURCE_DIR) + "/../shared/peers/love-level1";
-}
-
 bool is_dir(const std::string& p) {
   struct stat st;
   return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// PINFALL_LOVE_PEER, else shared/peers/love-level1 beside the source tree or beside any folder
+// above it: a checkout, a worktree or a clean clone next to the team's shared folder all find it.
+std::string peer_dir() {
+  if (const char* e = std::getenv("PINFALL_LOVE_PEER"); e && *e) return e;
+  std::string dir = PINFALL_SOURCE_DIR;
+  for (;;) {
+    std::string candidate = dir + "/shared/peers/love-level1";
+    if (is_dir(candidate)) return candidate;
+    size_t slash = dir.find_last_of('/');
+    if (slash == std::string::npos || dir.empty()) break;
+    dir.resize(slash);
+  }
+  return "";
 }
 
 // CPU seconds (user + system) of one run of the peer over `frames` frames; < 0 if it failed.
@@ -97,11 +107,12 @@ constexpr int kRounds = 9;       // the machine may be shared: medians of rounds
 void BM_Level1VersusLove(benchmark::State& state) {
   std::string love = find_love();
   std::string dir = peer_dir();
-  const char* why = love.empty() ? "love is not installed (Debian package love): skipped"
-                    : !is_dir(dir) ? "no peer program (set PINFALL_LOVE_PEER to its folder): skipped"
+  const char* why = love.empty() ? "love is not installed (Debian package love; make bench installs it)"
+                    : dir.empty()  ? "no peer program shared/peers/love-level1 above the source tree (or set "
+                                     "PINFALL_LOVE_PEER to its folder)"
                                    : nullptr;
   if (why) {
-    bench::summary("level1 vs love", std::string("level1 vs LÖVE: ") + why);
+    bench::goal("level1 vs love", std::string("level1 vs LÖVE, goal <= 0.7x: not measured: ") + why, false);
     state.SkipWithError(why);
     return;
   }
@@ -112,6 +123,7 @@ void BM_Level1VersusLove(benchmark::State& state) {
       double start_up = love_cpu(love, dir, 0, nullptr);
       double whole = love_cpu(love, dir, kFrames, &line);
       if (start_up < 0 || whole < 0) {
+        bench::goal("level1 vs love", "level1 vs LÖVE, goal <= 0.7x: not measured: the peer program failed", false);
         state.SkipWithError("the peer program failed");
         return;
       }
@@ -131,9 +143,9 @@ void BM_Level1VersusLove(benchmark::State& state) {
   state.counters["ratio"] = q;
   char text[256];
   std::snprintf(text, sizeof text,
-                "level1 CPU per frame, ours / LÖVE 11.4: %.3fx (%.3f / %.3f us, median of %d runs of %ld frames; goal <= 0.90x)",
+                "level1 CPU per frame, ours / LÖVE 11.4: %.3fx (%.3f / %.3f us, median of %d runs of %ld frames; goal <= 0.7x)",
                 q, m * 1e6, p * 1e6, kRounds, kFrames);
-  bench::summary("level1 vs love", text);
+  bench::goal("level1 vs love", text, q <= 0.7);
   bench::summary("love line", "  peer said: " + line);
 }
 BENCHMARK(BM_Level1VersusLove)->Unit(benchmark::kMillisecond)->Iterations(1);

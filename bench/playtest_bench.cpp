@@ -1,51 +1,66 @@
-// The playtest's own speed: attempts per CPU-second over a fixed mix of levels (each kind, early
-// and late), each attempt as the playtest plays it. "frames_per_cpu_s" says how much of a change
-// comes from making each frame cheaper and how much from shorter attempts.
-//
-// For scale, on the 15-core development machine: when every attempt parsed its level's file and
-// Box2D timed every step, this mix ran at about 545 attempts (325000 frames) per CPU-second; with
-// each level parsed once per worker, static pins on one body and no step timing, about 1030
-// attempts (640000 frames).
+// The playtest's own speed, measured on the command itself: `pinfall playtest --jobs 1` over all
+// 105 levels (here 2 seeds of 4 tries each: 840 attempts), its CPU time (the worker it forks
+// included) against the attempts it played. Level work runs the playtest many times per change;
+// the goal is at least 1500 attempts per CPU-second.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <vector>
+#include <string>
 
 #include "app/playtest.h"
-#include "engine/core/log.h"
-#include "engine/physics/physics.h"
+#include "bench/level_fixture.h"
+#include "bench/summary.h"
 
 namespace {
 
-const int kMix[] = {1, 2, 3, 52, 53, 54, 103, 104, 105};
-
-void BM_PlaytestAttempts(benchmark::State& state) {
-  pf::set_log_quiet(true);
-  pf::set_step_timing(false);  // as the playtest runs
-  std::vector<pf::PlaytestLevel> levels;
-  for (int n : kMix) {
-    pf::PlaytestLevel lv;
-    std::string error;
-    if (!pf::open_level(n, lv, error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    levels.push_back(std::move(lv));
-  }
-  long long attempts = 0, frames = 0;
-  for (auto _ : state) {
-    // The same attempts in the same order in every run.
-    for (size_t i = 0; i < levels.size(); ++i) {
-      pf::AttemptResult a = pf::play_attempt(levels[i], pf::attempt_seed(1, levels[i].number, int(attempts % 64)));
-      benchmark::DoNotOptimize(a.outcome);
-      frames += a.frames;
-    }
-    ++attempts;
-  }
-  state.counters["attempts_per_cpu_s"] =
-      benchmark::Counter(double(attempts) * double(levels.size()), benchmark::Counter::kIsRate);
-  state.counters["frames_per_cpu_s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+double cpu_seconds(int who) {
+  rusage ru{};
+  getrusage(who, &ru);
+  auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+  return secs(ru.ru_utime) + secs(ru.ru_stime);
 }
-BENCHMARK(BM_PlaytestAttempts)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void BM_PlaytestCommand(benchmark::State& state) {
+  bench::TempDir tmp;
+  pf::PlaytestOptions o;
+  o.first = 1;
+  o.last = 105;
+  o.tries = 4;
+  o.seed_first = 101;
+  o.seed_last = 102;
+  o.jobs = 1;
+  o.out = tmp.dir.string();
+  const long long per_run = 105LL * o.tries * 2;
+  double cpu = 0;
+  long long attempts = 0;
+  bool ok = true;
+  for (auto _ : state) {
+    // Its progress and summary are for a person at a terminal.
+    std::fflush(stdout);
+    int saved = dup(1), null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    double t0 = cpu_seconds(RUSAGE_SELF) + cpu_seconds(RUSAGE_CHILDREN);
+    ok = pf::playtest(o) && ok;
+    double t1 = cpu_seconds(RUSAGE_SELF) + cpu_seconds(RUSAGE_CHILDREN);
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    close(null);
+    cpu += t1 - t0;
+    attempts += per_run;
+  }
+  double rate = cpu > 0 ? double(attempts) / cpu : 0;
+  state.counters["attempts_per_cpu_s"] = rate;
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "playtest --jobs 1, all 105 levels: %.0f attempts per CPU-second (%lld attempts in %.2f CPU-s); "
+                "goal >= 1500",
+                rate, attempts, cpu);
+  bench::goal("playtest", ok ? line : "playtest: the command failed", ok && rate >= 1500);
+}
+BENCHMARK(BM_PlaytestCommand)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

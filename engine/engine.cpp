@@ -17,13 +17,16 @@ constexpr double kClockEpsilon = 1e-6;
 void LogAudio::play(const std::string& sound, bool, const Object*) { log_line("sound " + sound); }
 
 Engine::Engine(Store& store)
-    : store_(store), physics_(std::make_unique<Physics>()), audio_(std::make_unique<LogAudio>()),
+    : progress_(store), store_(&store), physics_(std::make_unique<Physics>()), audio_(std::make_unique<LogAudio>()),
       services_(std::make_unique<Services>()) {
   current_ = this;
   routines_.reserve(256);
   new_routines_.reserve(64);
   destroy_now_.reserve(64);
   destroy_later_.reserve(256);
+  clicked_.reserve(16);
+  click_ops_.reserve(8);
+  click_handlers_.reserve(8);
 }
 
 Engine::~Engine() {
@@ -34,6 +37,7 @@ Engine::~Engine() {
 
 
 Services& Engine::services() { return *services_; }
+AdService& Engine::ads() { return services_->ads(); }
 void Engine::set_services(std::unique_ptr<Services> s) { services_ = std::move(s); }
 void Engine::set_audio(std::unique_ptr<Audio> a) {
   audio_ = std::move(a);
@@ -84,13 +88,16 @@ bool Engine::load(const std::string& name, std::string* error) {
     else log_line(std::string("error: ") + e.what());
     return false;
   }
+  opened_file_ = file;
   replace_scene(std::move(s));
+  opened_file_.clear();
   return true;
 }
 
 void Engine::request_load(const std::string& name) { pending_load_ = name; }
 
 void Engine::replace_scene(std::unique_ptr<Scene> s) {
+  ahead_left_ = 0;
   routines_.clear();
   new_routines_.clear();
   destroy_now_.clear();
@@ -111,12 +118,15 @@ void Engine::replace_scene(std::unique_ptr<Scene> s) {
   started_at_[0] = started_at_[1] = ~0ull;
   // The old scene goes only after the new one is set up, so nothing points into freed memory
   // while its components are created.
+  if (scene_) scene_->set_owner(nullptr);
   old_scene_ = std::move(scene_);
   scene_ = std::move(s);
+  scene_->set_owner(this);
   synthetic_.clear();
   old_scene_.reset();
   scene_->mark_placed();
   log_line("scene " + scene_->name());
+  runs_scene_opened(opened_file_);
   physics_->set_gravity(scene_->gravity);
   // The banner goes with the scene that showed it; a scene that wants one shows it again.
   if (services_->ads().banner_up()) services_->ads().hide_banner();
@@ -295,9 +305,10 @@ void Engine::dispatch_contacts() {
 void Engine::run_click(Object* b) {
   if (!b || !b->exists() || !b->button) return;
   if (scene_ && !scene_->click_sound.empty() && effects_volume_ > 0) audio_->play(scene_->click_sound, false, nullptr);
-  // Copies: an operation may load a scene or change the handlers.
-  auto ops = b->button->ops;
-  for (auto& [type, op] : ops) {
+  // Copies (into room kept from click to click): an operation may load a scene or change the
+  // handlers.
+  click_ops_.assign(b->button->ops.begin(), b->button->ops.end());
+  for (auto& [type, op] : click_ops_) {
     // The nearest component of the type on the button or above it, else the first in the scene,
     // so that two panels with the same component each drive their own.
     Component* c = nullptr;
@@ -314,8 +325,9 @@ void Engine::run_click(Object* b) {
     }
     if (auto* f = c->type().op(op)) (*f)(*c);
   }
-  auto handlers = b->button->handlers;
-  for (auto& h : handlers) h();
+  click_handlers_.assign(b->button->handlers.begin(), b->button->handlers.end());
+  for (auto& h : click_handlers_) h();
+  click_handlers_.clear();
 }
 
 void Component::update() {
@@ -426,7 +438,22 @@ void Engine::run_steps(StepList& list, bool late) {
 }
 
 void Engine::frame() {
+  one_frame();
+  // A skipped wait: its frames run now, undrawn, until it is over.
+  ahead_ = true;
+  while (ahead_left_ > 0 && scene_) {
+    --ahead_left_;
+    one_frame();
+    if (ahead_until_ && ahead_until_()) ahead_left_ = 0;
+  }
+  ahead_ = false;
+  ahead_until_ = nullptr;
+}
+
+void Engine::one_frame() {
   if (!scene_) return;
+  if (playback_) feed_run();
+  else run_.add_frame(time_.real_dt);
   time_.dt = time_.real_dt * time_.scale;
   time_.clock += double(time_.dt);
   ++time_.frame;
@@ -451,7 +478,7 @@ void Engine::frame() {
   // 6. late steps
   run_steps(late_steps_, true);
   // 7. render
-  if (render) render();
+  if (render && !ahead_) render();
   // 8. end of frame
   end_of_frame();
 }
@@ -497,7 +524,7 @@ void Engine::end_of_frame() {
     name.swap(pending_load_);
     load(name);
   }
-  store_.flush();
+  progress_.flush();
 }
 
 // ---------------------------------------------------------------- camera

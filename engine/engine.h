@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
-#include "engine/input/input.h"
+#include "engine/input/runrecord.h"
+#include "engine/scene/input.h"
 #include "engine/input/router.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/scene.h"
@@ -20,7 +21,7 @@ namespace pf {
 class Renderer;
 class Services;
 
-class Engine {
+class Engine final : public SceneOwner, public InputTarget {
  public:
   explicit Engine(Store& store);
   ~Engine();
@@ -45,15 +46,18 @@ class Engine {
   // The real frame time of the next frames (clamped to 1/3 s).
   void set_real_dt(float dt);
 
-  Scene* scene() const { return scene_.get(); }
+  Scene* scene() const override { return scene_.get(); }
   // The name of the scene that the current one replaced ("" for the first).
   const std::string& previous_scene() const { return previous_scene_; }
   Time& time() { return time_; }
-  Input& input() { return input_; }
+  Input& input() override { return input_; }
   // Presses from the player (window, screenshot, console) go through here to buttons, panels,
   // the advert or the field; Input holds what the field sees.
   InputRouter& router() { return router_; }
-  Store& store() { return store_; }
+  // The store components use: the progress store, or while a recorded run plays back a copy of
+  // it that is dropped with the run's scene (a replay changes no progress).
+  Store& store() { return *store_; }
+  Store& progress_store() { return progress_; }
   Physics& physics() { return *physics_; }
   Audio& audio() { return *audio_; }
   void set_audio(std::unique_ptr<Audio> a);
@@ -64,6 +68,7 @@ class Engine {
   float effects_volume() const { return effects_volume_; }
   void set_effects_volume(float v);
   Services& services();
+  AdService& ads() override;
   void set_services(std::unique_ptr<Services> s);
 
   // Rendering, when there is a window or a screenshot to make; headless there is none.
@@ -82,12 +87,35 @@ class Engine {
   void schedule(Component* owner, float delay, float period, bool repeating, std::function<void()> fn);
   void destroy(Object* o, float delay = 0);
 
+  // --- recorded runs (runs.cpp) ---
+  // What the player pressed since the current scene opened, and what else its frames depend on.
+  const RunRecord& run() const { return run_; }
+  // Plays `r` back: its scene opens at the end of this frame (at once when `now`, between
+  // frames), fed the recorded presses and frame times; progress and the class-wide variables
+  // are set aside and come back as they were when the scene is left. Live presses do nothing
+  // then, except that a press on the screen, Escape or the gamepad's B load `leave_to`. False,
+  // with `error`, when the scene's file is missing or not the one the run was recorded with.
+  bool play_run(const RunRecord& r, const std::string& leave_to, bool now, std::string* error);
+  // A played-back run's scene is on; `run_played_out`: all of its recorded frames have run.
+  bool playing_run() const { return playback_ != nullptr; }
+  bool run_played_out() const;
+  // Frames run since the current scene opened.
+  long long scene_frames() const { return time_.frame - run_start_; }
+  // Called by the router with each press from outside: records it, or (while a run plays back)
+  // turns it away; true when it goes on to the scene.
+  bool pass_input(const RunEvent& e) override;
+  // Runs up to `frames` more frames right after this one, without drawing them, stopping after
+  // the first one at whose end `until` holds (a wait whose end is certain, skipped).
+  void run_ahead(int frames, std::function<bool()> until);
+
   // A contact begin delivered in the next physics phase (the console's `contact`).
   void inject_contact(Object* target, bool trigger, const std::string& tag);
 
-  // Engine-internal hooks from objects.
-  void object_activated(Object& o);
-  void object_deactivated(Object& o);
+  // What the running scene tells its owner (SceneOwner).
+  void object_activated(Object& o) override;
+  void object_deactivated(Object& o) override;
+  void material_changed(const Material& m) override { physics_->material_changed(m); }
+  void body_moved(Object& o) override { physics_->note_moved(o); }
 
  private:
   static inline Engine* current_ = nullptr;
@@ -114,8 +142,26 @@ class Engine {
   void run_click(Object* button);
   void awake_tree(Object& o);
   void replace_scene(std::unique_ptr<Scene> s);
+  void one_frame();
+  // runs.cpp: the run of the scene that opens (recorded, or played back), and each frame's part.
+  void runs_scene_opened(const std::string& file);
+  void feed_run();
+  void apply_run_event(const RunEvent& e);
 
-  Store& store_;
+  Store& progress_;
+  Store* store_;
+  std::unique_ptr<Store> playback_store_;
+  RunRecord run_;
+  long long run_start_ = 0;  // time_.frame when the scene opened
+  std::unique_ptr<RunRecord> pending_run_, playback_;
+  std::string playback_leave_to_;
+  size_t playback_next_ = 0;  // the next event to feed
+  bool feeding_ = false;
+  std::vector<std::function<void()>> playback_statics_;  // puts the class-wide variables back
+  std::string opened_file_;  // the file of the scene being opened by load()
+  int ahead_left_ = 0;
+  bool ahead_ = false;
+  std::function<bool()> ahead_until_;
   Time time_;
   Input input_;
   InputRouter router_;
@@ -138,6 +184,10 @@ class Engine {
   };
   std::vector<DelayedDestroy> destroy_later_;
   std::vector<Object*> clicked_;
+  // run_click's copies of a button's operations and handlers (it is never re-entered: clicks made
+  // inside a click wait for the next frame).
+  std::vector<std::pair<std::string, std::string>> click_ops_;
+  std::vector<std::function<void()>> click_handlers_;
   struct Injected {
     Object* target;
     bool trigger;
@@ -176,6 +226,17 @@ inline void set_effects_volume(float v) { engine().set_effects_volume(v); }
 inline void quit() { engine().request_quit(); }
 inline int screen_height() { return engine().screen_h; }
 inline int screen_width() { return engine().screen_w; }
+// Copies of a template or of an object, made in the running scene (nullptr when none runs).
+inline Object* instantiate(const Template& t, Vec3 pos, Quat rot, Object* parent = nullptr) {
+  Scene* s = engine().scene();
+  return s ? s->instantiate(t, pos, rot, parent) : nullptr;
+}
+inline Object* clone(const Object& src, Vec3 pos, Quat rot, Object* parent = nullptr) {
+  Scene* s = engine().scene();
+  return s ? s->clone(src, pos, rot, parent) : nullptr;
+}
+// A body switched between kinematic and dynamic keeps its position and velocity.
+inline void set_kinematic(Object& o, bool kinematic) { engine().physics().set_kinematic(o, kinematic); }
 
 // The scene's main camera (the first object with a camera) and its projection; screen points are
 // pixels with the origin at the bottom-left.

@@ -1,7 +1,10 @@
 // A progress file of any bytes, with any journal (-wal) and shared-memory index (-shm) beside it.
 // Opening it with the SQLite back end either reads it, or keeps it aside exactly as it was found
-// and starts empty, or (only when something stands in the way) leaves it alone and opens it
-// later. Whatever happened, changes then flush, and a new run reads exactly what the last held.
+// and starts empty, or (a newer version's file) reads it and never writes it, or (only when
+// something stands in the way) leaves it alone. Bytes alone never leave a run playing in memory
+// for good (a file that fails the same way on every try is damaged). A value goes into the file
+// only from a run that read it: a run that did not read it leaves it byte for byte as it was, and
+// keeps its own progress beside it. Whatever happened, a new run reads exactly what the file holds.
 //
 // Input: one byte of flags, the main file's length and the journal's (4 bytes each, little
 // endian), the main file, the journal, and the rest for the index.
@@ -110,10 +113,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   State first;
+  bool wrote = false;  // the run saved into the file
   {
-    pf::Store st(pf::sqlite_backend(path_s));
+    pf::Store st(pf::sqlite_backend(path_s, "", 0));
     auto log = pf::take_log();
-    if (logged(log, "is damaged")) {
+    const bool damaged = logged(log, "is damaged");
+    const bool newer = logged(log, "newer version");
+    if (damaged) {
       // Kept aside exactly as it was found.
       check(!obstacle);
       check(fs::exists(path_s + ".damaged-1"));
@@ -124,14 +130,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       check(st.entries().empty());
     }
     if (obstacle) {
-      // Nothing could be read, and nothing was blamed on the file.
+      // Nothing was blamed on the file.
       check(!fs::exists(path_s + ".damaged-1"));
-      if (!st.opened() && !(flags & kNoMain))
-        check(file_bytes(path) == std::string(reinterpret_cast<const char*>(main), main_len));
     } else {
-      // Bytes alone never make a file that cannot be opened: it reads, or it is damaged.
-      check(st.opened());
+      // Bytes alone never make a file that cannot be read: it reads, it is a newer version's, or it
+      // is damaged (and a fresh one takes its place).
+      check(st.opened() || newer);
     }
+    const bool read = st.opened();
+    const std::string before = fs::exists(path) ? file_bytes(path) : std::string();
     for (const auto& e : st.entries()) {
       // Every value reads back with its own type.
       switch (e.value.type) {
@@ -153,24 +160,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     st.set_int("level1", 7);
     if (flags & kLongValue) st.set_string("long", std::string(3000, 'x'));
     if (obstacle) {
-      check(!st.flush() || st.opened());
+      st.flush();
       std::error_code ec;
       fs::remove_all(path_s + "-wal", ec);
     }
-    check(st.flush());  // a usable file (or a fresh one) always takes a change
-    check(st.opened());
+    bool flushed = st.flush();
+    wrote = st.opened();
+    // A run that read the file saves into it; once it could be read, one that had not read it
+    // saves into it only if it held nothing.
+    check(!read || flushed);
     if (flags & kCheckpoint) {
       st.checkpoint();
       st.set_float("score", 2.5f);
-      check(st.flush());
+      st.flush();
     }
     first = state_of(st);
-    check(st.flush_before_exit(0));  // nothing left that could be lost
+    const bool saved = st.flush_before_exit(0);
+    check(saved == wrote);
+    if (!wrote) {
+      // Never written, not even by a checkpoint: this run's progress is beside it.
+      check(!fs::exists(path) || file_bytes(path) == before);
+      check(fs::exists(path_s + ".unsaved-1"));
+    }
   }
-  {
-    pf::Store again(pf::sqlite_backend(path_s));
+  if (wrote) {
+    pf::Store again(pf::sqlite_backend(path_s, "", 0));
     check(again.opened());
     check(state_of(again) == first);  // exactly what the last run held
+  } else {
+    pf::Store beside(pf::sqlite_backend(path_s + ".unsaved-1", "", 0));
+    check(beside.opened());
+    check(state_of(beside) == first);  // the run's own progress, whole
   }
   pf::take_log();
   return 0;

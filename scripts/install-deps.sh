@@ -3,6 +3,7 @@
 #
 #   scripts/install-deps.sh run        building and playing the game (make run)
 #   scripts/install-deps.sh test       that, and what the tests need (make test)
+#   scripts/install-deps.sh bench      that, and the LÖVE engine the frame benchmark compares against
 #   scripts/install-deps.sh sanitize   clang and its sanitizer runtimes (make test-sanitize, make fuzz)
 #   scripts/install-deps.sh package    what building the .deb needs (make package)
 #   scripts/install-deps.sh desktop    what the package test needs to look at the window
@@ -19,6 +20,7 @@ group() {
     run) echo "build-essential cmake pkg-config libbox2d-dev libsdl2-dev libsdl2-ttf-dev \
 libsdl2-image-dev libsdl2-mixer-dev libharfbuzz-dev libfreetype-dev nlohmann-json3-dev libsqlite3-dev fonts-dejavu-core xdg-utils" ;;
     test) echo "$(group run) libgtest-dev libgmock-dev libbenchmark-dev locales libxml2-utils desktop-file-utils appstream" ;;
+    bench) echo "$(group test) love" ;;
     sanitize) echo "$(group run) clang libclang-rt-14-dev" ;;
     package) echo "$(group run) dpkg-dev file" ;;
     desktop) echo "$(group package) appstream desktop-file-utils xvfb xauth xdotool x11-utils imagemagick libgl1-mesa-dri" ;;
@@ -27,7 +29,7 @@ libsdl2-image-dev libsdl2-mixer-dev libharfbuzz-dev libfreetype-dev nlohmann-jso
     # for the test. npm comes with some nodejs packages; Debian's own is installed when missing.
     web) echo "$(group run) emscripten ninja-build dpkg-dev tcl vorbis-tools python3-fonttools python3-brotli chromium \
 gzip python3 $(command -v npm >/dev/null 2>&1 || echo npm)" ;;
-    *) echo "install-deps: unknown group '$1' (run, test, sanitize, package, desktop, web)" >&2; exit 2 ;;
+    *) echo "install-deps: unknown group '$1' (run, test, bench, sanitize, package, desktop, web)" >&2; exit 2 ;;
   esac
 }
 

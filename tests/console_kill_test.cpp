@@ -1,7 +1,7 @@
 // The real game binary playing a level through the console, killed with SIGKILL at a random
 // moment: the progress file must pass SQLite's integrity check, a new run must open it, and it
-// must hold one whole frame of writes, never a mix of two, and never less than the console had
-// already answered for.
+// must hold what the commands left after one of them, never a mix, and never less than the
+// console had already answered for (an answered `store set` is on disk).
 #include <fcntl.h>
 #include <poll.h>
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -34,28 +35,40 @@ constexpr int kFramesPerRound = 2000;
 // from (and stays a whole number that a float holds exactly).
 constexpr int kStride = 10000;
 
+// The three keys the script writes, as a dump shows them.
+using Three = std::map<std::string, std::string>;
+
 struct Script {
   std::string text;
   std::vector<int> frame_after;  // per command: the last frame it had finished once answered
+  std::vector<Three> after;      // per command: round, f and s once it ran
 };
 
 // Every frame writes round, f and s together; now and then the store is cleared first, and the
 // hub is visited when there is one.
-Script make_script(int round, bool have_hub) {
+Script make_script(int round, bool have_hub, const Three& start) {
   Script s;
   int frame = 0;
+  Three now = start;
   auto cmd = [&](const std::string& c) {
     s.text += c + "\n";
     s.frame_after.push_back(frame);
+    s.after.push_back(now);
   };
   cmd("load level1");
   for (int k = 1; k <= kFramesPerRound; ++k) {
     const int n = round * kStride + k;
-    if (k % 250 == 0) cmd("store clear");
+    if (k % 250 == 0) {
+      now.clear();
+      cmd("store clear");
+    }
     if (have_hub && k % 400 == 0) cmd("load main_level");
     if (have_hub && k % 400 == 50) cmd("load level1");
+    now["round"] = std::to_string(n);
     cmd("store set int round " + std::to_string(n));
+    now["f"] = std::to_string(n);
     cmd("store set float f " + std::to_string(n));
+    now["s"] = "v" + std::to_string(n);
     cmd("store set string s v" + std::to_string(n));
     cmd("frames 1");
     s.frame_after.back() = frame = k;
@@ -158,10 +171,10 @@ void run_rounds(int rounds, unsigned seed, Outcome& outcome) {
   const bool have_hub = fs::exists(test::source_dir() + "/scenes/main_level.json");
   std::mt19937 rng(seed);
 
-  int last = 0;  // the round value the file held after the previous round (0: none yet)
+  Three last;  // what the file held after the previous round
   for (int round = 1; round <= rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    const Script script = make_script(round, have_hub);
+    const Script script = make_script(round, have_hub, last);
     const std::string script_file = dir + "/play.txt";
     std::ofstream(script_file) << script.text;
 
@@ -191,8 +204,8 @@ void run_rounds(int rounds, unsigned seed, Outcome& outcome) {
     const int answered = answers.empty() ? 0 : script.frame_after[answers.size() - 1];
 
     if (!fs::exists(store)) {
-      ASSERT_EQ(last, 0);
-      ASSERT_EQ(answered, 0) << "a frame was answered but no file exists";
+      ASSERT_TRUE(last.empty());
+      ASSERT_EQ(answers.size(), 0u) << "a command was answered but no file exists";
       continue;
     }
     ASSERT_EQ(integrity(store), "ok");
@@ -201,32 +214,70 @@ void run_rounds(int rounds, unsigned seed, Outcome& outcome) {
     EXPECT_EQ(d.err.find("damaged"), std::string::npos) << d.err;
     json j = json::parse(d.out, nullptr, false);
     ASSERT_FALSE(j.is_discarded()) << d.out;
-
-    if (!j.contains("round")) {
-      // Nothing of ours was ever flushed (a clear comes only after a frame wrote all three).
-      ASSERT_EQ(last, 0) << d.out;
-      ASSERT_EQ(answered, 0) << d.out;
-      continue;
+    Three found;
+    for (const char* k : {"round", "f", "s"}) {
+      if (!j.contains(k)) continue;
+      const json& v = j[k]["value"];
+      found[k] = v.is_string() ? v.get<std::string>() : std::to_string(v.get<long long>());
     }
-    ASSERT_EQ(j["round"]["type"], "int");
-    ASSERT_EQ(j["f"]["type"], "float");
-    ASSERT_EQ(j["s"]["type"], "string");
-    const int n = j["round"]["value"].get<int>();
-    // One frame's writes, whole.
-    EXPECT_EQ(j["f"]["value"].get<double>(), double(n)) << d.out;
-    EXPECT_EQ(j["s"]["value"].get<std::string>(), "v" + std::to_string(n)) << d.out;
-    if (n / kStride == round) {
-      // This round's: at least every frame the console answered for, at most the script's end.
-      EXPECT_GE(n % kStride, answered) << d.out;
-      EXPECT_LE(n % kStride, kFramesPerRound);
-      ++outcome.advanced;
-    } else {
-      // Nothing new landed: the file still holds exactly the previous round's last frame.
-      EXPECT_EQ(n, last) << d.out;
-      EXPECT_EQ(answered, 0) << "frame " << answered << " was answered but is not in the file";
-    }
-    last = n;
+    // What some command left, at or after the last one answered (the round starts from what the
+    // previous one left; a clear or a write of this round replaces it).
+    bool matched = false;
+    for (size_t p = answers.size(); p <= commands && !matched; ++p)
+      matched = found == (p == 0 ? last : script.after[p - 1]);
+    EXPECT_TRUE(matched) << answers.size() << " commands were answered (frame " << answered
+                         << "); the file holds " << d.out;
+    if (found != last) ++outcome.advanced;
+    last = found;
   }
+}
+
+// Killed the moment a write was answered, with no frame run after it: the write is in the file.
+TEST(ConsoleKillTest, KilledRightAfterAnAnsweredWriteFindsItOnDisk) {
+  test::TempDir cleanup("pinfall_console_answered");
+  const std::string dir = cleanup.path.string();
+  struct Case {
+    const char* commands;  // the last one's answer is waited for, then the kill comes
+    const char* key;
+    const char* type;
+    const char* value;     // as the dump shows it
+  } cases[] = {
+      {"store set int k 7\n", "k", "int", "7"},
+      {"store set float score 500000\n", "score", "float", "500000"},
+      {"store set string level9 on\n", "level9", "string", "\"on\""},
+      {"load level1\nstore set float Highscore 900000\n", "Highscore", "float", "900000"},
+      {"store set int gone 1\nstore clear\nstore set int k 3\n", "k", "int", "3"},
+  };
+  int lost = 0, rounds = 0;
+  for (int pass = 0; pass < 4; ++pass) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.commands);
+      const std::string store = dir + "/p" + std::to_string(rounds++) + ".db";
+      int in = -1, out = -1;
+      pid_t pid = start_console(store, "", &out, dir + "/play.err", &in);
+      ASSERT_GT(pid, 0);
+      const std::string text = c.commands;
+      ASSERT_EQ(write(in, text.data(), text.size()), ssize_t(text.size()));
+      const size_t n = size_t(std::count(text.begin(), text.end(), '\n'));
+      std::string partial;
+      std::vector<std::string> answers = read_answers(out, n, partial);
+      kill(pid, SIGKILL);
+      close(in);
+      close(out);
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      ASSERT_EQ(answers, std::vector<std::string>(n, "ok"));
+      Dump d = dump_store(dir, store);
+      ASSERT_EQ(d.exit_code, 0) << d.err;
+      json j = json::parse(d.out, nullptr, false);
+      ASSERT_FALSE(j.is_discarded()) << d.out;
+      const bool there = j.contains(c.key) && j[c.key]["type"] == c.type && j[c.key]["value"].dump() == c.value;
+      EXPECT_TRUE(there) << d.out;
+      EXPECT_FALSE(j.contains("gone")) << d.out;
+      lost += !there;
+    }
+  }
+  std::printf("answered writes killed at once: %d rounds, %d lost\n", rounds, lost);
 }
 
 TEST(ConsoleKillTest, KilledGameLeavesOneWholeFlushedFrame) {

@@ -39,7 +39,7 @@ class Routing : public test::EngineTest {
 // Screen places (reference pixels, origin bottom-left) of the level's buttons, as the scenes put
 // them: Pause at the top right, Launch at the bottom, the pause panel's Resume and Levels, and
 // the win panel's Levels, Again and Next.
-//   Pause 660 1215 | Launch 360 44 | Resume 360 710 | pause panel Levels 360 595
+//   Pause 660 1215 | Launch 360 44 | Resume 360 710 | pause panel Levels 242 595, Settings 478 595
 //   win: Levels 180 420, Again 360 420, Next 530 408 | game over: Levels 230 503, Again 490 420
 
 TEST_F(Routing, APressOnAButtonNeverReachesTheField) {
@@ -404,9 +404,9 @@ TEST_F(Routing, TheWaysOutOfALevel) {
         frames 3
         key Escape
         frames 2
-        touch 0 begin 360 595
+        touch 0 begin 242 595
         frames 1
-        touch 0 end 360 595
+        touch 0 end 242 595
         frames 3
         scene
         #= "main_level"

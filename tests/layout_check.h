@@ -27,7 +27,9 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/core/i18n.h"
 #include "engine/core/letterbox.h"
+#include "engine/core/settings.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "engine/render/textfit.h"
@@ -115,8 +117,9 @@ inline TextCheck lay_out(const Object& o, const std::string& s, const Letterbox&
   TextCheck c;
   UiRect r = ui_rect(o);
   float bw = r.w * lb.scale, bh = r.h * lb.scale;
-  int px = int(std::lround(tw.size * std::fabs(o.lossy_scale().y) * lb.scale));
-  c.block = measure_text(s, tw.bold, px, wrap_width(bw, tw.one_line));
+  float grow = float(player_settings().text_percent) / 100.0f;
+  int px = int(std::lround(tw.size * grow * std::fabs(o.lossy_scale().y) * lb.scale));
+  c.block = measure_text(translate(s), tw.bold, px, wrap_width(bw, tw.one_line));
   c.place = place_text(c.block, bw, bh);
   float w = c.place.w / lb.scale, h = c.place.h / lb.scale;
   float left = tw.align < 0 ? r.cx - r.w / 2 : tw.align > 0 ? r.cx + r.w / 2 - w : r.cx - w / 2;

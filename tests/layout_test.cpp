@@ -254,6 +254,11 @@ TEST_F(LayoutWalk, SplashAndHub) {
     look(label + "erase");
     load("main_level");
     frames(2);
+    click("Canvas/NavBar/Records");
+    frames(2);
+    look(label + "records");
+    load("main_level");
+    frames(2);
     click("Canvas/NavBar/More");
     frames(2);
     look(label + "more1");

@@ -5,6 +5,7 @@
 
 #include "engine/services/services.h"
 #include "tests/offscreen.h"
+#include "engine/platform/advert_overlay.h"
 
 namespace pf {
 namespace {
@@ -18,7 +19,8 @@ class AdvertDrawing : public test::OffscreenTest {
     open(R"({"objects": [{"name": "Main Camera", "camera": {"size": 10, "background": "#000000"}}]})");
   }
   void draw() {
-    renderer->draw(*engine->scene(), &services->ads().display());
+    Overlay over = advert_overlay(services->ads().display());
+    renderer->draw(*engine->scene(), &over);
   }
   // Window pixel at reference point (x, y), origin bottom-left.
   std::vector<int> at(int x, int y) {

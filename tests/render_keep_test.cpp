@@ -15,10 +15,13 @@
 #include <random>
 
 #include "engine/render/render.h"
+#include "engine/platform/notice_overlay.h"
+#include "engine/core/paths.h"
 #include "engine/render/internal.h"
 #include "engine/scene/scene.h"
 #include "engine/services/services.h"
 #include "tests/support.h"
+#include "engine/platform/advert_overlay.h"
 
 namespace pf {
 namespace {
@@ -156,8 +159,9 @@ TEST_F(KeptPictureTest, IsTheWholePictureEveryFrame) {
     int f = 1;
     engine->render = [&] {
       const Object* focus = engine->router().focused();
-      if (f % c.every == 0) kept->draw(*engine->scene(), &ads->ads().display(), focus);
-      whole->draw(*engine->scene(), &ads->ads().display(), focus);
+      Overlay over = advert_overlay(ads->ads().display());
+      if (f % c.every == 0) kept->draw(*engine->scene(), &over, focus);
+      whole->draw(*engine->scene(), &over, focus);
     };
     int bad_frames = 0, focused_frames = 0;
     for (; f <= c.frames; ++f) {
@@ -263,6 +267,47 @@ TEST_F(KeptPictureTest, TheBarsShowTheScenesBackground) {
     EXPECT_GT(bar[0] + bar[1] + bar[2], 60) << "not black";
     EXPECT_GT(off, 40) << "the backdrop, not only the camera's colour";
   }
+}
+
+// The store's notice over everything (where progress goes): drawn once when it comes, changes or
+// goes, only across the top, and nothing while it stays.
+TEST_F(KeptPictureTest, ANoticeIsDrawnOnlyWhenItChanges) {
+  std::string err;
+  auto r = Renderer::offscreen(kRefW, kRefH, &err);
+  auto whole = Renderer::offscreen(kRefW, kRefH, &err);
+  auto plain = Renderer::offscreen(kRefW, kRefH, &err);
+  ASSERT_TRUE(r && whole && plain) << err;
+  whole->keep_picture(false);
+  open(R"({"objects": [
+    {"name": "Main Camera", "pos": [0, 0, -10], "camera": {"size": 8}},
+    {"name": "a", "pos": [0, 7], "size": [3, 3], "sprite": "pin"}]})");
+  NoticeOverlay notice;
+  auto draw = [&](Renderer& x, const std::string& text) {
+    Overlay o;
+    notice.add_to(o, text);
+    x.draw(*engine->scene(), &o);
+  };
+  draw(*r, "");
+  draw(*plain, "");
+  const std::string kText = "Pinfall is already running with this progress file:\nprogress made here is not saved";
+  draw(*r, kText);
+  draw(*whole, kText);
+  EXPECT_TRUE(r->stats().changed);
+  EXPECT_GT(r->stats().damaged_px, 0);
+  EXPECT_LE(r->stats().damaged_px, (long long)kRefW * 120) << "only the strip at the top";
+  EXPECT_EQ(r->differing_pixels(*whole), 0);
+  EXPECT_GT(r->differing_pixels(*plain), 0);
+  uint8_t px[4];
+  ASSERT_TRUE(r->read_pixel(4, 20, px));
+  EXPECT_GT(px[0], px[2]) << "the strip is dark red";
+  for (int i = 0; i < 2; ++i) {
+    draw(*r, std::string(kText));  // the same again, in another string: nothing to draw
+    EXPECT_FALSE(r->stats().changed);
+    EXPECT_EQ(r->stats().damaged_px, 0);
+  }
+  draw(*r, "");
+  EXPECT_TRUE(r->stats().changed);
+  EXPECT_EQ(r->differing_pixels(*plain), 0) << "gone without a trace";
 }
 
 // Renderers follow a scene's changes each at its own pace, and one that fell too far behind them

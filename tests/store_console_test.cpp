@@ -1,6 +1,7 @@
 // The progress store as the console's user meets it: options that pick the file, values the
 // console refuses, and what happens to pending changes at the end of a run.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -125,6 +126,92 @@ TEST(StoreConsoleTest, StoreOptionThatNamesNoFileIsAUsageError) {
   }
 }
 
+// `pinfall ARGS` (any command) in `cwd`, with nothing on its standard input.
+Ran pinfall(const std::vector<std::string>& args, const std::string& cwd) {
+  const std::string err_file = cwd + "/.err", out_file = cwd + "/.out";
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open("/dev/null", O_RDONLY), out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+        err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    setenv("HOME", cwd.c_str(), 1);
+    setenv("XDG_DATA_HOME", (cwd + "/data").c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(PINFALL_BIN)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(PINFALL_BIN, argv.data());
+    _exit(127);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  Ran r;
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  r.out = test::read_file(out_file);
+  r.err = test::read_file(err_file);
+  fs::remove(out_file);
+  fs::remove(err_file);
+  return r;
+}
+
+// A device, a pipe or a folder is no progress file, for every command that takes --store; nothing
+// is made beside it (run as root, SQLite would make /dev/null-journal).
+TEST(StoreConsoleTest, StoreOptionNamingWhatIsNoPlainFileIsAUsageError) {
+  test::TempDir dir("pinfall_store_devices");
+  const std::string cwd = dir.path.string();
+  const std::string fifo = dir.file("pipe"), folder = dir.file("folder");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  fs::create_directory(folder);
+  struct Place {
+    std::string path;
+    const char* kind;
+  } places[] = {{"/dev/null", "a character device"}, {"/dev/full", "a character device"},
+                {fifo, "a pipe"}, {folder, "a folder"}};
+  const std::vector<std::vector<std::string>> commands = {
+      {"console"}, {"shot", "--scene", "level1", "--out", dir.file("shot.png")}, {}};
+  for (const Place& p : places) {
+    for (const auto& command : commands) {
+      std::vector<std::string> args = command;
+      args.push_back("--store");
+      args.push_back(p.path);
+      SCOPED_TRACE(::testing::PrintToString(args));
+      Ran r = pinfall(args, cwd);
+      EXPECT_EQ(r.status, 2) << r.err;
+      EXPECT_NE(r.err.find("--store needs a regular file, not '" + p.path + "' (" + p.kind + ")"), std::string::npos) << r.err;
+      EXPECT_FALSE(fs::exists(p.path + "-journal"));
+      EXPECT_FALSE(fs::exists(p.path + ".lock"));
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir.file("shot.png")));
+  EXPECT_FALSE(fs::exists(dir.file("data")));
+}
+
+// Two runs on one file: the second reads it, writes nothing into it, says so, and keeps its own
+// progress beside it; the first's progress stands.
+TEST(StoreConsoleTest, SecondRunOnAFileInUseWritesNothingIntoIt) {
+  test::TempDir dir("pinfall_store_second");
+  const std::string cwd = dir.path.string(), file = dir.file("progress.db");
+  auto first = open_store(file);
+  first->set_float("Highscore", 300000.0f);
+  ASSERT_TRUE(first->flush());
+  Ran r = console({"--store", file}, "store get float Highscore\nstore set float Highscore 1200\n", cwd);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "300000\nerror: the change is made in this run but not saved (Pinfall is already running with this "
+            "progress file)\n");
+  EXPECT_NE(r.err.find("Pinfall is already running with this progress file"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("this run's progress is kept in " + file + ".unsaved-1"), std::string::npos) << r.err;
+  first->set_string("level3", "on");
+  ASSERT_TRUE(first->flush());
+  first.reset();
+  EXPECT_EQ(console({"--store", file}, "store dump\n", cwd).out,
+            "{\"Highscore\": {\"type\": \"float\", \"value\": 300000}, \"level3\": {\"type\": \"string\", \"value\": \"on\"}}\n");
+  EXPECT_EQ(console({"--store", file + ".unsaved-1"}, "store dump\n", cwd).out,
+            "{\"Highscore\": {\"type\": \"float\", \"value\": 1200}}\n");
+}
+
 TEST(StoreConsoleTest, ChangesPendingAtTheEndWaitForALockAndSayWhenTheyAreLost) {
   test::TempDir dir("pinfall_store_exit");
   const std::string cwd = dir.path.string(), file = dir.file("progress.db");
@@ -153,14 +240,17 @@ TEST(StoreConsoleTest, ChangesPendingAtTheEndWaitForALockAndSayWhenTheyAreLost) 
     WriteLock other(file);
     Ran r = console(args, script, cwd);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "ok\nok\n");
+    // Not on disk, so not `ok`; what the run made is kept beside the file at its end.
+    EXPECT_EQ(r.out,
+              "error: the change is made in this run but not saved (database is locked)\n"
+              "error: the change is made in this run but not saved (database is locked)\n");
     EXPECT_NE(r.err.find("warning: progress store: gave up saving to " + file +
-                         " (database is locked); 2 changed keys of this run are lost"),
+                         " (database is locked); this run's progress is kept in " + file + ".unsaved-1"),
               std::string::npos)
         << r.err;
     other.release();
-    EXPECT_EQ(console(args, "store dump\n", cwd).out,
-              "{\"before\": {\"type\": \"int\", \"value\": 1}}\n");
+    EXPECT_EQ(console(args, "store dump\n", cwd).out, "{\"before\": {\"type\": \"int\", \"value\": 1}}\n");
+    EXPECT_EQ(console({"--store", file + ".unsaved-1"}, "store dump\n", cwd).out, dump_after);
   }
 }
 

@@ -54,6 +54,23 @@ struct Faults {
 };
 
 Faults g_faults;
+
+// Reads of the main file that fail with `code` (SQLITE_NOMEM, as a damaged file gets from SQLite)
+// in each of the first `opens` openings of it; and a call made when a lock is refused (busy).
+struct ReadFaults {
+  int code = SQLITE_OK;
+  int opens = 0;   // how many openings fail
+  int opened = 0;  // openings of a main file so far
+  int failed = 0;
+  void (*on_busy)() = nullptr;
+  int busy = 0;
+  int next() {
+    if (code == SQLITE_OK || opened > opens) return SQLITE_OK;
+    ++failed;
+    return code;
+  }
+};
+ReadFaults g_reads;
 sqlite3_vfs* g_real = nullptr;
 sqlite3_vfs g_vfs;
 sqlite3_io_methods g_methods;
@@ -69,6 +86,10 @@ sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<FaultFile*>(f)->re
 
 int f_close(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
 int f_read(sqlite3_file* f, void* p, int n, sqlite3_int64 off) {
+  // Past the header, so that the file opens and its checks are what fails.
+  if (off > 0) {
+    if (int rc = g_reads.next()) return rc;
+  }
   return real(f)->pMethods->xRead(real(f), p, n, off);
 }
 int f_write(sqlite3_file* f, const void* p, int n, sqlite3_int64 off) {
@@ -84,7 +105,14 @@ int f_sync(sqlite3_file* f, int flags) {
   return real(f)->pMethods->xSync(real(f), flags);
 }
 int f_size(sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); }
-int f_lock(sqlite3_file* f, int l) { return real(f)->pMethods->xLock(real(f), l); }
+int f_lock(sqlite3_file* f, int l) {
+  int rc = real(f)->pMethods->xLock(real(f), l);
+  if (rc == SQLITE_BUSY) {
+    ++g_reads.busy;
+    if (g_reads.on_busy) g_reads.on_busy();
+  }
+  return rc;
+}
 int f_unlock(sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); }
 int f_check(sqlite3_file* f, int* out) {
   return real(f)->pMethods->xCheckReservedLock(real(f), out);
@@ -114,6 +142,7 @@ int v_open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out_
   ff->base.pMethods = nullptr;
   int rc = g_real->xOpen(g_real, name, ff->real(), flags, out_flags);
   if (rc != SQLITE_OK) return rc;
+  if (flags & SQLITE_OPEN_MAIN_DB) ++g_reads.opened;
   // Our methods speak the same version as the real file's.
   static bool ready = false;
   if (!ready) {
@@ -289,7 +318,10 @@ class StoreFaultTest : public ::testing::Test {
     set_log_quiet(true);
     take_log();
   }
-  void TearDown() override { g_faults.disarm(); }
+  void TearDown() override {
+    g_faults.disarm();
+    g_reads = ReadFaults{};
+  }
 };
 
 TEST_F(StoreFaultTest, EveryStepWritesSomething) {
@@ -418,6 +450,125 @@ TEST_F(StoreFaultTest, FailingDiskAtTheFirstStartIsNoDamageAndCatchesUp) {
       EXPECT_EQ(o.integrity, "ok");
       EXPECT_EQ(o.values, (State{{"level1", sv("on")}, {"score", fv(10.0f)}}));
     }
+  }
+}
+
+// ---- reading at the start ----
+
+// Another process holds the file when the run starts and lets go within the start's patience:
+// the run waits for it and reads the file, instead of playing on an empty store.
+struct ExclusiveHold : test::HeldTransaction {
+  explicit ExclusiveHold(const std::string& path)
+      : HeldTransaction(path, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;") {}
+};
+ExclusiveHold* g_hold = nullptr;
+
+TEST_F(StoreFaultTest, LockAtTheStartIsWaitedForAndTheFileRead) {
+  TempDir dir;
+  const std::string path = dir.file("progress.db");
+  {
+    Store st(sqlite_backend(path));
+    st.set_float("score", 500000.0f);
+    st.set_float("Highscore", 900000.0f);
+  }
+  ExclusiveHold hold(path);
+  g_hold = &hold;
+  // It lets go after the eighth refusal: past a wait of 50 ms (SQLite's busy wait sleeps 1, 2, 5,
+  // 10, 15, 20, 25 ms between tries), well within the start's patience.
+  g_reads.on_busy = [] {
+    if (g_reads.busy == 8) g_hold->release();
+  };
+  Store st(sqlite_backend(path, kVfsName));
+  g_reads.on_busy = nullptr;
+  EXPECT_GE(g_reads.busy, 8) << "the file was never found locked";
+  EXPECT_TRUE(st.opened());
+  EXPECT_EQ(st.get_float("score"), 500000.0f);
+  EXPECT_EQ(st.get_float("Highscore"), 900000.0f);
+  EXPECT_TRUE(take_log().empty());
+}
+
+// A file that SQLite answers the same failure on every try (out of memory, too big: what some
+// damaged files give) is damaged: kept aside, and the run saves to a fresh file. The same failure
+// once is no damage.
+TEST_F(StoreFaultTest, FileThatFailsTheSameWayOnEveryTryIsDamaged) {
+  // The start tries a file three times; the fresh file made after it is fine.
+  struct Case {
+    const char* name;
+    int code;
+    int opens;  // how many of the openings fail
+    bool damaged;
+  } cases[] = {
+      {"out of memory on every try", SQLITE_NOMEM, 3, true},
+      {"too big on every try", SQLITE_TOOBIG, 3, true},
+      {"out of memory once", SQLITE_NOMEM, 1, false},
+      {"out of memory twice", SQLITE_NOMEM, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("progress.db");
+    {
+      Store st(sqlite_backend(path));
+      st.set_string("level4", "on");
+    }
+    const std::string bytes = test::read_file(path);
+    take_log();
+    g_reads.code = c.code;
+    g_reads.opens = c.opens;
+    {
+      Store st(sqlite_backend(path, kVfsName));
+      EXPECT_GE(g_reads.failed, c.opens) << "each failing opening failed";
+      g_reads = ReadFaults{};
+      auto log = take_log();
+      EXPECT_EQ(count_containing(log, "is damaged"), c.damaged ? 1u : 0u) << (log.empty() ? "" : log[0]);
+      EXPECT_TRUE(st.opened()) << "either read or set aside: never played in memory for good";
+      EXPECT_EQ(st.get_string("level4"), c.damaged ? "" : "on");
+      st.set_int("fresh", 1);
+      EXPECT_TRUE(st.flush());
+    }
+    EXPECT_EQ(fs::exists(path + ".damaged-1"), c.damaged);
+    if (c.damaged) EXPECT_TRUE(test::read_file(path + ".damaged-1") == bytes) << "kept as it was found";
+    Outside o = look(path);
+    EXPECT_EQ(o.values.count("fresh"), 1u);
+  }
+}
+
+// A full disk at the start: the file is read and played from, and what the run changes is saved
+// once the disk takes it, never an empty store's values over the file's.
+TEST_F(StoreFaultTest, FileOnAFullDiskIsReadAndSavedOnceTheDiskTakesIt) {
+  for (bool journal : {false, true}) {
+    SCOPED_TRACE(journal ? "frames in the journal" : "checkpointed");
+    TempDir dir;
+    const std::string path = dir.file("progress.db");
+    {
+      auto st = prepared(path);
+      st->set_float("score", 5000.0f);
+      EXPECT_TRUE(st->flush());
+      if (!journal) st->checkpoint();
+      // Killed: the journal stays as it is.
+      if (journal) {
+        g_faults.arm(0, true, true);
+        st.reset();
+        g_faults.disarm();
+      }
+    }
+    take_log();
+    g_faults.arm(0, true, true);
+    auto st = std::make_unique<Store>(sqlite_backend(path, kVfsName));
+    EXPECT_EQ(st->get_float("score"), 5000.0f) << "the file was read";
+    EXPECT_TRUE(st->opened());
+    st->set_float("score", 5120.0f);
+    EXPECT_FALSE(st->flush());
+    EXPECT_NE(st->notice(), "") << "the player is told saving does not work";
+    g_faults.disarm();
+    EXPECT_TRUE(st->flush());
+    EXPECT_EQ(st->notice(), "");
+    st.reset();
+    Outside o = look(path);
+    EXPECT_EQ(o.integrity, "ok");
+    State want = with_del9(kBefore);
+    want["score"] = fv(5120.0f);
+    EXPECT_EQ(o.values, want) << describe(o.values);
   }
 }
 

@@ -40,10 +40,10 @@ struct FakeDisk {
 class FakeBackend : public StoreBackend {
  public:
   explicit FakeBackend(FakeDisk* d) : d_(d) {}
-  bool load(std::vector<StoreEntry>& out, std::string&) override {
+  StoreLoad load(std::vector<StoreEntry>& out) override {
     ++d_->loads;
     for (const auto& [k, v] : d_->data) out.push_back({k, v});
-    return true;
+    return {};
   }
   bool write(bool clear_first, const std::vector<const StoreEntry*>& changes,
              const std::vector<std::string>& removed, std::string& problem) override {
@@ -115,6 +115,32 @@ size_t count_containing(const std::vector<std::string>& lines, const std::string
   size_t n = 0;
   for (const auto& l : lines) n += l.find(part) != std::string::npos;
   return n;
+}
+
+// What a dump of the file at `path` holds, read by a plain connection (no run lock, no checks).
+std::map<std::string, StoreValue> file_values(const std::string& path) {
+  std::map<std::string, StoreValue> out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, type, ival, sval FROM kv", -1, &q, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(q) == SQLITE_ROW) {
+        const std::string key = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+        const int type = sqlite3_column_int(q, 1);
+        if (type == 0) out[key] = iv(int32_t(sqlite3_column_int64(q, 2)));
+        if (type == 1) {
+          const uint32_t b = uint32_t(sqlite3_column_int64(q, 2));
+          float f;
+          std::memcpy(&f, &b, sizeof f);
+          out[key] = fv(f);
+        }
+        if (type == 2) out[key] = sv(reinterpret_cast<const char*>(sqlite3_column_text(q, 3)));
+      }
+    }
+    sqlite3_finalize(q);
+  }
+  sqlite3_close(db);
+  return out;
 }
 
 class StoreTest : public ::testing::Test {
@@ -774,6 +800,94 @@ TEST_F(StoreTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
   }
 }
 
+// A newer version's file (user_version past ours) may hold more than this version knows: it stays
+// where it is, what can be read as ours is read, nothing is written into it, and the warning says
+// why. A newer file that fails SQLite's own checks is damaged all the same.
+TEST_F(StoreTest, FileFromANewerVersionIsReadWhereItCanBeAndNeverWritten) {
+  const std::string ours =
+      "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER, fval REAL, sval TEXT);"
+      "INSERT INTO kv VALUES('level1', 2, NULL, NULL, 'on');"
+      "INSERT INTO kv VALUES('music1on', 0, 1, NULL, NULL);";
+  struct Case {
+    const char* name;
+    std::string sql;
+    std::string dump;  // what the run reads
+  } cases[] = {
+      {"an extra column",
+       "PRAGMA user_version=2; CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER, "
+       "fval REAL, sval TEXT, stamp INTEGER); INSERT INTO kv VALUES('level1', 2, NULL, NULL, 'on', 5);",
+       "{\"level1\": {\"type\": \"string\", \"value\": \"on\"}}"},
+      {"an extra table", "PRAGMA user_version=2;" + ours + "CREATE TABLE trophies(name TEXT);",
+       "{\"level1\": {\"type\": \"string\", \"value\": \"on\"}, \"music1on\": {\"type\": \"int\", \"value\": 1}}"},
+      {"an extra index", "PRAGMA user_version=7;" + ours + "CREATE INDEX by_type ON kv(type);",
+       "{\"level1\": {\"type\": \"string\", \"value\": \"on\"}, \"music1on\": {\"type\": \"int\", \"value\": 1}}"},
+      {"a value type of its own", "PRAGMA user_version=2;" + ours + "INSERT INTO kv VALUES('gems', 3, 4, NULL, 'x');",
+       "{\"level1\": {\"type\": \"string\", \"value\": \"on\"}, \"music1on\": {\"type\": \"int\", \"value\": 1}}"},
+      {"no kv table", "PRAGMA user_version=3; CREATE TABLE values2(k TEXT);", "{}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("progress.db");
+    run_sql(path, c.sql.c_str());
+    const std::string before = read_file(path);
+    take_log();
+    {
+      auto st = open_store(path);
+      EXPECT_EQ(st->dump_json(), c.dump);
+      auto log = take_log();
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_NE(log[0].find("it was made by a newer version of Pinfall"), std::string::npos) << log[0];
+      EXPECT_NE(st->notice().find("newer"), std::string::npos) << st->notice();
+      st->set_string("level2", "on");
+      st->set_float("score", 10.0f);
+      st->flush();
+      st->checkpoint();
+      st->flush_before_exit(0);
+      log = take_log();
+      EXPECT_EQ(count_containing(log, "kept in " + path + ".unsaved-1"), 1u) << (log.empty() ? "" : log[0]);
+    }
+    EXPECT_FALSE(fs::exists(path + ".damaged-1"));
+    EXPECT_TRUE(read_file(path) == before) << "the newer file was written";
+    EXPECT_EQ(file_values(path + ".unsaved-1")["level2"], sv("on"));
+  }
+  // Damaged is damaged, whatever version it claims.
+  TempDir dir;
+  const std::string path = dir.file("progress.db");
+  run_sql(path, ("PRAGMA user_version=2;" + ours).c_str());
+  std::string bytes = read_file(path);
+  for (size_t i = 4096; i < bytes.size(); i += 7) bytes[i] = char(0x5a);  // the pages after the header
+  write_bytes(path, bytes);
+  take_log();
+  auto st = open_store(path);
+  EXPECT_EQ(count_containing(take_log(), "is damaged"), 1u);
+  EXPECT_TRUE(fs::exists(path + ".damaged-1"));
+  EXPECT_TRUE(st->opened());
+}
+
+// Files are stamped with their schema's version, those made before it was stamped included.
+TEST_F(StoreTest, FilesAreStampedWithTheirVersion) {
+  TempDir dir;
+  const std::string path = dir.file("progress.db");
+  auto version = [&] {
+    sqlite3* db = nullptr;
+    int v = -1;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+      v = sqlite3_column_int(q, 0);
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    return v;
+  };
+  open_store(path)->set_int("a", 1);
+  EXPECT_EQ(version(), sqlite_store::kSchemaVersion);
+  run_sql(path, "PRAGMA user_version=0");
+  EXPECT_EQ(open_store(path)->get_int("a"), 1) << "an unstamped file is of this version";
+  EXPECT_EQ(version(), sqlite_store::kSchemaVersion);
+  EXPECT_TRUE(take_log().empty());
+}
+
 TEST_F(StoreTest, EachDamagedFileGetsItsOwnNumber) {
   TempDir dir;
   const std::string path = dir.file("progress.db");
@@ -873,7 +987,10 @@ const Obstacle kObstacles[] = {
      [](const std::string&, Held& o) { o.hold.reset(); }},
 };
 
-TEST_F(StoreTest, FileThatCannotBeOpenedIsKeptRetriedAndJoinedWithTheChangesMadeMeanwhile) {
+// A run that could not read its file never writes into it, whatever happens later: the scores it
+// banks were made from nothing, and would overwrite the file's. Its own progress is kept beside
+// the file at its end, named in a warning, and the player is told in the window.
+TEST_F(StoreTest, FileThatCannotBeReadIsNeverWrittenAndTheRunsProgressIsKeptBesideIt) {
   for (const Obstacle& c : kObstacles) {
     SCOPED_TRACE(c.name);
     if (c.root_ignores && geteuid() == 0) {
@@ -886,8 +1003,8 @@ TEST_F(StoreTest, FileThatCannotBeOpenedIsKeptRetriedAndJoinedWithTheChangesMade
       auto st = open_store(path);
       st->set_string("level1", "on");
       st->set_string("level2", "on");
-      st->set_float("score", 10.0f);
-      st->set_int("music1on", 1);
+      st->set_float("score", 500000.0f);
+      st->set_float("Highscore", 900000.0f);
     }
     const std::string before = read_file(path);
     take_log();
@@ -906,59 +1023,62 @@ TEST_F(StoreTest, FileThatCannotBeOpenedIsKeptRetriedAndJoinedWithTheChangesMade
       ~Lift() { (*this)(); }
     } lift{c, path, {}};
     c.put(path, lift.held);
-    auto st = open_store(path);
+    auto st = std::make_unique<Store>(sqlite_backend(path, "", 0));
     auto log = take_log();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].rfind("warning: progress store: could not open " + path + ": ", 0), 0u) << log[0];
-    EXPECT_EQ(st->get_string("level1"), "") << "nothing was read";
+    EXPECT_FALSE(st->opened());
+    EXPECT_NE(st->notice(), "") << "the player is told";
+    EXPECT_EQ(st->get_float("score"), 0.0f) << "nothing was read";
     // Play goes on in memory: the board marks level 1, a level banks a score, a level opens.
     st->set_string("level1", "on");
-    st->set_float("score", 25.0f);
+    st->set_float("score", 50.0f);
+    st->set_float("Highscore", 50.0f);
     st->set_string("level3", "on");
     EXPECT_FALSE(st->flush());
-    EXPECT_FALSE(st->flush());
-    EXPECT_EQ(st->get_float("score"), 25.0f);
     EXPECT_TRUE(take_log().empty()) << "one warning for the whole spell";
     lift();
+    // The file can be read now, but it holds progress this run never saw: still not written.
+    EXPECT_FALSE(st->flush());
+    EXPECT_FALSE(st->flush());
+    log = take_log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find(path + " can be read now, but it holds progress this run started without"),
+              std::string::npos)
+        << log[0];
+    EXPECT_FALSE(st->flush_before_exit(0));
+    log = take_log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("this run's progress is kept in " + path + ".unsaved-1"), std::string::npos) << log[0];
+    st.reset();
     EXPECT_FALSE(fs::exists(path + ".damaged-1")) << "a sound file was taken for damaged";
     EXPECT_TRUE(read_file(path) == before) << "the file was changed";
-
-    const uint64_t writes = st->writes();
-    EXPECT_TRUE(st->flush());
-    EXPECT_GT(st->writes(), writes) << "the values joined from the file count as writes";
-    EXPECT_EQ(take_log(), std::vector<std::string>{"progress store: opened " + path + " at last"});
-    // What the file held that this run did not change reads now, too.
-    EXPECT_EQ(st->get_string("level2"), "on");
-    EXPECT_EQ(st->get_int("music1on"), 1);
-    EXPECT_EQ(st->get_float("score"), 25.0f);
-    st.reset();
-    auto again = open_store(path);
-    EXPECT_EQ(again->dump_json(),
-              "{\"level1\": {\"type\": \"string\", \"value\": \"on\"}, "
-              "\"level2\": {\"type\": \"string\", \"value\": \"on\"}, "
-              "\"level3\": {\"type\": \"string\", \"value\": \"on\"}, "
-              "\"music1on\": {\"type\": \"int\", \"value\": 1}, "
-              "\"score\": {\"type\": \"float\", \"value\": 25}}");
-    EXPECT_TRUE(take_log().empty());
+    EXPECT_EQ(file_values(path), (std::map<std::string, StoreValue>{{"Highscore", fv(900000.0f)},
+                                                                  {"level1", sv("on")},
+                                                                  {"level2", sv("on")},
+                                                                  {"score", fv(500000.0f)}}));
+    EXPECT_EQ(file_values(path + ".unsaved-1"),
+              (std::map<std::string, StoreValue>{
+                  {"Highscore", fv(50.0f)}, {"level1", sv("on")}, {"level3", sv("on")}, {"score", fv(50.0f)}}));
+    EXPECT_EQ(open_store(path)->get_float("Highscore"), 900000.0f);
   }
 }
 
-TEST_F(StoreTest, ClearAllMadeBeforeTheFileOpensClearsTheFileToo) {
+// A file that was not there (or whose place could not hold one) holds nothing this run would
+// overwrite: once it can be made, the run's progress goes in.
+TEST_F(StoreTest, FileThatWasNotThereIsMadeOnceItsPlaceTakesIt) {
   TempDir dir;
-  const std::string path = dir.file("progress.db");
-  {
-    auto st = open_store(path);
-    st->set_string("level5", "on");
-  }
-  ExclusiveHold other(path);
+  write_bytes(dir.file("plain"), "not a folder");
+  const std::string path = dir.file("plain/progress.db");
   auto st = open_store(path);
-  st->set_int("before", 1);
+  st->set_int("a", 1);
   st->clear();
   st->set_string("level1", "on");
   EXPECT_FALSE(st->flush());
-  other.release();
+  take_log();
+  fs::remove(dir.file("plain"));
   EXPECT_TRUE(st->flush());
-  EXPECT_EQ(st->get_string("level5"), "");
+  EXPECT_EQ(st->notice(), "");
   st.reset();
   EXPECT_EQ(open_store(path)->dump_json(), "{\"level1\": {\"type\": \"string\", \"value\": \"on\"}}");
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/scene/object.h"
+#include "engine/core/paths.h"
 #include "engine/render/render.h"
 #include "engine/render/internal.h"
 

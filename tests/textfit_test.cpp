@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/render.h"
+#include "engine/core/paths.h"
 #include "engine/render/textfit.h"
 
 namespace pf {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/platform/events.h"
+#include "engine/core/paths.h"
 #include "engine/core/letterbox.h"
 #include "engine/render/render.h"
 #include "engine/scene/ui.h"

@@ -354,6 +354,49 @@ auto gemColour(uint32_t rgb) {
   return [col](V) { return col; };
 }
 
+// Every peg value wears its own mark on the gem's face, so that a player who cannot tell the
+// colours apart reads the value from the shape: the more a peg is worth, the more its mark has.
+enum class Mark { Dot, Bar, Triangle, Square, Plus, Star, Ring };
+
+float markShape(Mark m, V p) {
+  const V c{48, 47};
+  switch (m) {
+    case Mark::Dot: return sdCircle(p, c, 8);
+    case Mark::Bar: return sdBox(p, c, {17, 5}, 2);
+    case Mark::Triangle: return sdPoly(p, ngon({c.x, c.y + 2}, 17, 3, -kPi / 2)) - 1.5f;
+    case Mark::Square: return sdBox(p, c, {12, 12}, 2);
+    case Mark::Plus: return std::min(sdBox(p, c, {17, 5}, 1.5f), sdBox(p, c, {5, 17}, 1.5f));
+    case Mark::Star: return sdPoly(p, starPoints({c.x, c.y + 1}, 19, 8)) - 1;
+    case Mark::Ring: return opRing(sdCircle(p, c, 13), 4.5f);
+  }
+  return 1e9f;
+}
+
+// The mark in white over a dark rim, drawn after the gem's gloss so that it reads on top.
+void drawMark(Img& im, Frame f, Mark m) {
+  Style st;
+  st.box = around(f.origin, 56 * f.s);
+  auto shape = [m](V p) { return markShape(m, p); };
+  fill(im, inF(f, [shape](V p) { return shape(p) - 3.5f; }), solid(alpha(hex(0x101018), 0.85f)), st);
+  fill(im, inF(f, shape), solid(kWhite), st);
+}
+
+struct PegLook {
+  const char* name;
+  uint32_t colour, safe;      // the usual colour and the colour-safe palette's (Okabe-Ito)
+  uint32_t colour2, safe2;    // the right half of a two-coloured peg (0: one colour)
+  Mark mark;
+};
+const PegLook kPegLooks[] = {
+    {"peg_yellow", 0xffc21e, 0xf0e442, 0, 0, Mark::Dot},             // 50
+    {"peg_bluered", 0x2f7cf0, 0x0072b2, 0xf0343e, 0xd55e00, Mark::Bar},  // 100
+    {"peg_banafsh", 0x9b4dff, 0x56b4e9, 0, 0, Mark::Triangle},       // 150
+    {"peg_blue", 0x2f7cf0, 0x0072b2, 0, 0, Mark::Square},            // 5000
+    {"peg_red", 0xf0343e, 0xd55e00, 0, 0, Mark::Plus},               // 10000
+    {"peg_green", 0x36c44a, 0x009e73, 0, 0, Mark::Star},             // 15000
+    {"peg_soorati", 0xff6fb5, 0xcc79a7, 0, 0, Mark::Ring},           // 20000
+};
+
 // ------------------------------------------------------------------ text
 
 struct Text {
@@ -474,11 +517,18 @@ void spritePin() {
   savePng(im, "pin");
 }
 
-template <class B>
-void spriteGem(B base, const char* name) {
-  Img im(96, 96);
-  drawGem(im, {{48, 48}, 1, {48, 48}}, base);
-  savePng(im, name);
+// A peg in its usual colours (NAME) and in the colour-safe palette's (NAME_safe).
+void spritePeg(const PegLook& k) {
+  for (bool safe : {false, true}) {
+    C left = hex(safe ? k.safe : k.colour);
+    uint32_t right = safe ? k.safe2 : k.colour2;
+    C other = right ? hex(right) : left;
+    Img im(96, 96);
+    Frame f{{48, 48}, 1, {48, 48}};
+    drawGem(im, f, [left, other](V p) { return p.x < 48 ? left : other; });
+    drawMark(im, f, k.mark);
+    savePng(im, std::string(k.name) + (safe ? "_safe" : ""));
+  }
 }
 
 void spriteGoal() {
@@ -1409,13 +1459,7 @@ int main(int argc, char** argv) {
       [] { spriteBall(Mood::Love, "ball_love"); },
       [] {
         spritePin();
-        spriteGem(gemColour(0xf0343e), "peg_red");
-        spriteGem(gemColour(0x36c44a), "peg_green");
-        spriteGem(gemColour(0x2f7cf0), "peg_blue");
-        spriteGem(gemColour(0xffc21e), "peg_yellow");
-        spriteGem([](V p) { return p.x < 48 ? hex(0x2f7cf0) : hex(0xf0343e); }, "peg_bluered");
-        spriteGem(gemColour(0xff6fb5), "peg_soorati");
-        spriteGem(gemColour(0x9b4dff), "peg_banafsh");
+        for (const PegLook& k : kPegLooks) spritePeg(k);
       },
       [] { spriteGoal(); },
       [] { spriteGround(); },

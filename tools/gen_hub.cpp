@@ -24,6 +24,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/settings_view.h"
+
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -47,6 +49,8 @@ std::pair<int, int> tile_pos(int level) {
   int k = (level - 1) % kPerPage;
   return {120 + (k % 5) * 120, 884 - (k / 5) * 104};
 }
+
+json comp(const char* type, json fields);
 
 json obj(const std::string& name, int x, int y) {
   json o;
@@ -214,6 +218,9 @@ json level_tile(int level) {
                        sprite("s3", 22, 0, 20, 20, "star_empty")};
   json lock = sprite("Lock", 0, 0, kTile, kTile, "lock");
   lock["children"] = json::array({plain(number(text("Number", 0, -27, 70, 24, num(level), 20)), "#C9CCE0")});
+  // A tap on the cover says what opens the level.
+  lock = button(lock, {{"lockednote", "tap"}});
+  lock["components"] = {comp("lockednote", {{"level", level}, {"note", "Canvas/LockNote"}})};
   if (level >= kFirstGated && level <= kLastGated) {
     lock["children"].push_back(refill_panel(level));
     lock["children"].push_back(unlock_button(level));
@@ -227,7 +234,8 @@ json level_page(int page) {
   json p = obj("Page" + num(page), 0, 0);
   p["active"] = false;
   json kids = json::array();
-  kids.push_back(text("Title", 400, 970, 580, 50, "Chapter " + num(page) + ": levels " + num(first) + " to " + num(last), 30));
+  // The title line; while a tile has the focus ring or is held it says that level's records.
+  kids.push_back(number(text("Title", 400, 970, 580, 50, "Chapter " + num(page) + ": levels " + num(first) + " to " + num(last), 30)));
   for (int n = first; n <= last; ++n) kids.push_back(level_tile(n));
   p["children"] = kids;
   return p;
@@ -270,8 +278,11 @@ json main_view() {
 
 json nav_bar() {
   json bar = obj("NavBar", 0, 0);
-  bar["children"] = json::array({pill("More", 360, 150, 300, 80, "#FFFFFF", "More", 36, {{"main_menu_asli", "chapter2s"}})});
+  bar["children"] = json::array({pill("More", 125, 150, 214, 80, "#FFFFFF", "More", 34, {{"main_menu_asli", "chapter2s"}}),
+                                 pill("SettingsButton", 360, 150, 214, 80, "#7A5BD6", "Settings", 32, {{"settingsview", "open"}}),
+                                 pill("Records", 595, 150, 214, 80, "#FFD54A", "Records", 32, {{"recordsview", "open"}})});
   bar["children"][0]["text"]["color"] = "#1B2A4A";
+  bar["children"][2]["text"]["color"] = "#1B2A4A";
   return bar;
 }
 
@@ -339,6 +350,34 @@ json erase_dialog() {
   return d;
 }
 
+// What the records of every level add up to, and the run kept last to watch; over a shade, closed
+// by Close, a tap beside it or Escape.
+json records_view() {
+  json d = inactive(obj("Records", 0, 0));
+  d["modal"] = true;
+  json sh = button(shade(), {{"closepanel", "close"}});
+  json panel = sprite("Panel", 360, 640, 620, 620, "panel_dark");
+  json kids = json::array({text("Title", 0, 240, 500, 64, "Records", 46)});
+  const char* rows[4][2] = {{"Won", "Levels won"}, {"Stars", "Stars"}, {"Best", "Best points, all levels"}, {"Played", "Time played"}};
+  for (int k = 0; k < 4; ++k) {
+    int y = 150 - 72 * k;
+    kids.push_back(plain(text(std::string(rows[k][0]) + "Label", -130, y, 300, 40, rows[k][1], 26, "left")));
+    kids.push_back(number(text(std::string(rows[k][0]) + "Value", 150, y, 220, 44, "0", 32, "right")));
+  }
+  kids.push_back(plain(text("Latest", 0, -150, 540, 36, "", 24), "#FFD54A"));
+  json watch = pill("Watch", -130, -220, 220, 80, "#7A5BD6", "Watch", 32, {{"recordsview", "watchrun"}});
+  watch["active"] = false;
+  json close = pill("Close", 130, -220, 220, 80, "#4F8BE0", "Close", 32, {{"closepanel", "close"}});
+  close["button"]["back"] = true;
+  close["button"]["primary"] = true;
+  kids.push_back(watch);
+  kids.push_back(close);
+  panel["children"] = kids;
+  d["children"] = {sh, panel};
+  d["components"] = {{{"type", "closepanel"}}};
+  return d;
+}
+
 // The moment after the last level is won, shown once (allcomplete); a tap or Escape closes it.
 json finale() {
   json d = inactive(obj("Finale", 0, 0));
@@ -354,12 +393,21 @@ json finale() {
   return d;
 }
 
+// What a tap on a locked level's cover shows for a moment (lockednote), in the refill dialog's band.
+json lock_note() {
+  json n = inactive(sprite("LockNote", 360, 1044, 560, 64, "white"));
+  n["color"] = "#1B2A4AE6";
+  n["text"] = {{"text", "Win level 1 first"}, {"size", 30}};
+  return n;
+}
+
 json canvas() {
   json c;
   c["name"] = "Canvas";
   c["ui"] = true;
   c["children"] = {sprite("Background", 360, 640, 720, 1280, "bg_hub"), header(), banked(), main_view(), nav_bar(),
-                   more_view(), refill_dialog(), gift_info(), erase_dialog(), finale()};
+                   more_view(), refill_dialog(), lock_note(), gift_info(), erase_dialog(), records_view(), finale(),
+                   pf::settings_ui::settings_view()};
   return c;
 }
 
@@ -379,8 +427,10 @@ json hub_components() {
     shop["LEV" + num(n)] = refill_path(n);
     shop["REFILBTTN" + num(n)] = unlock_path(n);
   }
-  json stars = json::array();
+  json stars = json::array(), tiles = json::array(), titles = json::array();
   for (int n = 1; n <= kLevels; ++n) stars.push_back(tile_path(n) + "/Stars");
+  for (int n = 1; n <= kLevels; ++n) tiles.push_back(tile_path(n));
+  for (int p = 1; p <= 3; ++p) titles.push_back(page_path(p) + "/Title");
   json hub;
   hub["name"] = "Hub";
   hub["components"] = {
@@ -404,6 +454,11 @@ json hub_components() {
       comp("bankedscore", {{"text", "Canvas/Banked/Value"}}),
       comp("boardstars", {{"tiles", stars}, {"earned", "star"}, {"missed", "star_empty"}}),
       comp("allcomplete", {{"moment", "Canvas/Finale"}, {"seconds", 6}}),
+      comp("recordsview", {{"panel", "Canvas/Records"}, {"won", "Canvas/Records/Panel/WonValue"},
+                           {"stars", "Canvas/Records/Panel/StarsValue"}, {"best", "Canvas/Records/Panel/BestValue"},
+                           {"played", "Canvas/Records/Panel/PlayedValue"}, {"latest", "Canvas/Records/Panel/Latest"},
+                           {"watch", "Canvas/Records/Panel/Watch"}}),
+      comp("tilerecords", {{"tiles", tiles}, {"titles", titles}, {"per_page", kPerPage}}),
   };
   return hub;
 }
@@ -527,7 +582,7 @@ json welcome_toast() {
   json t = sprite("Welcome", 0, 125, 560, 44, "panel_dark");
   t["parent"] = "Canvas/Main/Chapter1";
   t["text"] = {{"text", "Welcome! Pick a chapter to play"}, {"size", 26}};
-  t["components"] = json::array({comp("mahv", json::object())});
+  t["components"] = json::array({comp("mahv", json::object()), comp("welcomeonce", json::object())});
   return t;
 }
 

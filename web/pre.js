@@ -8,6 +8,7 @@ var pinfallStore = { busy: false, again: false, loaded: false, copies: 0, lastEr
 
 function pinfallSyncStore() {
   if (!pinfallStore.loaded) return;
+  if (Module.pinfallStoreOwner === false) return;  // another tab writes the progress (web/tab-lock.js)
   if (pinfallStore.busy) { pinfallStore.again = true; return; }
   pinfallStore.busy = true;
   FS.syncfs(false, function (err) {

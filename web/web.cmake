@@ -15,7 +15,8 @@ set(CMAKE_C_FLAGS_RELEASE "-Oz -DNDEBUG")
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp)
 list(FILTER ENGINE_SOURCES EXCLUDE REGEX "/engine/platform/[^/]*\\.cpp$")
 list(APPEND ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/engine/platform/events.cpp
-     ${CMAKE_SOURCE_DIR}/engine/platform/window_settings.cpp ${CMAKE_SOURCE_DIR}/engine/platform/pacing.cpp)
+     ${CMAKE_SOURCE_DIR}/engine/platform/window_settings.cpp ${CMAKE_SOURCE_DIR}/engine/platform/pacing.cpp
+     ${CMAKE_SOURCE_DIR}/engine/platform/player_keeping.cpp)
 list(APPEND ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/engine/platform/window.cpp
      ${CMAKE_SOURCE_DIR}/engine/platform/web.cpp ${CMAKE_SOURCE_DIR}/engine/platform/renderer_choice.cpp)
 add_library(pinfall_engine STATIC ${ENGINE_SOURCES})
@@ -63,12 +64,13 @@ target_link_options(pinfall PRIVATE
   -sFORCE_FILESYSTEM=1
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/tab-lock.js"
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library.js"
   "SHELL:--preload-file ${WEB_DATA}/files@/"
   "-sEXPORTED_RUNTIME_METHODS=[\"ccall\",\"cwrap\",\"FS\"]"
   # SDL's audio calls these emscripten helpers (names with a '$', hence a file).
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.txt")
-set_property(TARGET pinfall APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js
+set_property(TARGET pinfall APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${CMAKE_SOURCE_DIR}/web/tab-lock.js
              ${CMAKE_SOURCE_DIR}/web/library.js ${CMAKE_SOURCE_DIR}/web/library-funcs.txt ${WEB_DATA}/.stamp)
 
 # The page: index.html and sw.js told this version's files, the manifest, the icons, and the

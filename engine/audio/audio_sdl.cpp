@@ -7,7 +7,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
-#include "engine/render/render.h"
+#include "engine/core/paths.h"
 
 namespace pf {
 

@@ -14,6 +14,8 @@
 #include "engine/core/numparse.h"
 #include "engine/core/numtext.h"
 #include "engine/core/random.h"
+#include "engine/core/i18n.h"
+#include "engine/core/settings.h"
 #include "engine/scene/registry.h"
 #include "engine/core/stop_signals.h"
 #include "engine/scene/value.h"
@@ -172,7 +174,7 @@ json parse_value(const std::string& text) {
   }
 }
 
-void set_object_prop(Object* o, const std::string& p, const std::string& text, Scene* s) {
+void set_object_prop(Object* o, const std::string& p, const std::string& text) {
   if (!o) fail("the field holds no object");
   json v = parse_value(text);
   try {
@@ -201,7 +203,13 @@ void set_object_prop(Object* o, const std::string& p, const std::string& text, S
   } catch (const std::invalid_argument& e) {
     fail(e.what());
   }
-  (void)s;
+}
+
+// An answered write is on disk: `ok` only once it is saved (waiting a while for another process's
+// lock), else an error that says where the value is.
+std::string saved(Store& st) {
+  if (st.save_now()) return "ok";
+  fail("the change is made in this run but not saved (" + st.problem() + ")");
 }
 
 std::string store_get(Store& st, const std::string& type, const std::string& key) {
@@ -209,6 +217,31 @@ std::string store_get(Store& st, const std::string& type, const std::string& key
   if (type == "float") return console_float(st.get_float(key));
   if (type == "string") return json_quote(st.get_string(key));
   fail("store types are int, float and string, not '" + type + "'");
+}
+
+// settings: the player's settings and the sound switches as one JSON object;
+// settings set KEY VALUE: changes one of the player's settings (not music or effects, which are
+// the store's: store set int music1on 1).
+std::string settings_command(const std::vector<std::string>& w, Engine& e) {
+  if (w.size() == 1) {
+    json out = json::object();
+    const PlayerSettings& ps = player_settings();
+    out["language"] = ps.language;
+    out["shown_in"] = current_language();
+    out["palette"] = setting_text(ps, "palette");
+    out["text_size"] = ps.text_percent;
+    out["reduced_motion"] = ps.reduced_motion;
+    out["music"] = e.volume() > 0;
+    out["effects"] = e.effects_volume() > 0;
+    return out.dump();
+  }
+  if (!(w[1] == "set" && (w.size() == 4 || (w.size() == 3 && w[2] == "language"))))
+    fail("usage: settings [set KEY VALUE]");
+  PlayerSettings ps = player_settings();
+  std::string error;
+  if (!set_setting(ps, w[2], w.size() == 4 ? w[3] : "", &error)) fail(error);
+  set_player_settings(ps);
+  return "ok";
 }
 
 }  // namespace
@@ -238,243 +271,339 @@ int Console::run_all(std::istream& in, std::ostream& out) {
   return failed_ ? 1 : 0;
 }
 
+void ConsoleCall::need(size_t n, const char* usage) const {
+  if (w.size() != n) fail(std::string("usage: ") + usage);
+}
+
+Scene& ConsoleCall::scene() const {
+  if (!e.scene()) fail("no scene is loaded (use: load NAME)");
+  return *e.scene();
+}
+
+namespace {
+
+using Call = ConsoleCall;
+
+std::string cmd_load(const Call& c) {
+  c.need(2, "load NAME");
+  std::string err;
+  if (!c.e.load(c.w[1], &err)) fail(err);
+  return "ok";
+}
+
+std::string cmd_frames(const Call& c) {
+  c.need(2, "frames N");
+  long long n = integer(c.w[1], "N", 0, kMaxFrames, "N must be from 0 to " + std::to_string(kMaxFrames));
+  c.scene();
+  if (c.e.quit_requested) fail("the game has quit");
+  long long k = 0;
+  for (; k < n && !c.e.quit_requested && !stop_signal(); ++k) c.e.frame();
+  if (k < n && stop_signal())
+    fail("stopped by a signal after " + std::to_string(k) + " of " + std::to_string(n) + " frames");
+  return "ok";
+}
+
+std::string cmd_dt(const Call& c) {
+  c.need(2, "dt SECONDS");
+  float d = number(c.w[1], "SECONDS");
+  if (d < 0) fail("the frame time must not be negative");
+  c.e.set_real_dt(d);
+  return "ok";
+}
+
+std::string cmd_seed(const Call& c) {
+  c.need(2, "seed N");
+  uint64_t seed = 0;
+  if (!parse_unsigned(c.w[1], seed))
+    fail("N must be a whole number from 0 to 18446744073709551615, not " + quote_input(c.w[1]));
+  random_seed(seed);
+  return "ok";
+}
+
+std::string cmd_touch(const Call& c) {
+  c.need(5, "touch ID begin|move|end|cancel X Y");
+  const auto& w = c.w;
+  long long id = integer(w[1], "ID", 0, 9, "touch ids are 0 to 9");
+  TouchPhase ph;
+  if (w[2] == "begin") ph = TouchPhase::Began;
+  else if (w[2] == "move") ph = TouchPhase::Moved;
+  else if (w[2] == "end") ph = TouchPhase::Ended;
+  else if (w[2] == "cancel") ph = TouchPhase::Canceled;
+  else fail("the phase is begin, move, end or cancel, not '" + w[2] + "'");
+  // As a finger on the screen: a touch at a button's place presses the button.
+  c.e.router().touch(c.e, int(id), ph, {number(w[3], "X"), number(w[4], "Y")});
+  return "ok";
+}
+
+std::string cmd_key(const Call& c) {
+  // NAME may hold spaces (SDL's "Keypad Enter", "AC Back"); a last word down or up after a
+  // name is the key's way.
+  const auto& w = c.w;
+  if (w.size() < 2) fail("usage: key NAME [down|up]");
+  bool up = false;
+  size_t name_words = w.size() - 1;
+  if (w.size() >= 3 && (w.back() == "down" || w.back() == "up")) {
+    up = w.back() == "up";
+    --name_words;
+  }
+  std::string name = w[1];
+  for (size_t i = 2; i <= name_words; ++i) name += " " + w[i];
+  if (up) c.e.router().key_up(c.e, name);
+  else c.e.router().key(c.e, name);
+  return "ok";
+}
+
+std::string cmd_pad(const Call& c) {
+  const auto& w = c.w;
+  if (w.size() != 3) fail("usage: pad BUTTON down|up, or pad AXIS VALUE");
+  if (Controls::is_pad_button(w[1])) {
+    if (w[2] != "down" && w[2] != "up") fail("a gamepad button goes down or up, not " + quote_input(w[2]));
+    c.e.router().pad_button(c.e, w[1], w[2] == "down");
+    return "ok";
+  }
+  if (Controls::is_pad_axis(w[1])) {
+    float v = number(w[2], "VALUE");
+    if (v < -1 || v > 1) fail("an axis goes from -1 to 1, not " + quote_input(w[2]));
+    c.e.router().pad_axis(c.e, w[1], v);
+    return "ok";
+  }
+  fail("unknown gamepad button or axis " + quote_input(w[1]) +
+       " (buttons: a b x y back guide start leftstick rightstick leftshoulder rightshoulder dpup dpdown dpleft "
+       "dpright; axes: leftx lefty rightx righty lefttrigger righttrigger)");
+}
+
+std::string cmd_focus(const Call& c) {
+  c.need(1, "focus");
+  Object* f = c.e.router().focused();
+  return f ? json_quote(f->path()) : "null";
+}
+
+std::string cmd_click(const Call& c) {
+  c.need(2, "click OBJECT");
+  const std::string& which = c.w[1];
+  Object* o = c.scene().find(which);
+  if (!o && which.find('.') != std::string::npos) {
+    Slot sl = resolve_ref(c.e, which);
+    if (sl.kind != Kind::Object || !sl.prop.empty()) fail("'" + which + "' does not hold an object");
+    o = sl.obj;
+  }
+  if (!o || !o->exists()) fail("no object '" + which + "' in the scene");
+  if (!o->button) fail("object '" + o->path() + "' is not a button");
+  c.e.input().push_click(o);
+  return "ok";
+}
+
+std::string cmd_call(const Call& c) {
+  c.need(3, "call TYPE OP");
+  Component* comp = component_of(c.scene(), c.w[1]);
+  if (!comp) fail("no " + c.w[1] + " in the scene");
+  auto* op = comp->type().op(c.w[2]);
+  if (!op) fail(comp->type().name + " has no operation '" + c.w[2] + "'");
+  (*op)(*comp);
+  return "ok";
+}
+
+std::string cmd_get(const Call& c) {
+  c.need(2, "get REF");
+  Slot sl = resolve_ref(c.e, c.w[1]);
+  if (sl.comp) return sl.comp->enabled() ? "true" : "false";
+  if (!sl.prop.empty()) return object_prop_text(sl.obj, sl.prop);
+  if (!sl.addr) return sl.obj ? json_quote(sl.obj->path()) : "null";
+  return slot_text(sl.addr, sl.kind);
+}
+
+std::string cmd_set(const Call& c) {
+  if (c.w.size() < 3) fail("usage: set REF VALUE");
+  std::string text = rest_after(c.line, 2);
+  Slot sl = resolve_ref(c.e, c.w[1]);
+  if (sl.comp) {
+    json v = parse_value(text);
+    if (!v.is_boolean()) fail("enabled takes true or false");
+    sl.comp->set_enabled(v.get<bool>());
+    return "ok";
+  }
+  if (!sl.prop.empty()) {
+    set_object_prop(sl.obj, sl.prop, text);
+    return "ok";
+  }
+  if (!sl.addr) fail("'" + c.w[1] + "' cannot be set");
+  json v = parse_value(text);
+  if (sl.kind == Kind::String && !v.is_string()) v = json(text);
+  try {
+    assign_slot(sl.addr, sl.kind, v, c.e.scene(), nullptr);
+  } catch (const std::invalid_argument& ex) {
+    fail(ex.what());
+  }
+  return "ok";
+}
+
+std::string store_set(const Call& c, Store& st) {
+  const auto& w = c.w;
+  if (w.size() < 5) fail("usage: store set int|float|string KEY VALUE");
+  std::string text = rest_after(c.line, 4);
+  bool stored = false;
+  if (w[2] == "int") {
+    stored = st.set_int(w[3], int32_t(integer(text, "VALUE", INT32_MIN, INT32_MAX, "VALUE is outside the 32-bit range")));
+  } else if (w[2] == "float") {
+    stored = st.set_float(w[3], number(text, "VALUE"));
+  } else if (w[2] == "string") {
+    json v = parse_value(text);
+    stored = st.set_string(w[3], v.is_string() ? v.get<std::string>() : text);
+  } else {
+    fail("store types are int, float and string, not '" + w[2] + "'");
+  }
+  if (!stored) fail("KEY and VALUE hold at most " + std::to_string(Store::kMaxText) + " bytes each; nothing was stored");
+  return saved(st);
+}
+
+std::string cmd_store(const Call& c) {
+  const auto& w = c.w;
+  if (w.size() < 2) fail("usage: store get|set|clear|dump ...");
+  Store& st = c.e.store();
+  if (w[1] == "get") {
+    c.need(4, "store get int|float|string KEY");
+    return store_get(st, w[2], w[3]);
+  }
+  if (w[1] == "set") return store_set(c, st);
+  if (w[1] == "clear") {
+    c.need(2, "store clear");
+    st.clear();
+    return saved(st);
+  }
+  if (w[1] == "dump") {
+    c.need(2, "store dump");
+    return st.dump_json();
+  }
+  fail("usage: store get|set|clear|dump ...");
+}
+
+std::string cmd_scene(const Call& c) {
+  c.need(1, "scene");
+  return c.e.scene() ? json_quote(c.e.scene()->name()) : "null";
+}
+
+std::string cmd_clock(const Call& c) {
+  c.need(1, "clock");
+  return console_float(float(c.e.time().clock));
+}
+
+std::string cmd_frame(const Call& c) {
+  c.need(1, "frame");
+  return std::to_string(c.e.time().frame);
+}
+
+std::string cmd_timescale(const Call& c) {
+  if (c.w.size() > 2) fail("usage: timescale [S]");
+  if (c.w.size() == 2) {
+    // 0 pauses and 1 runs; a scale past kMaxTimeScale would make one frame hours of game time.
+    float v = number(c.w[1], "S");
+    if (!(v >= 0 && v <= kMaxTimeScale))
+      fail("the time scale is from 0 to " + console_float(kMaxTimeScale) + ", not " + quote_input(c.w[1]));
+    c.e.time().scale = v;
+  }
+  return console_float(c.e.time().scale);
+}
+
+std::string cmd_volume(const Call& c) {
+  if (c.w.size() > 2) fail("usage: volume [V]");
+  if (c.w.size() == 2) c.e.set_volume(number(c.w[1], "V"));
+  return console_float(c.e.volume());
+}
+
+std::string cmd_count(const Call& c) {
+  c.need(2, "count TYPE");
+  if (!Registry::get().find(c.w[1])) fail("unknown component type '" + c.w[1] + "'");
+  return std::to_string(c.e.scene() ? c.e.scene()->count(c.w[1]) : 0);
+}
+
+std::string cmd_contact(const Call& c) {
+  c.need(4, "contact TYPE trigger|collision TAG");
+  Component* comp = component_of(c.scene(), c.w[1]);
+  if (!comp) fail("no " + c.w[1] + " in the scene");
+  if (c.w[2] != "trigger" && c.w[2] != "collision") fail("the kind is trigger or collision, not '" + c.w[2] + "'");
+  c.e.inject_contact(&comp->object(), c.w[2] == "trigger", c.w[3]);
+  return "ok";
+}
+
+std::string cmd_log(const Call& c) {
+  c.need(1, "log");
+  json arr = json::array();
+  for (auto& l : take_log()) arr.push_back(l);
+  return arr.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string cmd_settings(const Call& c) { return settings_command(c.w, c.e); }
+
+// The current scene's run so far, as text.
+std::string cmd_record(const Call& c) {
+  c.need(1, "record");
+  c.scene();
+  return json_quote(run_text(c.e.run()));
+}
+
+// The level opens and plays the run kept behind its record.
+std::string cmd_replay(const Call& c) {
+  c.need(2, "replay LEVEL");
+  KeptRunPlace place;
+  std::string err;
+  if (!find_kept_run(c.w[1], place, err)) fail(err);
+  const std::string& text = c.e.store().get_string(place.key);
+  if (text.empty()) fail("no run is kept for " + quote_input(c.w[1]) + " (a won attempt keeps one)");
+  RunRecord run;
+  if (!parse_run(text, run, err)) fail("the run kept under " + place.key + " cannot be read: " + err);
+  if (!c.e.play_run(run, place.leave_to, true, &err)) fail(err);
+  return "ok";
+}
+
+std::string cmd_quit(const Call& c) {
+  c.need(1, "quit");
+  c.quit = true;
+  return "ok";
+}
+
+}  // namespace
+
+// One row a command. The forms are written as docs/console.md writes them (a test holds the two
+// to each other); a handler checks its own arguments and answers in the words it always has.
+const std::vector<ConsoleCommand>& console_commands() {
+  static const std::vector<ConsoleCommand> table = {
+      {"load", {"NAME"}, cmd_load, "open a scene by name or path; no frame runs"},
+      {"frames", {"N"}, cmd_frames, "run N frames"},
+      {"dt", {"S"}, cmd_dt, "the real frame time in seconds"},
+      {"seed", {"N"}, cmd_seed, "reseed the engine's random numbers"},
+      {"touch", {"ID PHASE X Y"}, cmd_touch, "a finger begins, moves, ends or is cancelled at a reference-screen point"},
+      {"key", {"NAME", "NAME down", "NAME up"}, cmd_key, "a keyboard key goes down or comes up"},
+      {"click", {"OBJECT"}, cmd_click, "click the button on an object, without a touch"},
+      {"call", {"TYPE OP"}, cmd_call, "run a component's button operation at once"},
+      {"get", {"REF"}, cmd_get, "read a field, class-wide variable or object property"},
+      {"set", {"REF VALUE"}, cmd_set, "write a field, class-wide variable or object property"},
+      {"store",
+       {"get int|float|string KEY", "set int|float|string KEY VALUE", "clear", "dump"},
+       cmd_store,
+       "read, write, clear or dump the progress store"},
+      {"scene", {""}, cmd_scene, "the current scene's name"},
+      {"clock", {""}, cmd_clock, "the game clock"},
+      {"frame", {""}, cmd_frame, "the frames run"},
+      {"timescale", {"[S]"}, cmd_timescale, "the global time scale; with a value, set it first"},
+      {"volume", {"[V]"}, cmd_volume, "the audio volume; with a value, set it first"},
+      {"count", {"TYPE"}, cmd_count, "the components of a type in the scene"},
+      {"contact", {"TYPE trigger|collision TAG"}, cmd_contact, "deliver a contact begin in the next physics phase"},
+      {"pad", {"BUTTON down|up", "AXIS VALUE"}, cmd_pad, "a gamepad button goes down or up, or an axis stands at a value"},
+      {"focus", {""}, cmd_focus, "the button in the focus ring"},
+      {"settings", {"", "set KEY VALUE"}, cmd_settings, "the player's settings, or change one for this run"},
+      {"record", {""}, cmd_record, "the current scene's recorded run so far, as text"},
+      {"replay", {"LEVEL"}, cmd_replay, "open a level and play the run kept behind its record"},
+      {"log", {""}, cmd_log, "the lines logged since the last log"},
+      {"quit", {""}, cmd_quit, "stop"},
+  };
+  return table;
+}
+
 std::string Console::command(const std::string& line) {
   auto w = words(line);
-  const std::string& cmd = w[0];
-  auto need = [&](size_t n, const char* usage) {
-    if (w.size() != n) fail(std::string("usage: ") + usage);
-  };
-  Scene* s = e_.scene();
-  auto need_scene = [&] {
-    if (!e_.scene()) fail("no scene is loaded (use: load NAME)");
-  };
-
-  if (cmd == "load") {
-    need(2, "load NAME");
-    std::string err;
-    if (!e_.load(w[1], &err)) fail(err);
-    return "ok";
-  }
-  if (cmd == "frames") {
-    need(2, "frames N");
-    long long n = integer(w[1], "N", 0, kMaxFrames, "N must be from 0 to " + std::to_string(kMaxFrames));
-    need_scene();
-    if (e_.quit_requested) fail("the game has quit");
-    long long k = 0;
-    for (; k < n && !e_.quit_requested && !stop_signal(); ++k) e_.frame();
-    if (k < n && stop_signal())
-      fail("stopped by a signal after " + std::to_string(k) + " of " + std::to_string(n) + " frames");
-    return "ok";
-  }
-  if (cmd == "dt") {
-    need(2, "dt SECONDS");
-    float d = number(w[1], "SECONDS");
-    if (d < 0) fail("the frame time must not be negative");
-    e_.set_real_dt(d);
-    return "ok";
-  }
-  if (cmd == "seed") {
-    need(2, "seed N");
-    uint64_t seed = 0;
-    if (!parse_unsigned(w[1], seed)) fail("N must be a whole number from 0 to 18446744073709551615, not " + quote_input(w[1]));
-    random_seed(seed);
-    return "ok";
-  }
-  if (cmd == "touch") {
-    need(5, "touch ID begin|move|end|cancel X Y");
-    long long id = integer(w[1], "ID", 0, 9, "touch ids are 0 to 9");
-    TouchPhase ph;
-    if (w[2] == "begin") ph = TouchPhase::Began;
-    else if (w[2] == "move") ph = TouchPhase::Moved;
-    else if (w[2] == "end") ph = TouchPhase::Ended;
-    else if (w[2] == "cancel") ph = TouchPhase::Canceled;
-    else fail("the phase is begin, move, end or cancel, not '" + w[2] + "'");
-    // As a finger on the screen: a touch at a button's place presses the button.
-    e_.router().touch(e_, int(id), ph, {number(w[3], "X"), number(w[4], "Y")});
-    return "ok";
-  }
-  if (cmd == "key") {
-    // NAME may hold spaces (SDL's "Keypad Enter", "AC Back"); a last word down or up after a
-    // name is the key's way.
-    if (w.size() < 2) fail("usage: key NAME [down|up]");
-    bool up = false;
-    size_t name_words = w.size() - 1;
-    if (w.size() >= 3 && (w.back() == "down" || w.back() == "up")) {
-      up = w.back() == "up";
-      --name_words;
-    }
-    std::string name = w[1];
-    for (size_t i = 2; i <= name_words; ++i) name += " " + w[i];
-    if (up) e_.router().key_up(e_, name);
-    else e_.router().key(e_, name);
-    return "ok";
-  }
-  if (cmd == "pad") {
-    if (w.size() != 3) fail("usage: pad BUTTON down|up, or pad AXIS VALUE");
-    if (Controls::is_pad_button(w[1])) {
-      if (w[2] != "down" && w[2] != "up") fail("a gamepad button goes down or up, not " + quote_input(w[2]));
-      e_.router().pad_button(e_, w[1], w[2] == "down");
-      return "ok";
-    }
-    if (Controls::is_pad_axis(w[1])) {
-      float v = number(w[2], "VALUE");
-      if (v < -1 || v > 1) fail("an axis goes from -1 to 1, not " + quote_input(w[2]));
-      e_.router().pad_axis(e_, w[1], v);
-      return "ok";
-    }
-    fail("unknown gamepad button or axis " + quote_input(w[1]) +
-         " (buttons: a b x y back guide start leftstick rightstick leftshoulder rightshoulder dpup dpdown dpleft "
-         "dpright; axes: leftx lefty rightx righty lefttrigger righttrigger)");
-  }
-  if (cmd == "focus") {
-    need(1, "focus");
-    Object* f = e_.router().focused();
-    return f ? json_quote(f->path()) : "null";
-  }
-  if (cmd == "click") {
-    need(2, "click OBJECT");
-    need_scene();
-    Object* o = s->find(w[1]);
-    if (!o && w[1].find('.') != std::string::npos) {
-      Slot sl = resolve_ref(e_, w[1]);
-      if (sl.kind != Kind::Object || !sl.prop.empty()) fail("'" + w[1] + "' does not hold an object");
-      o = sl.obj;
-    }
-    if (!o || !o->exists()) fail("no object '" + w[1] + "' in the scene");
-    if (!o->button) fail("object '" + o->path() + "' is not a button");
-    e_.input().push_click(o);
-    return "ok";
-  }
-  if (cmd == "call") {
-    need(3, "call TYPE OP");
-    need_scene();
-    Component* c = component_of(*s, w[1]);
-    if (!c) fail("no " + w[1] + " in the scene");
-    auto* op = c->type().op(w[2]);
-    if (!op) fail(c->type().name + " has no operation '" + w[2] + "'");
-    (*op)(*c);
-    return "ok";
-  }
-  if (cmd == "get") {
-    need(2, "get REF");
-    Slot sl = resolve_ref(e_, w[1]);
-    if (sl.comp) return sl.comp->enabled() ? "true" : "false";
-    if (!sl.prop.empty()) return object_prop_text(sl.obj, sl.prop);
-    if (!sl.addr) return sl.obj ? json_quote(sl.obj->path()) : "null";
-    return slot_text(sl.addr, sl.kind);
-  }
-  if (cmd == "set") {
-    if (w.size() < 3) fail("usage: set REF VALUE");
-    std::string text = rest_after(line, 2);
-    Slot sl = resolve_ref(e_, w[1]);
-    if (sl.comp) {
-      json v = parse_value(text);
-      if (!v.is_boolean()) fail("enabled takes true or false");
-      sl.comp->set_enabled(v.get<bool>());
-      return "ok";
-    }
-    if (!sl.prop.empty()) {
-      set_object_prop(sl.obj, sl.prop, text, s);
-      return "ok";
-    }
-    if (!sl.addr) fail("'" + w[1] + "' cannot be set");
-    json v = parse_value(text);
-    if (sl.kind == Kind::String && !v.is_string()) v = json(text);
-    try {
-      assign_slot(sl.addr, sl.kind, v, s, nullptr);
-    } catch (const std::invalid_argument& ex) {
-      fail(ex.what());
-    }
-    return "ok";
-  }
-  if (cmd == "store") {
-    if (w.size() < 2) fail("usage: store get|set|clear|dump ...");
-    Store& st = e_.store();
-    if (w[1] == "get") {
-      need(4, "store get int|float|string KEY");
-      return store_get(st, w[2], w[3]);
-    }
-    if (w[1] == "set") {
-      if (w.size() < 5) fail("usage: store set int|float|string KEY VALUE");
-      std::string text = rest_after(line, 4);
-      bool stored = false;
-      if (w[2] == "int") {
-        stored = st.set_int(w[3], int32_t(integer(text, "VALUE", INT32_MIN, INT32_MAX, "VALUE is outside the 32-bit range")));
-      } else if (w[2] == "float") {
-        stored = st.set_float(w[3], number(text, "VALUE"));
-      } else if (w[2] == "string") {
-        json v = parse_value(text);
-        stored = st.set_string(w[3], v.is_string() ? v.get<std::string>() : text);
-      } else {
-        fail("store types are int, float and string, not '" + w[2] + "'");
-      }
-      if (!stored) fail("KEY and VALUE hold at most " + std::to_string(Store::kMaxText) + " bytes each; nothing was stored");
-      return "ok";
-    }
-    if (w[1] == "clear") {
-      need(2, "store clear");
-      st.clear();
-      return "ok";
-    }
-    if (w[1] == "dump") {
-      need(2, "store dump");
-      return st.dump_json();
-    }
-    fail("usage: store get|set|clear|dump ...");
-  }
-  if (cmd == "scene") {
-    need(1, "scene");
-    return s ? json_quote(s->name()) : "null";
-  }
-  if (cmd == "clock") {
-    need(1, "clock");
-    return console_float(float(e_.time().clock));
-  }
-  if (cmd == "frame") {
-    need(1, "frame");
-    return std::to_string(e_.time().frame);
-  }
-  if (cmd == "timescale") {
-    if (w.size() > 2) fail("usage: timescale [S]");
-    if (w.size() == 2) {
-      // 0 pauses and 1 runs; a scale past kMaxTimeScale would make one frame hours of game time.
-      float v = number(w[1], "S");
-      if (!(v >= 0 && v <= kMaxTimeScale)) fail("the time scale is from 0 to " + console_float(kMaxTimeScale) + ", not " + quote_input(w[1]));
-      e_.time().scale = v;
-    }
-    return console_float(e_.time().scale);
-  }
-  if (cmd == "volume") {
-    if (w.size() > 2) fail("usage: volume [V]");
-    if (w.size() == 2) e_.set_volume(number(w[1], "V"));
-    return console_float(e_.volume());
-  }
-  if (cmd == "count") {
-    need(2, "count TYPE");
-    if (!Registry::get().find(w[1])) fail("unknown component type '" + w[1] + "'");
-    return std::to_string(s ? s->count(w[1]) : 0);
-  }
-  if (cmd == "contact") {
-    need(4, "contact TYPE trigger|collision TAG");
-    need_scene();
-    Component* c = component_of(*s, w[1]);
-    if (!c) fail("no " + w[1] + " in the scene");
-    if (w[2] != "trigger" && w[2] != "collision") fail("the kind is trigger or collision, not '" + w[2] + "'");
-    e_.inject_contact(&c->object(), w[2] == "trigger", w[3]);
-    return "ok";
-  }
-  if (cmd == "log") {
-    need(1, "log");
-    json arr = json::array();
-    for (auto& l : take_log()) arr.push_back(l);
-    return arr.dump(-1, ' ', false, json::error_handler_t::replace);
-  }
-  if (cmd == "quit") {
-    need(1, "quit");
-    quit_ = true;
-    return "ok";
-  }
-  fail("unknown command '" + cmd + "'");
+  for (const ConsoleCommand& c : console_commands())
+    if (w[0] == c.name) return c.run(Call{e_, w, line, quit_});
+  fail("unknown command '" + w[0] + "'");
 }
 
 }  // namespace pf

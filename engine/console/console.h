@@ -4,16 +4,46 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace pf {
 
 class Engine;
+class Scene;
 
 // The most frames one `frames N` may run (about 19 days of play at 60 frames a second); the
 // command line's frame counts share it.
 constexpr long long kMaxFrames = 100000000;
 // The largest global time scale `timescale S` sets (0 pauses, 1 runs).
 constexpr float kMaxTimeScale = 100;
+
+// What a command's handler gets: the engine, the line split into words, the line itself (for
+// values that hold spaces) and the console's quit flag. A handler answers its one line, or throws
+// (std::runtime_error or below) and the console answers "error: " and the reason.
+struct ConsoleCall {
+  Engine& e;
+  const std::vector<std::string>& w;
+  const std::string& line;
+  bool& quit;
+
+  // Fails with "usage: USAGE" unless the line has exactly n words.
+  void need(size_t n, const char* usage) const;
+  // The loaded scene, or fails saying none is.
+  Scene& scene() const;
+};
+
+// A row of the console's table of commands: its first word, the argument forms as
+// docs/console.md writes them ("" for none), its handler and one line of help.
+struct ConsoleCommand {
+  const char* name;
+  std::vector<const char*> forms;
+  std::string (*run)(const ConsoleCall&);
+  const char* help;
+};
+
+// Every command, in the order docs/console.md lists them. A new command is a handler and a row
+// here, and a row in docs/console.md.
+const std::vector<ConsoleCommand>& console_commands();
 
 class Console {
  public:

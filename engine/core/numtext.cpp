@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/i18n.h"
+
 namespace pf {
 
 int number_text(float v, char* buf, int size) {
@@ -13,7 +15,13 @@ int number_text(float v, char* buf, int size) {
   // %G switches to the exponent form when the exponent is below -4 or at least the precision,
   // which are exactly the two thresholds; it also drops trailing zeros and uses the locale's
   // decimal point.
-  return std::snprintf(buf, size, "%.7G", double(v));
+  int n = std::snprintf(buf, size, "%.7G", double(v));
+  // The player's language may write another separator than the process locale does.
+  const char* want = decimal_separator();
+  const char* have = std::localeconv()->decimal_point;
+  if (n > 0 && n < size && std::strlen(want) == 1 && have && std::strlen(have) == 1 && *want != *have)
+    if (char* at = std::strchr(buf, *have)) *at = *want;
+  return n;
 }
 
 std::string number_text(float v) {

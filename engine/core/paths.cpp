@@ -1,7 +1,7 @@
 #include "engine/core/paths.h"
 
-#include <SDL.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,6 +36,23 @@ std::string env(const char* name) {
   return v && *v ? std::string(v) : std::string();
 }
 
+bool file_exists(const std::string& p) { return access(p.c_str(), R_OK) == 0; }
+
+// The program's own folder, ending in '/' ("" when it cannot be told). The browser's files sit
+// at the root of its file system.
+std::string program_dir() {
+#ifdef __EMSCRIPTEN__
+  return "/";
+#else
+  std::string buf(4096, '\0');
+  ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+  if (n <= 0 || size_t(n) >= buf.size()) return "";
+  buf.resize(size_t(n));
+  size_t slash = buf.rfind('/');
+  return slash == std::string::npos ? "" : buf.substr(0, slash + 1);
+#endif
+}
+
 }  // namespace
 
 std::vector<std::string> data_dir_candidates(const std::string& base, const std::string& relative,
@@ -56,11 +73,7 @@ std::vector<std::string> data_dir_candidates(const std::string& base, const std:
 
 const std::vector<std::string>& data_dirs() {
   static const std::vector<std::string> dirs = [] {
-    std::string base;
-    if (char* b = SDL_GetBasePath()) {
-      base = b;
-      SDL_free(b);
-    }
+    std::string base = program_dir();
     std::vector<std::string> found;
     for (const std::string& d : data_dir_candidates(base, PINFALL_DATA_FROM_PROGRAM, PINFALL_DATA_DIR))
       if (is_dir(d + "/scenes") || is_dir(d + "/assets")) found.push_back(d);
@@ -81,6 +94,19 @@ std::string find_asset_dir() {
   if (std::string e = env("PINFALL_ASSETS"); !e.empty()) return e;
   for (const std::string& d : data_dirs())
     if (is_dir(d + "/assets")) return d + "/assets";
+  return "";
+}
+
+const std::string& asset_dir() {
+  static const std::string dir = find_asset_dir();
+  return dir;
+}
+
+std::string font_file(bool bold) {
+  if (const char* e = std::getenv("PINFALL_FONT"); e && *e) return file_exists(e) ? std::string(e) : "";
+  std::string p = asset_dir() + "/fonts/" + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
+  if (file_exists(p)) return p;
+  if (bold) return font_file(false);
   return "";
 }
 

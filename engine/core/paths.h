@@ -2,8 +2,7 @@
 //
 // The data folder holds scenes/ and assets/ (sprites, sounds, the font). It is looked for, in
 // this order, and every folder that is there is kept:
-//   1. the program's own folder (SDL_GetBasePath): a build tree, or a game unpacked into one
-//      folder;
+//   1. the program's own folder: a build tree, or a game unpacked into one folder;
 //   2. the data folder as an install lays it out, relative to the program (<prefix>/games/pinfall
 //      -> <prefix>/share/games/pinfall), so that an installed tree moved elsewhere still works;
 //   3. the data folder chosen when the game was built.
@@ -24,6 +23,12 @@ std::vector<std::string> scene_search_dirs();
 // The folder of sprites and sounds: $PINFALL_ASSETS, else the first data folder that has
 // assets/. "" when there is none.
 std::string find_asset_dir();
+
+// Where sprites, sounds and the font are: find_asset_dir(), found once.
+const std::string& asset_dir();
+// The font files: $PINFALL_FONT (used for both) or DejaVu Sans and Sans Bold in the assets' fonts/.
+// "" when none is found.
+std::string font_file(bool bold);
 
 // The candidates for the data folder, before looking at the disk: `base` is the program's folder
 // (ending in '/' or empty), `relative` the data folder as seen from an installed program,

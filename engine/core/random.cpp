@@ -19,6 +19,11 @@ void random_seed(uint64_t seed) {
   s[3] = uint32_t(b >> 32);
 }
 
+RandomState random_state() { return {{s[0], s[1], s[2], s[3]}}; }
+void random_restore(const RandomState& st) {
+  for (int i = 0; i < 4; ++i) s[i] = st.s[i];
+}
+
 uint32_t random_u32() {
   uint32_t result = rotl(s[1] * 5, 7) * 9;
   uint32_t t = s[1] << 9;

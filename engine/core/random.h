@@ -12,6 +12,13 @@ float random_range(float lo, float hi);
 int random_int(int lo, int hi);
 uint32_t random_u32();
 
+// The generator's whole state: what a recorded run starts from, so that it can be played again.
+struct RandomState {
+  uint32_t s[4];
+};
+RandomState random_state();
+void random_restore(const RandomState& st);
+
 // A small generator of its own (splitmix64), for tools and bots that must not disturb the game's.
 struct SplitMix64 {
   uint64_t s;

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "engine/engine.h"
 #include "engine/core/letterbox.h"
+#include "engine/scene/input.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/ui.h"
@@ -127,7 +127,7 @@ void Controls::set_focus(Object* b) {
   ring_at_ = centre(*b);
 }
 
-void Controls::step_ring(Engine& e, int dx, int dy) {
+void Controls::step_ring(InputTarget& e, int dx, int dy) {
   Scene* s = e.scene();
   if (!s) return;
   collect(*s);
@@ -165,7 +165,7 @@ float Controls::steer() const {
   return std::clamp(keys + stick, -1.0f, 1.0f);
 }
 
-void Controls::update_finger(Engine& e) {
+void Controls::update_finger(InputTarget& e) {
   bool steering = steer() != 0 && e.scene() && !walking(*e.scene());
   bool want = action_finger_ || steering;
   if (want && !finger_down_) {
@@ -177,7 +177,7 @@ void Controls::update_finger(Engine& e) {
   }
 }
 
-void Controls::action(Engine& e, uint8_t source, bool down) {
+void Controls::action(InputTarget& e, uint8_t source, bool down) {
   Scene* s = e.scene();
   if (down) {
     bool first = action_held_ == 0;
@@ -211,7 +211,7 @@ void Controls::action(Engine& e, uint8_t source, bool down) {
 
 // ---------------------------------------------------------------- keys and pads
 
-void Controls::key(Engine& e, const std::string& name, bool down) {
+void Controls::key(InputTarget& e, const std::string& name, bool down) {
   if (same_key_name(name, "Space")) return action(e, kSpace, down);
   if (same_key_name(name, "Return") || same_key_name(name, "Keypad Enter")) return action(e, kEnter, down);
   int dx = same_key_name(name, "Right") - same_key_name(name, "Left");
@@ -223,7 +223,7 @@ void Controls::key(Engine& e, const std::string& name, bool down) {
   else update_finger(e);
 }
 
-bool Controls::pad_button(Engine& e, const std::string& name, bool down) {
+bool Controls::pad_button(InputTarget& e, const std::string& name, bool down) {
   if (!is_pad_button(name)) return false;
   if (same_key_name(name, "a")) {
     action(e, kPadA, down);
@@ -239,7 +239,7 @@ bool Controls::pad_button(Engine& e, const std::string& name, bool down) {
   return true;
 }
 
-bool Controls::pad_axis(Engine& e, const std::string& name, float value) {
+bool Controls::pad_axis(InputTarget& e, const std::string& name, float value) {
   if (!is_pad_axis(name)) return false;
   value = std::clamp(value, -1.0f, 1.0f);
   bool x = same_key_name(name, "leftx"), y = same_key_name(name, "lefty");
@@ -258,7 +258,7 @@ bool Controls::pad_axis(Engine& e, const std::string& name, float value) {
   return true;
 }
 
-void Controls::release_all(Engine& e) {
+void Controls::release_all(InputTarget& e) {
   action_held_ = 0;
   action_finger_ = false;
   key_left_ = key_right_ = pad_left_ = pad_right_ = false;
@@ -270,7 +270,7 @@ void Controls::release_all(Engine& e) {
   }
 }
 
-void Controls::frame(Engine& e, float real_dt) {
+void Controls::frame(InputTarget& e, float real_dt) {
   Scene* s = e.scene();
   if (!s) return;
   if (focus_) {

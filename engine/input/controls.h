@@ -25,9 +25,27 @@
 
 namespace pf {
 
-class Engine;
+class AdService;
+class Input;
 class Object;
 class Scene;
+struct RunEvent;
+
+// What the keyboard, the gamepad and the fingers press into, as their owner (the engine) passes
+// it in: the running scene (nullptr: none), the input queue the components read, and the
+// outside services' advert (a full-screen one takes every press).
+class InputTarget {
+ public:
+  virtual Scene* scene() const = 0;
+  virtual Input& input() = 0;
+  virtual AdService& ads() = 0;
+  // Every press from outside, before it goes anywhere: false turns it away (the engine records
+  // presses, and turns them away while a recorded run plays back).
+  virtual bool pass_input(const RunEvent&) { return true; }
+
+ protected:
+  ~InputTarget() = default;
+};
 
 // Whether a key, button or axis name (SDL's, or typed) is `ours`, in any case: "escape" is
 // "Escape", "A" is "a".
@@ -41,17 +59,17 @@ class Controls {
   static constexpr float kStickStep = 0.5f;  // a stick pushed this far takes one step in a menu
 
   // A key went down or up (SDL's key name, any case). Keys that are not ours are ignored.
-  void key(Engine& e, const std::string& name, bool down);
+  void key(InputTarget& e, const std::string& name, bool down);
   // A gamepad button went down or up, or an axis moved (-1..1; SDL's names: "a", "dpleft",
   // "leftx", ...). False for a name that is not a button or an axis of the SDL game controller.
-  bool pad_button(Engine& e, const std::string& name, bool down);
-  bool pad_axis(Engine& e, const std::string& name, float value);
+  bool pad_button(InputTarget& e, const std::string& name, bool down);
+  bool pad_axis(InputTarget& e, const std::string& name, float value);
   // Lets go of everything held (the window lost focus, the gamepad went away): the finger is
   // cancelled, not lifted, so nothing drops.
-  void release_all(Engine& e);
+  void release_all(InputTarget& e);
   // Once a frame, before the input step: slides the held finger; drops a ring whose button can no
   // longer be pressed. Allocates nothing once warmed up.
-  void frame(Engine& e, float real_dt);
+  void frame(InputTarget& e, float real_dt);
   // The button in the focus ring (checked in the last frame and at each step), or nullptr.
   Object* focused() const { return focus_; }
   void touched() {  // the mouse or a finger is in use
@@ -59,6 +77,22 @@ class Controls {
     ring_was_ = false;
   }
   void scene_changed();
+  // What is held: 0 nothing; the held press keys' bits (1..7) when they pressed a button and
+  // nothing else is held; -1 for anything more (a held finger, steering, the stick).
+  int held() const {
+    if (action_finger_ || steering_held() || stick_y_ != 0 || finger_down_) return -1;
+    return action_held_;
+  }
+  // Forgets what is held without letting anything go, then holds the press keys `bits` (a
+  // played-back run starts as its recording did).
+  void forget_held(int bits) {
+    action_held_ = uint8_t(bits & 7);
+    action_finger_ = false;
+    key_left_ = key_right_ = pad_left_ = pad_right_ = false;
+    stick_x_ = stick_y_ = 0;
+    finger_down_ = false;
+    finger_x_ = 360;
+  }
 
   // The names pad_button and pad_axis take.
   static bool is_pad_button(const std::string& name);
@@ -66,13 +100,13 @@ class Controls {
 
  private:
   enum Action : uint8_t { kSpace = 1, kEnter = 2, kPadA = 4 };
-  void action(Engine& e, uint8_t source, bool down);
+  void action(InputTarget& e, uint8_t source, bool down);
   // A step of the ring: dx, dy are -1, 0 or 1 (y up).
-  void step_ring(Engine& e, int dx, int dy);
+  void step_ring(InputTarget& e, int dx, int dy);
   void set_focus(Object* b);
   bool walking(const Scene& s);
   float steer() const;
-  void update_finger(Engine& e);
+  void update_finger(InputTarget& e);
   void collect(const Scene& s);  // buttons_: the buttons a press could reach now
   bool reachable(const Scene& s, const Object* b);
   Object* first_button() const;

@@ -101,6 +101,7 @@ void add_fixtures(Physics::World& w, b2Body* body, Frame at, Object& body_obj, O
     auto* fi = new FixtureInfo{&o, &body_obj, int(i), cd.material};
     fd.userData.pointer = reinterpret_cast<uintptr_t>(fi);
     b2Fixture* f = body->CreateFixture(&fd);
+    ++w.fixtures_version;
     w.by_material[cd.material].push_back(f);
     if (made) made->push_back(f);
   }
@@ -121,6 +122,7 @@ void each_rider(Object& o, Fn fn) {
 }  // namespace
 
 void Physics::World::forget(b2Fixture* f) {
+  ++fixtures_version;
   touching.erase_fixture(f);
   manual.erase_fixture(f);
   auto has_f = [f](const Pair& p) { return p.first == f || p.second == f; };
@@ -291,6 +293,7 @@ b2Body* Physics::World::split(Physics& physics, Object& owner) {
     delete fi;
     f->GetUserData().pointer = 0;
     statics->DestroyFixture(f);
+    ++fixtures_version;
   }
   switching = false;
   merged.erase(it);

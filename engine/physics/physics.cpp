@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/engine.h"
 #include "engine/scene/object.h"
 #include "engine/physics/world.h"
 #include "engine/scene/scene.h"
@@ -13,16 +12,7 @@ namespace {
 constexpr float kDeg = 3.14159265358979f / 180.0f;
 }  // namespace
 
-std::vector<Object*>& moved_bodies() {
-  static std::vector<Object*> moved = [] {
-    std::vector<Object*> v;
-    v.reserve(256);
-    return v;
-  }();
-  return moved;
-}
-
-void note_moved_body(Object* o) { moved_bodies().push_back(o); }
+void Physics::note_moved(Object& o) { w_->moved.push_back(&o); }
 
 // ---------------------------------------------------------------- contacts
 
@@ -56,19 +46,45 @@ void Physics::World::emit(const Pair& p) {
 
 // Box2D makes no contacts between two bodies that are not dynamic; a kinematic body must still
 // hear of the triggers it moves through (the carrier's walls), so we test those overlaps here.
+// A solid kinematic fixture can only meet a trigger: it is tested against the few triggers on
+// bodies that are not dynamic, one by one; a kinematic trigger asks the broad phase for every
+// fixture near it. Either way a pair is found exactly when its shapes overlap (the broad phase's
+// boxes hold each shape, and a box grown by Box2D's margin is looked at first).
+void Physics::World::find_still_triggers() {
+  still_triggers.clear();
+  for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
+    if (b->GetType() == b2_dynamicBody) continue;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+      if (f->IsSensor()) still_triggers.push_back(f);
+  }
+  still_triggers_version = fixtures_version;
+}
+
 void Physics::World::kinematic_overlaps() {
   now.clear();
   for (auto& entry : list) {
     b2Body* b = entry.body;
     if (b->GetType() != b2_kinematicBody || !b->IsEnabled()) continue;
     for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      if (!f->IsSensor()) {
+        if (still_triggers_version != fixtures_version) find_still_triggers();
+        b2AABB near = f->GetAABB(0);
+        near.lowerBound -= b2Vec2(b2_aabbExtension, b2_aabbExtension);
+        near.upperBound += b2Vec2(b2_aabbExtension, b2_aabbExtension);
+        for (b2Fixture* g : still_triggers) {
+          b2Body* gb = g->GetBody();
+          if (gb == b || !b2TestOverlap(near, g->GetAABB(0))) continue;
+          if (b2TestOverlap(f->GetShape(), 0, g->GetShape(), 0, b->GetTransform(), gb->GetTransform()))
+            now.insert(make_pair(f, g));
+        }
+        continue;
+      }
       struct Query : b2QueryCallback {
         b2Fixture* self;
         PairSet* now;
         bool ReportFixture(b2Fixture* g) override {
           b2Body* gb = g->GetBody();
           if (gb == self->GetBody() || gb->GetType() == b2_dynamicBody) return true;
-          if (!self->IsSensor() && !g->IsSensor()) return true;
           if (b2TestOverlap(self->GetShape(), 0, g->GetShape(), 0, self->GetBody()->GetTransform(), gb->GetTransform()))
             now->insert(make_pair(self, g));
           return true;
@@ -89,7 +105,7 @@ void Physics::World::kinematic_overlaps() {
 
 // ---------------------------------------------------------------- the world
 
-Physics::Physics() : w_(std::make_unique<World>()) {}
+Physics::Physics() : w_(std::make_unique<World>()) { contacts_.reserve(64); }
 Physics::~Physics() {
   // The fixtures' notes are ours to free. The scene's objects may be gone by now, so only the
   // notes are touched, never the objects they name.
@@ -127,7 +143,6 @@ void Physics::reset() {
   w_ = std::make_unique<World>();
   w_->world.SetGravity(g);
   w_->share_statics = share;
-  moved_bodies().clear();
   contacts_.clear();
 }
 
@@ -135,7 +150,7 @@ void Physics::step(float dt) {
   World& w = *w_;
   w.out = &contacts_;
   // Objects moved by code since the last step carry their bodies along.
-  auto& moved = moved_bodies();
+  auto& moved = w.moved;
   for (size_t i = 0; i < moved.size(); ++i) {
     Object* o = moved[i];
     if (!o->transform_dirty) continue;
@@ -234,13 +249,13 @@ bool is_kinematic(const Object& o) {
   return o.body && o.body->type == BodyType::Kinematic;
 }
 
-void set_kinematic(Object& o, bool kinematic) {
+void Physics::set_kinematic(Object& o, bool kinematic) {
   if (o.body) {
     BodyType want = kinematic ? BodyType::Kinematic : BodyType::Dynamic;
     if (o.body->type == want) return;
     o.body->type = want;
   }
-  Physics& physics = Engine::current().physics();
+  Physics& physics = *this;
   auto& w = physics.internal();
   // A static owner on the shared body that is switched gets a body of its own first.
   if (o.physics_body && o.physics_body == w.statics && w.merged.count(&o)) w.split(physics, o);
@@ -253,6 +268,7 @@ void set_kinematic(Object& o, bool kinematic) {
   w.switching = true;
   b->SetType(t);
   w.switching = false;
+  ++w.fixtures_version;
   b->SetLinearVelocity(v);
   b->SetAngularVelocity(av);
   b->SetAwake(true);

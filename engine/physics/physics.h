@@ -43,6 +43,10 @@ class Physics {
 
   // A material's bounciness changed: update its fixtures and the contacts already touching.
   void material_changed(const Material& m);
+  // An object with a body was moved by code; the next step carries the body along.
+  void note_moved(Object& o);
+  // Switches o's body between kinematic and dynamic, keeping its position and velocity.
+  void set_kinematic(Object& o, bool kinematic);
 
   int body_count() const;
   int fixture_count() const;
@@ -63,12 +67,8 @@ class Physics {
 void set_step_timing(bool on);
 bool step_timing();
 
-// An object with a body was moved by code; the next step carries the body along.
-void note_moved_body(Object* o);
-
 // What components may do with an object's body.
 bool is_kinematic(const Object& o);
-void set_kinematic(Object& o, bool kinematic);  // keeps position and velocity
 Vec2 velocity(const Object& o);
 void set_velocity(Object& o, Vec2 v);
 // The shared material of the object's first circle collider (or first collider), nullptr if none.

@@ -55,12 +55,10 @@ struct PairSet {
   std::vector<Pair>::const_iterator end() const { return v.end(); }
 };
 
-// Objects moved by code since the last step (physics.cpp).
-std::vector<Object*>& moved_bodies();
-
 struct Physics::World : b2ContactListener {
   b2World world{b2Vec2(0, -9.81f)};
   std::vector<ContactEvent>* out = nullptr;
+  std::vector<Object*> moved;  // objects with bodies moved by code since the last step
   PairSet touching;  // pairs reported as begun and not yet ended
   PairSet manual;    // pairs found by our own overlap test (kinematic vs non-dynamic)
   PairSet now;       // this step's overlaps of that test
@@ -89,6 +87,18 @@ struct Physics::World : b2ContactListener {
   World() {
     world.SetContactListener(this);
     began.reserve(64);
+    moved.reserve(256);
+    warm_contact_blocks();
+  }
+  // Box2D takes its contacts from a pool that grows by a chunk at a time, the first time that
+  // many touch; a chunk's worth is taken and given back at once, so that the first contacts of a
+  // level (a ball meeting its first pin) allocate nothing.
+  void warm_contact_blocks() {
+    constexpr int kContacts = 64;
+    b2BlockAllocator* pool = world.GetContactManager().m_allocator;
+    void* taken[kContacts];
+    for (void*& p : taken) p = pool->Allocate(int(sizeof(b2Contact)));
+    for (void* p : taken) pool->Free(p, int(sizeof(b2Contact)));
   }
 
   void BeginContact(b2Contact* c) override { began.push_back(make_pair(c->GetFixtureA(), c->GetFixtureB())); }
@@ -102,6 +112,15 @@ struct Physics::World : b2ContactListener {
     touching.erase(p);
     began.erase(std::remove(began.begin(), began.end(), p), began.end());
   }
+
+  // Bumped whenever a fixture comes or goes or a body changes type: what the overlap test keeps
+  // of the world is made again when it moved on.
+  uint64_t fixtures_version = 1;
+  // The triggers on bodies that are not dynamic, as of `still_triggers_version`: all a solid
+  // kinematic fixture can overlap that the game hears of.
+  std::vector<b2Fixture*> still_triggers;
+  uint64_t still_triggers_version = 0;
+  void find_still_triggers();
 
   void settle_carried();
   static bool box2d_touching(const Pair& p);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/platform/events.h"
+#include "engine/platform/notice_overlay.h"
 #include "engine/platform/window.h"
 #include "engine/render/render.h"
 #include "engine/scene/ui.h"
@@ -28,6 +29,7 @@ struct Window::Impl {
   double last = -1;              // when the last frame started (seconds); < 0: none yet
   double frame_start = 0;        // when the frame of the last step() started
   bool present_anyway = true;    // the window must be shown again although nothing changed
+  NoticeOverlay notice;          // the progress store's word to the player
   int still_frames = 0;          // frames in a row whose picture did not change
   int calm_frames = 0;           // frames in a row with no input in which nothing moved (pacing.h)
 

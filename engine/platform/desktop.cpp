@@ -102,6 +102,7 @@ SDL_Renderer* backend_renderer(SDL_Window* win, RendererChoice want, std::string
 
 void Window::run(Engine& e, std::function<void()> done) {
   Impl& w = *impl_;
+  e.router().set_device(InputDevice::Mouse);  // a desktop is played with the mouse until told otherwise
   const FramePacer pacer;
   while (step(e)) {
     if (w.paused) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/input.h"
+#include "engine/scene/input.h"
 #include "engine/core/letterbox.h"
 
 namespace pf {

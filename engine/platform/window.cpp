@@ -7,11 +7,14 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "engine/core/paths.h"
 #include "engine/core/log.h"
 #include "engine/platform/backend.h"
 #include "engine/services/services.h"
 #include "engine/core/stop_signals.h"
 #include "engine/platform/window_settings.h"
+#include "engine/platform/advert_overlay.h"
+#include "engine/platform/notice_overlay.h"
 
 namespace pf {
 
@@ -233,7 +236,12 @@ bool Window::step(Engine& e) {
   if (!e.render) {
     e.render = [&e, &w] {
       if (w.present_anyway) w.renderer->show_again();
-      if (e.scene()) w.renderer->draw(*e.scene(), &e.services().ads().display(), e.router().focused());
+      if (e.scene()) {
+        Overlay over = advert_overlay(e.services().ads().display());
+        // Where progress goes, when the player should know (another run holds the file, ...).
+        w.notice.add_to(over, e.store().notice());
+        w.renderer->draw(*e.scene(), &over, e.router().focused());
+      }
       // A picture that did not change is not shown again (the window still shows it).
       bool changed = !e.scene() || w.renderer->stats().changed;
       w.still_frames = changed ? 0 : w.still_frames + 1;

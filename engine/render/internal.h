@@ -37,7 +37,6 @@
 #include "engine/core/letterbox.h"
 #include "engine/core/math.h"
 #include "engine/render/render.h"
-#include "engine/services/services.h"
 
 namespace pf {
 
@@ -103,6 +102,7 @@ struct Pictures {
   };
   std::unordered_map<std::string, Picture> sprites;
   Picture white;
+  bool safe_colours = false;  // a sprite NAME is NAME_safe.png where there is one
   uint32_t next_id = 1;
 
   // A copy made once: `src` scaled to w x h, then turned by `angle` about (cx, cy) and mirrored.
@@ -276,7 +276,7 @@ struct Look {
 };
 
 struct Entry {
-  enum Kind : uint8_t { World, Canvas, Focus, Advert };
+  enum Kind : uint8_t { World, Canvas, Focus, Rect };  // Rect: one of the overlay's, by part
   Kind kind = World;
   const Object* obj = nullptr;  // nullptr: the focus ring or an advert placeholder
   int part = 0;                 // which of them
@@ -320,7 +320,7 @@ struct Layout {
   static bool look_changed(const Object& o, bool canvas, Look& look);
   void world(Entry& e, const View& v);
   void canvas(Entry& e, const View& v);
-  void advert(Entry& e, const View& v, const AdDisplay& ads);
+  void overlay_rect(Entry& e, const View& v, const OverlayRect* r);
   void focus(Entry& e, const View& v, const Object* button);
 
  private:
@@ -394,6 +394,7 @@ struct Renderer::Impl {
   // to date by them.
   const Scene* scene = nullptr;
   uint64_t scene_serial = 0;
+  unsigned settings_seen = 0;  // the player's settings the pictures and texts were made for
   uint64_t read_at = 0;  // the scene's changes read so far
   bool regather = true;
   bool reorder = false;
@@ -405,13 +406,13 @@ struct Renderer::Impl {
   std::vector<render::Entry*> touched, candidates;
   render::Grid grid;
   uint32_t stamp = 0;
-  AdDisplay ads_seen;
+  Overlay overlay_seen;
   const Object* focus_seen = nullptr;
   float focus_rect_seen[4] = {0, 0, 0, 0};
 
   ~Impl();
   void init();
-  void draw(const Scene& s, const AdDisplay* ads, const Object* focus);
+  void draw(const Scene& s, const Overlay* over, const Object* focus);
   const Letterbox& letterbox() const { return view.lb; }
 
  private:
@@ -428,8 +429,8 @@ struct Renderer::Impl {
   // The entries left in `left` are no longer drawn: their pixels are drawn again and they wait in
   // `spare`. Empties `left`.
   void retire(std::vector<std::unique_ptr<render::Entry>>& left);
-  void refresh(const AdDisplay& ads, const Object* focus, bool all);
-  void refresh_entry(render::Entry& e, const AdDisplay& ads, const Object* focus, bool ads_changed, bool focus_changed);
+  void refresh(const Overlay& over, const Object* focus, bool all);
+  void refresh_entry(render::Entry& e, const Overlay& over, const Object* focus, bool over_changed, bool focus_changed);
   void paint(const SDL_Rect& area, bool whole);
   // The bars beside the reference screen inside `area`, in the scene's own background.
   void paint_bars(const SDL_Rect& area);

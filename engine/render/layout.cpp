@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/settings.h"
 #include "engine/scene/object.h"
 #include "engine/render/internal.h"
 #include "engine/render/textfit.h"
@@ -164,7 +165,7 @@ void Layout::world(Entry& e, const View& v) {
   e.text = nullptr;
   const Object& o = *e.obj;
   if (o.sprite.name.empty()) return;
-  Vec3 p = o.position();
+  Vec3 p = o.position() - o.shaken();
   Vec2 w = v.lb.to_window({kRefW * 0.5f + (p.x - v.cam.x) * v.ppu, kRefH * 0.5f + (p.y - v.cam.y) * v.ppu});
   float fx, fy;
   double angle;
@@ -206,7 +207,9 @@ void Layout::text(Entry& e, const Object& o, float bcx, float bcy, float bw, flo
   const TextWidget& tw = *o.text;
   if (tw.text.empty() || tw.color.a <= 0) return;
   Vec3 s = o.lossy_scale();
-  int px = int(std::lround(tw.size * std::fabs(s.y) * v.lb.scale * press));
+  // The player's text size grows the words; place_text shrinks them back where the box is full.
+  float grow = float(player_settings().text_percent) / 100.0f;
+  int px = int(std::lround(tw.size * grow * std::fabs(s.y) * v.lb.scale * press));
   if (px < 1) return;
   Texts::Entry* t = texts->of(o, px, wrap_width(bw, tw.one_line), frame);
   e.text = t;
@@ -244,13 +247,13 @@ void Layout::text(Entry& e, const Object& o, float bcx, float bcy, float bw, flo
   copy(dst, c);
 }
 
-// ---------------------------------------------------------------- advert placeholders
+// ---------------------------------------------------------------- overlay rectangles
 
 namespace {
 // A reference-pixel rectangle (origin bottom-left) in window pixels.
-SDL_FRect window_rect(const Letterbox& lb, const AdDisplay::Rect& rc) {
-  Vec2 tl = lb.to_window({rc.x, rc.y + rc.h});
-  return {tl.x, tl.y, rc.w * lb.scale, rc.h * lb.scale};
+SDL_FRect window_rect(const Letterbox& lb, float x, float y, float w, float h) {
+  Vec2 tl = lb.to_window({x, y + h});
+  return {tl.x, tl.y, w * lb.scale, h * lb.scale};
 }
 }  // namespace
 
@@ -261,29 +264,22 @@ void Layout::label(Entry& e, const std::string& s, float ref_px, const SDL_FRect
   Cmd& c = add(e);
   c.tex = t->tex;
   c.tex_id = t->id;
-  c.dst = {box.x + (box.w - float(t->w)) * 0.5f, box.y + (box.h - float(t->h)) * 0.5f, float(t->w), float(t->h)};
+  // Too wide for its box: shrunk to fit.
+  const float k = float(t->w) > box.w && t->w > 0 ? box.w / float(t->w) : 1.0f;
+  const float w = float(t->w) * k, h = float(t->h) * k;
+  c.dst = {box.x + (box.w - w) * 0.5f, box.y + (box.h - h) * 0.5f, w, h};
   c.mod = colour(col);
   c.blend = SDL_BLENDMODE_BLEND;
   pictures->settle(c, false);
 }
 
-void Layout::advert(Entry& e, const View& v, const AdDisplay& ads) {
+void Layout::overlay_rect(Entry& e, const View& v, const OverlayRect* r) {
   e.ncmd = 0;
-  if (e.part == 0 && ads.banner_visible) {
-    SDL_FRect b = window_rect(v.lb, AdDisplay::banner_rect);
-    fill(e, b, {0.93f, 0.93f, 0.9f, 1}, false);
-    fill(e, b, {0.45f, 0.45f, 0.45f, 1}, true);
-    label(e, "Advert", 40, b, {0.3f, 0.3f, 0.3f, 1}, v);
-  }
-  if (e.part == 1 && ads.interstitial_visible) {
-    SDL_FRect full = window_rect(v.lb, AdDisplay::interstitial_rect);
-    fill(e, full, {0.08f, 0.08f, 0.1f, 0.96f}, false);
-    label(e, "Advert", 96, full, {0.9f, 0.9f, 0.9f, 1}, v);
-    SDL_FRect x = window_rect(v.lb, AdDisplay::close_rect);
-    fill(e, x, {0.25f, 0.25f, 0.28f, 1}, false);
-    fill(e, x, {0.8f, 0.8f, 0.8f, 1}, true);
-    label(e, "X", 52, x, {1, 1, 1, 1}, v);
-  }
+  if (!r) return;
+  SDL_FRect box = window_rect(v.lb, r->x, r->y, r->w, r->h);
+  fill(e, box, r->fill, false);
+  if (r->edge.a > 0) fill(e, box, r->edge, true);
+  if (r->label && *r->label) label(e, r->label, r->label_px, box, r->label_color, v);
 }
 
 // ---------------------------------------------------------------- the focus ring
@@ -293,9 +289,9 @@ void Layout::advert(Entry& e, const View& v, const AdDisplay& ads) {
 void Layout::frame_around(Entry& e, float cx, float cy, float w, float h, float gap, float t, Color col, const View& v) {
   float x0 = cx - w * 0.5f - gap, x1 = cx + w * 0.5f + gap;
   float y0 = cy - h * 0.5f - gap, y1 = cy + h * 0.5f + gap;
-  const AdDisplay::Rect bars[4] = {
+  const float bars[4][4] = {
       {x0 - t, y1, x1 - x0 + 2 * t, t}, {x0 - t, y0 - t, x1 - x0 + 2 * t, t}, {x0 - t, y0, t, y1 - y0}, {x1, y0, t, y1 - y0}};
-  for (const AdDisplay::Rect& b : bars) fill(e, window_rect(v.lb, b), col, false);
+  for (const auto& b : bars) fill(e, window_rect(v.lb, b[0], b[1], b[2], b[3]), col, false);
 }
 
 void Layout::focus(Entry& e, const View& v, const Object* button) {

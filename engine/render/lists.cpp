@@ -152,7 +152,7 @@ void Renderer::Impl::gather(const Scene& s) {
   gather_overlay(s);
 }
 
-// The canvas, the focus ring (two frames) and the advert placeholders, over the world.
+// The canvas, the focus ring (two frames) and the overlay's rectangles, over the world.
 void Renderer::Impl::gather_overlay(const Scene& s) {
   canvas_order(s, canvas_objs);
   old_entries.swap(overlay);
@@ -171,8 +171,8 @@ void Renderer::Impl::gather_overlay(const Scene& s) {
     overlay.push_back(reuse(o, kind, part));
   };
   for (const Object* o : canvas_objs) take(o, Entry::Canvas, 0);
-  for (Entry::Kind kind : {Entry::Focus, Entry::Advert})
-    for (int part = 0; part < 2; ++part) take(nullptr, kind, part);
+  for (int part = 0; part < 2; ++part) take(nullptr, Entry::Focus, part);
+  for (int part = 0; part < Overlay::kMax; ++part) take(nullptr, Entry::Rect, part);
   retire(old_entries);
 }
 

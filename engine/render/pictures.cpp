@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/internal.h"
+#include "engine/core/paths.h"
 
 namespace pf::render {
 
@@ -126,7 +127,13 @@ const Pictures::Picture& Pictures::sprite(const std::string& name) {
   Picture p;
   if (name != "white") {
     std::string file = asset_dir() + "/" + name + ".png";
-    if (SDL_Surface* s = IMG_Load(file.c_str())) {
+    SDL_Surface* s = nullptr;
+    if (safe_colours) {
+      std::string safe = asset_dir() + "/" + name + "_safe.png";
+      if ((s = IMG_Load(safe.c_str()))) file = safe;
+    }
+    if (!s) s = IMG_Load(file.c_str());
+    if (s) {
       p.tex = SDL_CreateTextureFromSurface(r, s);
       if (p.tex) {
         SDL_SetTextureBlendMode(p.tex, SDL_BLENDMODE_BLEND);

@@ -1,4 +1,5 @@
 #include "engine/render/render.h"
+#include "engine/core/settings.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -15,29 +16,9 @@
 #include "engine/core/paths.h"
 #include "engine/render/internal.h"
 #include "engine/scene/scene.h"
-#include "engine/services/services.h"
 #include "engine/scene/ui.h"
 
 namespace pf {
-
-// ---------------------------------------------------------------- files
-
-namespace {
-bool file_exists(const std::string& p) { return access(p.c_str(), R_OK) == 0; }
-}  // namespace
-
-const std::string& asset_dir() {
-  static const std::string dir = find_asset_dir();
-  return dir;
-}
-
-std::string font_file(bool bold) {
-  if (const char* e = std::getenv("PINFALL_FONT"); e && *e) return file_exists(e) ? std::string(e) : "";
-  std::string p = asset_dir() + "/fonts/" + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
-  if (file_exists(p)) return p;
-  if (bold) return font_file(false);
-  return "";
-}
 
 namespace {
 bool draws_before(const Object* a, const Object* b) {
@@ -149,10 +130,10 @@ void Renderer::Impl::take_view(const Scene& s) {
 
 // Works out again the entries whose objects changed (every world entry when `all`, else those
 // touched) and marks where they were and are.
-void Renderer::Impl::refresh(const AdDisplay& ads, const Object* focus, bool all) {
-  bool ads_changed = ads.banner_visible != ads_seen.banner_visible ||
-                     ads.interstitial_visible != ads_seen.interstitial_visible;
-  ads_seen = ads;
+void Renderer::Impl::refresh(const Overlay& over, const Object* focus, bool all) {
+  bool over_changed = over.count != overlay_seen.count;
+  for (int i = 0; i < over.count && !over_changed; ++i) over_changed = over.rects[i] != overlay_seen.rects[i];
+  overlay_seen = over;
   float rect[4] = {0, 0, 0, 0};
   if (focus) {
     UiRect rc = ui_rect(*focus);
@@ -173,23 +154,23 @@ void Renderer::Impl::refresh(const AdDisplay& ads, const Object* focus, bool all
         e->gx1 = e->gy1 = -1;
       }
     }
-    for (auto& e : world) refresh_entry(*e, ads, focus, ads_changed, focus_changed);
+    for (auto& e : world) refresh_entry(*e, over, focus, over_changed, focus_changed);
     if (invalid)
       for (auto& c : grid.cells) c.reserve(c.size() + 16);
   } else {
     for (Entry* e : touched)
-      if (e->listed && e->kind == Entry::World) refresh_entry(*e, ads, focus, ads_changed, focus_changed);
+      if (e->listed && e->kind == Entry::World) refresh_entry(*e, over, focus, over_changed, focus_changed);
   }
   for (Entry* e : touched) e->touched = false;
   touched.clear();
-  for (auto& e : overlay) refresh_entry(*e, ads, focus, ads_changed, focus_changed);
+  for (auto& e : overlay) refresh_entry(*e, over, focus, over_changed, focus_changed);
 }
 
-void Renderer::Impl::refresh_entry(Entry& e, const AdDisplay& ads, const Object* focus, bool ads_changed,
+void Renderer::Impl::refresh_entry(Entry& e, const Overlay& over, const Object* focus, bool over_changed,
                                    bool focus_changed) {
   bool again = !e.worked_out || invalid;
-  if (e.kind == Entry::Advert) {
-    again |= ads_changed;
+  if (e.kind == Entry::Rect) {
+    again |= over_changed;
   } else if (e.kind == Entry::Focus) {
     again |= focus_changed;
   } else {
@@ -211,7 +192,7 @@ void Renderer::Impl::refresh_entry(Entry& e, const AdDisplay& ads, const Object*
   if (e.kind == Entry::World) layout.world(e, view);
   else if (e.kind == Entry::Canvas) layout.canvas(e, view);
   else if (e.kind == Entry::Focus) layout.focus(e, view, focus);
-  else layout.advert(e, view, ads);
+  else layout.overlay_rect(e, view, e.part < over.count ? &over.rects[e.part] : nullptr);
   SDL_Rect b{0, 0, 0, 0};
   for (int i = 0; i < e.ncmd; ++i) b = render::unite(b, e.cmds[i].bounds);
   e.bounds = b;
@@ -297,13 +278,24 @@ void Renderer::Impl::paint(const SDL_Rect& area, bool whole) {
   for (auto& e : overlay) draw_entry(*e);
 }
 
-void Renderer::Impl::draw(const Scene& s, const AdDisplay* ads_in, const Object* focus) {
-  static const AdDisplay kNoAds;
-  const AdDisplay& ads = ads_in ? *ads_in : kNoAds;
+void Renderer::Impl::draw(const Scene& s, const Overlay* over_in, const Object* focus) {
+  static const Overlay kNone;
+  const Overlay& over = over_in ? *over_in : kNone;
   ++stats.frames;
   pictures.frame = stats.frames;
   layout.frame = stats.frames;
   stats.sprites = 0;
+  if (player_settings_version() != settings_seen) {
+    // The player changed the palette, the text size or the language: every picture and text is
+    // made again, as for a new scene.
+    settings_seen = player_settings_version();
+    if (pictures.safe_colours != player_settings().safe_colours) {
+      pictures.release();
+      pictures.safe_colours = player_settings().safe_colours;
+      pictures.init(r);
+    }
+    scene = nullptr;
+  }
   if (&s != scene || s.serial() != scene_serial) {
     // A new scene: nothing of the last one is kept but the pictures.
     texts.forget_objects();
@@ -358,11 +350,11 @@ void Renderer::Impl::draw(const Scene& s, const AdDisplay* ads_in, const Object*
   read_at = s.changes_end();
   s.changes_read(read_at);
   const Object* f = focus && focus->exists() ? focus : nullptr;
-  refresh(ads, f, look_all);
+  refresh(over, f, look_all);
   if (reorder) {
     // A layer or an order changed: the lists in their new order, and what is new in them.
     gather(s);
-    refresh(ads, f, true);
+    refresh(over, f, true);
   }
   SDL_Rect all = screen();
   damage.settle(all);
@@ -427,7 +419,13 @@ std::unique_ptr<Renderer> Renderer::on(void* sdl_renderer) {
   return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
-void Renderer::draw(const Scene& scene, const AdDisplay* ads, const Object* focus) { impl_->draw(scene, ads, focus); }
+void Renderer::draw(const Scene& scene, const Overlay* overlay, const Object* focus) { impl_->draw(scene, overlay, focus); }
+
+bool OverlayRect::operator==(const OverlayRect& o) const {
+  bool labels = label == o.label || (label && o.label && std::strcmp(label, o.label) == 0);
+  return x == o.x && y == o.y && w == o.w && h == o.h && fill == o.fill && edge == o.edge && labels &&
+         label_px == o.label_px && label_color == o.label_color;
+}
 const Letterbox& Renderer::letterbox() const { return impl_->view.lb; }
 const RenderStats& Renderer::stats() const { return impl_->stats; }
 bool Renderer::software() const { return impl_->software; }

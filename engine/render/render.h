@@ -14,7 +14,7 @@
 // style changes (the texture is cached per object). A pressed button draws darker and a little
 // smaller, with its children; a button that is not interactable draws greyed.
 //
-// A sprite NAME is NAME.png in the asset folder (asset_dir() below); a missing one draws as a
+// A sprite NAME is NAME.png in the asset folder (asset_dir(), engine/core/paths.h); a missing one draws as a
 // tinted box and is reported once. "white" is built in: a plain box in the object's colour.
 //
 // The picture is kept between frames and only what changed is drawn again (internal.h):
@@ -29,12 +29,36 @@
 #include <vector>
 
 #include "engine/core/letterbox.h"
+#include "engine/core/math.h"
 
 namespace pf {
 
 class Object;
 class Scene;
-struct AdDisplay;
+
+// A plain rectangle drawn over everything else (the advert placeholders): reference pixels,
+// origin bottom-left; filled, with a one-pixel edge when `edge` is not transparent, and a label
+// centred in it when there is one.
+struct OverlayRect {
+  float x = 0, y = 0, w = 0, h = 0;
+  Color fill;
+  Color edge{0, 0, 0, 0};
+  const char* label = nullptr;  // a text that outlives the picture (a literal)
+  float label_px = 0;           // reference pixels
+  Color label_color;
+  bool operator==(const OverlayRect& o) const;
+  bool operator!=(const OverlayRect& o) const { return !(*this == o); }
+};
+
+// The rectangles over everything, back to front.
+struct Overlay {
+  static constexpr int kMax = 6;  // the adverts' three, the notice's two, one spare
+  OverlayRect rects[kMax];
+  int count = 0;
+  void add(const OverlayRect& r) {
+    if (count < kMax) rects[count++] = r;
+  }
+};
 
 // A rectangle of window pixels (x right, y down from the top-left).
 struct PixelRect {
@@ -69,11 +93,10 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   // One picture of the scene: the world, the canvas, the keyboard's and the gamepad's focus ring
-  // around `focus` (a button; nullptr: none), and over them the advert service's placeholders (the
-  // banner, a box with "Advert", and the full-screen interstitial with its close box; see
-  // engine/services/services.h AdDisplay). Does not present. Only what changed since the last picture is
-  // drawn again; the picture is the same as one drawn whole.
-  void draw(const Scene& scene, const AdDisplay* ads = nullptr, const Object* focus = nullptr);
+  // around `focus` (a button; nullptr: none), and over them the overlay's rectangles (the advert
+  // placeholders). Does not present. Only what changed since the last picture is drawn again; the
+  // picture is the same as one drawn whole.
+  void draw(const Scene& scene, const Overlay* overlay = nullptr, const Object* focus = nullptr);
   // The offscreen picture as a PNG file.
   bool save_png(const std::string& path, std::string* error = nullptr) const;
   // One pixel of the offscreen picture (x right, y down from the top-left), as 0..255 values.
@@ -107,11 +130,5 @@ class Renderer {
 // World draw order: layer, then order, then scene order. Sorts `objs` back to front.
 void sort_world(std::vector<Object*>& objs);
 
-// Where sprites, sounds and the font are: $PINFALL_ASSETS, else the data folders' assets/
-// (engine/core/paths.h). Found once.
-const std::string& asset_dir();
-// The font files: $PINFALL_FONT (used for both) or DejaVu Sans and Sans Bold in the assets' fonts/.
-// "" when none is found.
-std::string font_file(bool bold);
 
 }  // namespace pf

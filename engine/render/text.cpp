@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/i18n.h"
 #include "engine/core/log.h"
+#include "engine/core/paths.h"
 #include "engine/scene/object.h"
 #include "engine/render/internal.h"
 
@@ -111,14 +113,16 @@ Texts::Entry* Texts::of(const Object& o, int px, int wrap, long long frame) {
   e.bold = tw.bold;
   ++stats->text_renders;
   TTF_Font* f = tw.text.empty() ? nullptr : font(tw.bold, px);
+  // The scene holds the English source; the player reads it in their language.
+  const std::string shown = translate(tw.text);
   // A one-line number is composed from its kept glyphs; anything else is SDL_ttf's to render.
   Glyphs* g = f && wrap == 0 ? glyphs_of(tw.bold, px) : nullptr;
   int w = 0, h = 0;
-  if (g && compose(*g, f, tw.text, e.pixels, w, h)) {
+  if (g && compose(*g, f, shown, e.pixels, w, h)) {
     keep_pixels(e, w, h);
     return &e;
   }
-  keep(e, f ? render_white(f, tw.text, wrap, tw.align) : nullptr);
+  keep(e, f ? render_white(f, shown, wrap, tw.align) : nullptr);
   return &e;
 }
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <utility>
 
-#include "engine/render/render.h"
+#include "engine/core/paths.h"
 
 namespace pf {
 

@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "engine/scene/component.h"
-#include "engine/engine.h"
-#include "engine/physics/physics.h"
+#include "engine/scene/scene.h"
 
 namespace pf {
 
@@ -85,9 +84,9 @@ void Object::set_active(bool on) {
   refresh_active();
   scene_->structure_changed(this);
   bool now = active();
-  if (was == now || !Engine::exists()) return;
-  if (now) Engine::current().object_activated(*this);
-  else Engine::current().object_deactivated(*this);
+  if (was == now || !scene_->owner()) return;
+  if (now) scene_->owner()->object_activated(*this);
+  else scene_->owner()->object_deactivated(*this);
 }
 
 void Object::look_touched() { scene_->look_changed(*this); }
@@ -132,7 +131,7 @@ void Object::set_ui(bool on) {
 
 void Object::mark_transform_dirty() {
   // Only bodies care, and the physics step visits only the bodies that were noted here.
-  if (!transform_dirty && physics_body) note_moved_body(this);
+  if (!transform_dirty && physics_body && scene_->owner()) scene_->owner()->body_moved(*this);
   transform_dirty = true;
   ++transform_version_;
   look_touched();

@@ -137,6 +137,14 @@ class Object {
   // Changes whenever where the object shows may have changed: its own or an ancestor's position,
   // rotation or scale, or its parent. (Drawing keeps what did not move.)
   uint32_t transform_version() const { return transform_version_; }
+  // How far a shake that the player asked to see still (reduced motion) has moved this object
+  // and what it carries from where they are drawn; physics follows the real place.
+  Vec3 shake;
+  Vec3 shaken() const {
+    Vec3 s = shake;
+    for (const Object* o = parent_; o; o = o->parent_) s = s + o->shake;
+    return s;
+  }
   // Moves along the object's own axes.
   void translate_local(Vec3 d) { set_position(position() + rotation().rotate(d)); }
   void rotate_local_z(float degrees) { set_local_rotation(local_rot_ * Quat::axis_angle({0, 0, 1}, degrees)); }

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/engine.h"
 #include "engine/core/numparse.h"
 #include "engine/core/paths.h"
 #include "engine/scene/registry.h"
@@ -48,7 +47,7 @@ void Scene::note_change(Object* o, bool tree) {
 void Material::set_bounciness(float b) {
   if (b == bounciness) return;
   bounciness = b;
-  if (Engine::exists()) Engine::current().physics().material_changed(*this);
+  if (scene && scene->owner()) scene->owner()->material_changed(*this);
 }
 
 Object* Scene::find(const std::string& path) const {
@@ -88,6 +87,7 @@ Material* Scene::material(const std::string& name) {
   if (!m) {
     m = std::make_unique<Material>();
     m->name = name;
+    m->scene = this;
   }
   return m.get();
 }
@@ -355,11 +355,9 @@ void revive(Scene& scene, Scene::Pool& p, Object& root, Object* parent) {
 
 }  // namespace
 
-Object* instantiate(const Template& t, Vec3 pos, Quat rot, Object* parent) {
-  Engine& e = Engine::current();
-  Scene* scene = e.scene();
-  if (!scene) return nullptr;
-  Scene::Pool& p = scene->pool(t.name);
+Object* Scene::instantiate(const Template& t, Vec3 pos, Quat rot, Object* parent) {
+  Scene* scene = this;
+  Scene::Pool& p = pool(t.name);
   if (!p.fresh) build_fresh(*scene, t, p);
   Object* root = nullptr;
   while (p.usable && !p.idle.empty() && !root) {
@@ -378,7 +376,7 @@ Object* instantiate(const Template& t, Vec3 pos, Quat rot, Object* parent) {
   }
   root->set_position(pos);
   root->set_rotation(rot);
-  if (root->active()) e.object_activated(*root);
+  if (root->active() && owner_) owner_->object_activated(*root);
   return root;
 }
 
@@ -422,13 +420,11 @@ Object* clone_tree(Scene& scene, const Object& src, Object* parent, std::map<con
 }
 }  // namespace
 
-Object* clone(const Object& src, Vec3 pos, Quat rot, Object* parent) {
-  Engine& e = Engine::current();
-  Scene* scene = e.scene();
-  if (!scene || !src.exists()) return nullptr;
+Object* Scene::clone(const Object& src, Vec3 pos, Quat rot, Object* parent) {
+  if (!src.exists()) return nullptr;
   std::map<const Object*, Object*> made;
   std::vector<Component*> comps;
-  Object* root = clone_tree(*scene, src, parent, made, comps);
+  Object* root = clone_tree(*this, src, parent, made, comps);
   // References into the copied tree follow the copy.
   for (Component* c : comps)
     for (const FieldInfo& f : c->type().fields) {
@@ -445,7 +441,7 @@ Object* clone(const Object& src, Vec3 pos, Quat rot, Object* parent) {
     }
   root->set_position(pos);
   root->set_rotation(rot);
-  if (root->active()) e.object_activated(*root);
+  if (root->active() && owner_) owner_->object_activated(*root);
   return root;
 }
 

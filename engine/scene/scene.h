@@ -19,6 +19,23 @@ struct SceneError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+class Scene;
+struct Material;
+
+// What a scene tells whoever runs it (the engine): objects that came into play or left it, a
+// material whose bounciness changed, an object with a body that code moved. A scene that nobody
+// runs tells no one.
+class SceneOwner {
+ public:
+  virtual void object_activated(Object& o) = 0;
+  virtual void object_deactivated(Object& o) = 0;
+  virtual void material_changed(const Material& m) = 0;
+  virtual void body_moved(Object& o) = 0;
+
+ protected:
+  ~SceneOwner() = default;
+};
+
 // A shared collider material, looked up by name. Changing its bounciness changes every collider
 // that uses it, contacts already touching included.
 struct Material {
@@ -26,6 +43,7 @@ struct Material {
   float bounciness = 0;
   float friction = 0.2f;
   void set_bounciness(float b);
+  Scene* scene = nullptr;  // the scene that made it (Scene::material)
   void* fixtures = nullptr;  // the physics world's list of this material's colliders, once found
 };
 
@@ -43,6 +61,11 @@ class Scene {
   Scene& operator=(const Scene&) = delete;
 
   const std::string& name() const { return name_; }
+
+  // Whoever runs the scene, told of what the scene alone cannot carry out; nullptr while nobody
+  // does (a scene being built, or one that was replaced).
+  SceneOwner* owner() const { return owner_; }
+  void set_owner(SceneOwner* o) { owner_ = o; }
 
   // An object by path from the scene root ("Canvas/score"); nullptr if none.
   Object* find(const std::string& path) const;
@@ -69,6 +92,13 @@ class Scene {
   // The arrow keys and the gamepad's d-pad walk this scene's buttons (a menu), instead of
   // steering a finger on the field. Open panels are walked in every scene.
   bool walk_buttons = false;
+
+  // Copies template t into this scene at pos and rotation rot, without parent unless given.
+  Object* instantiate(const Template& t, Vec3 pos, Quat rot, Object* parent = nullptr);
+  // Copies an object of this scene, its children and their components (field values too;
+  // references into the copied tree point at the copies) at pos and rotation rot, without parent
+  // unless given. nullptr for a destroyed one.
+  Object* clone(const Object& src, Vec3 pos, Quat rot, Object* parent = nullptr);
 
   // Building (the loader and instantiate use these).
   Object* create_object(Object* parent);
@@ -142,6 +172,7 @@ class Scene {
 
  private:
   std::string name_;
+  SceneOwner* owner_ = nullptr;
   std::vector<std::unique_ptr<Object>> objects_;
   size_t placed_ = 0;
   std::vector<Object*> roots_;
@@ -179,11 +210,5 @@ std::string find_scene_file(const std::string& name);
 std::vector<std::string> scene_dirs();
 // Looks only in these folders from now on (tests); an empty list goes back to the usual ones.
 void override_scene_dirs(std::vector<std::string> dirs);
-
-// Copies template t into the current scene at pos and rotation rot, without parent unless given.
-Object* instantiate(const Template& t, Vec3 pos, Quat rot, Object* parent = nullptr);
-// Copies a scene object, its children and their components (field values too; references into
-// the copied tree point at the copies) at pos and rotation rot, without parent unless given.
-Object* clone(const Object& src, Vec3 pos, Quat rot, Object* parent = nullptr);
 
 }  // namespace pf

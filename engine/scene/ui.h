@@ -7,7 +7,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/input/input.h"
+#include "engine/scene/input.h"
 #include "engine/core/math.h"
 
 namespace pf {
@@ -61,6 +61,8 @@ class ButtonPresser {
  public:
   void touch(const Scene& s, int id, TouchPhase phase, Vec2 p, Input& input);
   void reset();  // forgets presses (the scene changed)
+  // The button a finger holds down now (the first such), or nullptr.
+  Object* held() const { return held_.empty() ? nullptr : held_.front().button; }
 
  private:
   struct Held {

@@ -110,7 +110,8 @@ class RecordingAppBridge : public AppBridge {
 // ---------------------------------------------------------------- adverts
 
 // What an advert service wants on screen, in reference pixels (720 x 1280, origin bottom-left).
-// The renderer draws it over everything; the window's input closes the interstitial through
+// The window draws it over everything (as overlay rectangles: engine/platform/advert_overlay.h);
+// its input closes the interstitial through
 // AdService::close_interstitial() when the close box is clicked.
 struct AdDisplay {
   bool banner_visible = false;

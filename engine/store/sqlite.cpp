@@ -3,7 +3,13 @@
 #include "engine/store/sqlite.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 
 #include <climits>
 #include <cstdint>
@@ -13,6 +19,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/store/run_lock.h"
 
 namespace pf {
 namespace {
@@ -20,8 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using sqlite_store::Opened;
 
-// How long the first open and every save wait for another process's lock. Opening again after a
-// failure does not wait: it happens on the frame path, and the next frame tries again.
+// How long every save waits for another process's lock (the first open waits longer, its
+// patience). Opening again after a failure does not wait: it happens on the frame path, and the
+// next frame tries again.
 constexpr int kBusyTimeoutMs = 50;
 // We checkpoint ourselves at quiet moments (wal_autocheckpoint=0 keeps that work off the frame
 // path). Should nobody do so for a very long time, fold the journal in once it gets this big
@@ -41,7 +49,8 @@ bool path_exists(const std::string& p) {
 
 class SqliteBackend final : public StoreBackend {
  public:
-  SqliteBackend(std::string path, std::string vfs) : path_(std::move(path)), vfs_(std::move(vfs)) {
+  SqliteBackend(std::string path, std::string vfs, int patience_ms, bool locked = true)
+      : path_(std::move(path)), vfs_(std::move(vfs)), patience_ms_(patience_ms), locked_(locked) {
     sqlite_store::keep_memory();
   }
   ~SqliteBackend() override { close(); }
@@ -50,50 +59,101 @@ class SqliteBackend final : public StoreBackend {
 
   // ---- opening ----
 
-  bool load(std::vector<StoreEntry>& out, std::string& problem) override {
+  StoreLoad load(std::vector<StoreEntry>& out) override {
     out.clear();
     close();
-    const int patience = first_load_ ? kBusyTimeoutMs : 0;
+    const int patience = first_load_ ? patience_ms_ : 0;
+    // Read again after the start could not: only read, for the run may not take what it finds.
+    const bool again = !first_load_;
     first_load_ = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience);
+    StoreLoad r;
     std::error_code ec;
     fs::path parent = fs::path(path_).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
+    // A device or a pipe is nobody's progress (and SQLite would make its journal beside it). A
+    // folder is someone's mistake that may yet be put right: tried again.
+    struct stat sb;
+    if (stat(path_.c_str(), &sb) == 0 && !S_ISREG(sb.st_mode) && !S_ISDIR(sb.st_mode)) {
+      r.kind = StoreLoad::NotRead;
+      r.problem = "it is not a regular file";
+      return r;
+    }
+    const bool theirs = locked_ && lock_.take(path_, patience) == RunLock::Theirs;
+    read_only_ = theirs || again;
+    // Nothing there, in a place that takes files (its lock is made): saving makes it.
+    if (again && lock_.state() == RunLock::Mine && !path_exists(path_)) return r;
 
     // Closed, and nothing half-read kept: what an open that did not succeed leaves.
-    auto left_empty = [&](bool ok) {
+    auto left_empty = [&](StoreLoad::Kind kind) {
       close();
       out.clear();
-      return ok;
+      r.kind = kind;
+      return r;
+    };
+    // What was read, as this run may use it.
+    auto read = [&]() {
+      // A connection that only read is made again for writing when saving.
+      if (read_only_) close();
+      if (theirs) {
+        close();
+        r.kind = StoreLoad::Kept;
+        r.problem = RunLock::theirs_problem();
+        r.notice = RunLock::theirs_notice();
+      }
+      return r;
     };
     std::string why;
-    switch (open_db(why, &out, patience)) {
-      case Opened::Ok: return true;
+    switch (open_checked(why, &out, deadline)) {
+      case Opened::Ok: return read();
       case Opened::Disk:
         // Nothing there to read: start empty; write() sets the file up once the disk takes it.
-        return left_empty(true);
+        left_empty(StoreLoad::Read);
+        return read();
+      case Opened::Newer:
+        close();
+        r.kind = StoreLoad::Kept;
+        r.problem = "it was made by a newer version of Pinfall (schema " + std::to_string(version_) +
+                    "); it is read where it can be and left as it is";
+        r.notice = "The progress file is from a newer Pinfall:\nprogress made now is not saved into it";
+        return r;
       case Opened::Unavailable:
-        problem = why;
-        return left_empty(false);
+      case Opened::Suspect:
+        r.problem = theirs ? RunLock::theirs_problem() + ", and it could not be read: " + why : why;
+        r.notice = theirs ? RunLock::theirs_notice() : "";
+        r.again = !theirs;
+        return left_empty(StoreLoad::NotRead);
       case Opened::Damaged: break;
     }
-    left_empty(false);
-    if (!path_exists(path_)) {
-      problem = why;  // the journal alone looked wrong; there is no file to keep aside
-      return false;
+    left_empty(StoreLoad::NotRead);
+    if (theirs) {
+      // Not ours to move: the run that holds it reads it (or will find it damaged itself).
+      r.problem = RunLock::theirs_problem() + ", and it reads as damaged: " + why;
+      r.notice = RunLock::theirs_notice();
+      return r;
     }
-    std::string aside;
+    if (!path_exists(path_)) {
+      r.problem = why;  // the journal alone looked wrong; there is no file to keep aside
+      r.again = true;
+      return r;
+    }
+    std::string aside, problem;
     if (!move_aside(aside, problem)) {
-      problem = "it is damaged (" + why + ") and could not be moved aside: " + problem;
-      return false;
+      r.problem = "it is damaged (" + why + ") and could not be moved aside: " + problem;
+      return r;
     }
     log_line("warning: progress store " + path_ + " is damaged (" + why + "); kept it as " + aside +
              " and started empty");
-    switch (open_db(why, &out, patience)) {
-      case Opened::Ok: return true;
-      case Opened::Disk: return left_empty(true);
+    read_only_ = false;  // a fresh file in its place
+    switch (open_checked(why, &out, deadline)) {
+      case Opened::Ok:
+        r.kind = StoreLoad::Read;
+        return r;
+      case Opened::Disk: return left_empty(StoreLoad::Read);
       default:
-        problem = "could not create a fresh file: " + why;
-        return left_empty(false);
+        r.problem = "could not create a fresh file: " + why;
+        r.again = true;
+        return left_empty(StoreLoad::NotRead);
     }
   }
 
@@ -101,8 +161,15 @@ class SqliteBackend final : public StoreBackend {
 
   bool write(bool clear_first, const std::vector<const StoreEntry*>& changes,
              const std::vector<std::string>& removed, std::string& problem) override {
+    // Only the run that holds the file writes it.
+    if (locked_ && lock_.take(path_, 0) != RunLock::Mine) {
+      problem = lock_.state() == RunLock::Theirs ? RunLock::theirs_problem()
+                                                 : "its lock file " + path_ + ".lock cannot be made";
+      return false;
+    }
     if (!db_) {
       std::string why;
+      read_only_ = false;
       if (open_db(why, nullptr, kBusyTimeoutMs) != Opened::Ok) {
         close();
         problem = why;
@@ -123,6 +190,40 @@ class SqliteBackend final : public StoreBackend {
 
   void checkpoint() override {
     if (db_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  }
+
+  bool save_beside(const std::vector<StoreEntry>& all, std::string& where, std::string& problem) override {
+    // A name nobody has: made empty here first, so that two runs never pick the same one.
+    for (int n = 1;; ++n) {
+      where = path_ + ".unsaved-" + std::to_string(n);
+      int fd = ::open(where.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      if (fd >= 0) {
+        ::close(fd);
+        break;
+      }
+      if (errno != EEXIST || n >= 10000) {
+        problem = std::strerror(errno);
+        return false;
+      }
+    }
+    bool ok = false;
+    {
+      SqliteBackend beside(where, vfs_, 0, false);
+      std::vector<StoreEntry> none;
+      if (beside.load(none).kind == StoreLoad::Read) {
+        std::vector<const StoreEntry*> ptrs;
+        for (const StoreEntry& e : all) ptrs.push_back(&e);
+        ok = beside.write(true, ptrs, {}, problem);
+        if (ok) beside.checkpoint();
+      } else {
+        problem = "it could not be made";
+      }
+    }
+    if (!ok) {
+      std::error_code ec;
+      for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(where + suffix, ec);
+    }
+    return ok;
   }
 
  private:
@@ -186,6 +287,9 @@ class SqliteBackend final : public StoreBackend {
   bool fail(std::string& problem) {
     if (problem.empty()) problem = sqlite3_errmsg(db_);
     if (!sqlite3_get_autocommit(db_)) step(rollback_);
+    // A connection that can only read (the file or its folder was read-only when it opened) is
+    // made again at the next save, so that saving works once the place takes writes.
+    if (sqlite3_db_readonly(db_, "main") == 1) close();
     return false;
   }
 
@@ -198,18 +302,59 @@ class SqliteBackend final : public StoreBackend {
     return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, st, nullptr) == SQLITE_OK;
   }
 
+  // open_db, tried again while it fails in a way that may pass; the same failure on every try
+  // makes the file damaged. Waits for another process's lock until `deadline`.
+  Opened open_checked(std::string& why, std::vector<StoreEntry>* out,
+                      std::chrono::steady_clock::time_point deadline) {
+    constexpr int kTries = 3;
+    std::string first;
+    for (int t = 1;; ++t) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      Opened o = open_db(why, out, int(std::max<int64_t>(left.count(), 0)));
+      if (o == Opened::Unavailable && !read_only_ && !busy(last_rc_)) {
+        // Perhaps it can be read although not written (a read-only folder or file).
+        close();
+        if (out) out->clear();
+        std::string ro_why;
+        read_only_ = true;
+        Opened ro = open_db(ro_why, out, 0);
+        read_only_ = false;  // (it was, to come here)
+        if (ro != Opened::Unavailable) {
+          o = ro;
+          why = ro_why;
+        }
+        // What it holds is read; saving opens it again, for writing, once the place takes it.
+        if (o == Opened::Ok) close();
+      }
+      if (o != Opened::Suspect) return o;
+      close();
+      if (out) out->clear();
+      if (t == 1) first = why;
+      else if (why != first) return Opened::Unavailable;
+      if (t == kTries) {
+        why += ", on each of " + std::to_string(kTries) + " tries";
+        return Opened::Damaged;
+      }
+    }
+  }
+
+  static bool busy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
   // Opens the file and checks it is ours; with `out`, reads every row too. Nothing is changed in
-  // the file before those checks pass, so a damaged file is kept aside exactly as it was found.
+  // the file before those checks pass, so a damaged file is kept aside exactly as it was found;
+  // nothing at all when it is opened only to be read (read_only_: another run holds it) or comes
+  // from a newer version.
   Opened open_db(std::string& why, std::vector<StoreEntry>* out, int patience_ms) {
+    last_rc_ = SQLITE_OK;
     if (!vfs_.empty() && !sqlite3_vfs_find(vfs_.c_str())) {
       why = "no SQLite VFS named '" + vfs_ + "'";
       return Opened::Unavailable;  // nothing wrong with the file: leave it where it is
     }
-    int rc = sqlite3_open_v2(path_.c_str(), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             vfs_.empty() ? nullptr : vfs_.c_str());
+    const int mode = read_only_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, mode | SQLITE_OPEN_NOMUTEX, vfs_.empty() ? nullptr : vfs_.c_str());
     // Opening reads nothing yet: whatever fails here is the place, not what the file holds.
     if (rc != SQLITE_OK) {
+      last_rc_ = rc;
       why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
       return Opened::Unavailable;
     }
@@ -219,18 +364,26 @@ class SqliteBackend final : public StoreBackend {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     bool have_table = false;
-    Opened r = sqlite_store::check_file(db_, have_table, why);
-    if (r != Opened::Ok) return r;
+    Opened r = sqlite_store::check_file(db_, have_table, version_, why);
+    if (r == Opened::Newer) {
+      if (out) {
+        r = sqlite_store::read_rows(db_, *out, why, false);
+        if (r != Opened::Newer) out->clear();
+      }
+      return r;
+    }
+    if (r != Opened::Ok) return remember(r);
     if (have_table && out) {
       r = sqlite_store::read_rows(db_, *out, why);
-      if (r != Opened::Ok) return r;
+      if (r != Opened::Ok) return remember(r);
     }
     // A file SQLite will only read although it may be written (its header names a newer write
     // format) would refuse every save for ever.
-    if (sqlite3_db_readonly(db_, "main") == 1 && access(path_.c_str(), W_OK) == 0) {
+    if (!read_only_ && sqlite3_db_readonly(db_, "main") == 1 && access(path_.c_str(), W_OK) == 0) {
       why = "a file format this SQLite can read but not write";
       return Opened::Damaged;
     }
+    if (read_only_) return Opened::Ok;
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
     // Not fatal when refused (a read-only file still loads; saving then warns).
@@ -242,10 +395,12 @@ class SqliteBackend final : public StoreBackend {
       rc = sqlite_store::exec(db_, sqlite_store::kCreateTable);
       if (rc != SQLITE_OK) {
         failed(why, rc);
-        const int primary = rc & 0xff;
-        return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? Opened::Unavailable : Opened::Disk;
+        return busy(rc) ? Opened::Unavailable : Opened::Disk;
       }
     }
+    // Files made before the schema was stamped are of this version too.
+    if (version_ < sqlite_store::kSchemaVersion)
+      sqlite_store::exec(db_, ("PRAGMA user_version=" + std::to_string(sqlite_store::kSchemaVersion)).c_str());
 
     if (!prepare("BEGIN IMMEDIATE", &begin_) || !prepare("COMMIT", &commit_) ||
         !prepare("ROLLBACK", &rollback_) || !prepare("DELETE FROM kv", &clear_) ||
@@ -255,6 +410,11 @@ class SqliteBackend final : public StoreBackend {
       return failed(why, sqlite3_errcode(db_));
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     return Opened::Ok;
+  }
+
+  Opened remember(Opened r) {
+    if (db_) last_rc_ = sqlite3_errcode(db_);
+    return r;
   }
 
   bool move_aside(std::string& aside, std::string& problem) {
@@ -290,6 +450,12 @@ class SqliteBackend final : public StoreBackend {
 
   std::string path_;
   std::string vfs_;
+  int patience_ms_;
+  bool locked_;           // takes the run lock (a file saved beside another has none)
+  RunLock lock_;
+  bool read_only_ = false;  // opened only to be read
+  int version_ = 0;         // the file's user_version
+  int last_rc_ = SQLITE_OK;
   bool first_load_ = true;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;
@@ -302,8 +468,8 @@ class SqliteBackend final : public StoreBackend {
 
 }  // namespace
 
-std::unique_ptr<StoreBackend> sqlite_backend(const std::string& path, const std::string& vfs) {
-  return std::make_unique<SqliteBackend>(path, vfs);
+std::unique_ptr<StoreBackend> sqlite_backend(const std::string& path, const std::string& vfs, int patience_ms) {
+  return std::make_unique<SqliteBackend>(path, vfs, patience_ms);
 }
 
 std::string default_store_path() {

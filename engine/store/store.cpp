@@ -44,32 +44,47 @@ bool operator==(const StoreValue& a, const StoreValue& b) {
 Store::Store(std::unique_ptr<StoreBackend> backend) : backend_(std::move(backend)) {
   if (!backend_) return;
   std::vector<StoreEntry> loaded;
-  if (!backend_->load(loaded, problem_)) {
-    opened_ = false;
-    log_line("warning: progress store: could not open " + backend_->where() + ": " + problem_ +
-             "; progress is kept in memory and saved once it opens");
-    return;
+  StoreLoad r = backend_->load(loaded);
+  switch (r.kind) {
+    case StoreLoad::Read:
+      take_loaded(loaded);
+      return;
+    case StoreLoad::Kept:
+      take_loaded(loaded);
+      log_line("warning: progress store: " + backend_->where() + ": " + r.problem +
+               "; its progress is read, but nothing of this run goes into it (it is kept beside it at the end)");
+      break;
+    case StoreLoad::NotRead:
+      log_line("warning: progress store: could not open " + backend_->where() + ": " + r.problem +
+               "; this run plays without its progress and writes nothing into it (its own is kept beside it at the end)");
+      break;
   }
-  take_loaded(loaded);
+  detached_ = true;
+  retry_ = r.kind == StoreLoad::NotRead && r.again;
+  problem_ = r.problem;
+  set_notice(r.notice.empty() ? "The progress file could not be read:\nprogress made now is not saved into it" : r.notice);
 }
 
 Store::~Store() {
   // Whatever is still pending gets one more try; a failure has been (or now is) warned about.
   if (backend_) {
     flush();
-    if (opened_) backend_->checkpoint();
+    if (!detached_) backend_->checkpoint();
   }
+}
+
+void Store::set_notice(const std::string& text) {
+  if (text == notice_) return;
+  notice_ = text;
+  ++notices_;
 }
 
 void Store::take_loaded(std::vector<StoreEntry>& loaded) {
   ++writes_;
-  // A clear made before the back end could be read clears what it held, too.
-  if (cleared_) return;
   values_.reserve(values_.size() + loaded.size());
   for (auto& e : loaded) {
-    auto [it, added] = values_.try_emplace(e.key);
-    Slot& s = it->second;
-    if (added) s.value = e.value;  // else the change made meanwhile is the newer value
+    Slot& s = values_[e.key];
+    s.value = e.value;
     s.written = std::move(e.value);
     s.on_disk = true;
   }
@@ -77,15 +92,25 @@ void Store::take_loaded(std::vector<StoreEntry>& loaded) {
 
 bool Store::reopen() {
   std::vector<StoreEntry> loaded;
-  std::string problem;
-  if (!backend_->load(loaded, problem)) {
-    problem_ = problem;
+  StoreLoad r = backend_->load(loaded);
+  if (r.kind == StoreLoad::NotRead && r.again) {
+    problem_ = r.problem;
     return false;
   }
-  opened_ = true;
-  take_loaded(loaded);
-  log_line("progress store: opened " + backend_->where() + " at last");
-  return true;
+  retry_ = false;
+  if (r.kind == StoreLoad::Read && loaded.empty()) {
+    // Nothing there that this run would overwrite unread: what it made goes in.
+    detached_ = false;
+    problem_.clear();
+    set_notice("");
+    ++writes_;
+    log_line("progress store: opened " + backend_->where() + " at last");
+    return true;
+  }
+  problem_ = r.kind == StoreLoad::Read ? "it holds progress this run started without" : r.problem;
+  log_line("warning: progress store: " + backend_->where() + " can be read now, but " + problem_ +
+           "; nothing of this run goes into it (it is kept beside it at the end)");
+  return false;
 }
 
 int32_t Store::get_int(const std::string& key) const {
@@ -163,7 +188,7 @@ void Store::clear() {
 }
 
 bool Store::flush() {
-  if (backend_ && !opened_ && !reopen()) return !has_pending();
+  if (detached_ && !(retry_ && reopen())) return !has_pending();
   if (!has_pending()) return true;
   if (!backend_) {
     for (const std::string* k : dirty_) values_.find(*k)->second.dirty = false;
@@ -193,14 +218,17 @@ bool Store::flush() {
       problem_ = problem.empty() ? std::string("unknown error") : problem;
       if (!failing_) {
         failing_ = true;
-        log_line("warning: progress store: could not save to " + backend_->where() + ": " +
-                 (problem.empty() ? std::string("unknown error") : problem) + "; will retry");
+        log_line("warning: progress store: could not save to " + backend_->where() + ": " + problem_ +
+                 "; will retry");
+        set_notice("Progress is not being saved just now:\n" + problem_);
       }
       return false;
     }
     ++saves_;
     if (failing_) {
       failing_ = false;
+      problem_.clear();
+      set_notice("");
       log_line("progress store: saving works again");
     }
   }
@@ -219,24 +247,50 @@ bool Store::flush() {
   return true;
 }
 
-bool Store::flush_before_exit(int patience_ms) {
+bool Store::save_now(int patience_ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience_ms);
   bool saved = flush();
-  while (!saved && std::chrono::steady_clock::now() < deadline) {
+  while (!saved && !detached_ && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     saved = flush();
   }
-  if (!saved) {
-    log_line("warning: progress store: gave up saving to " + backend_->where() + " (" + problem_ +
-             "); " + std::to_string(dirty_.size()) + " changed keys" +
-             (cleared_ ? " and a clear-all" : "") + " of this run are lost");
+  return saved;
+}
+
+bool Store::changed_since_saved() const {
+  if (cleared_) return true;
+  for (const std::string* k : dirty_) {
+    const Slot& s = values_.find(*k)->second;
+    if (!s.on_disk || !(s.value == s.written)) return true;
+  }
+  return false;
+}
+
+bool Store::keep_beside(const std::string& why) {
+  std::string where, problem;
+  if (backend_->save_beside(entries(), where, problem)) {
+    log_line("warning: progress store: " + why + "; this run's progress is kept in " + where);
+    return true;
+  }
+  log_line("warning: progress store: " + why + (problem.empty() ? "" : ", nor beside it (" + problem + ")") + "; " +
+           std::to_string(dirty_.size()) + " changed keys" + (cleared_ ? " and a clear-all" : "") +
+           " of this run are lost");
+  return false;
+}
+
+bool Store::flush_before_exit(int patience_ms) {
+  if (!backend_) return true;
+  bool saved = save_now(patience_ms);
+  if (!saved && changed_since_saved()) {
+    keep_beside(detached_ ? "nothing of this run was saved to " + backend_->where() + " (" + problem_ + ")"
+                          : "gave up saving to " + backend_->where() + " (" + problem_ + ")");
   }
   checkpoint();
   return saved;
 }
 
 void Store::checkpoint() {
-  if (!backend_ || !opened_) return;
+  if (!backend_ || detached_) return;
   backend_->checkpoint();
   ++saves_;
 }

@@ -1,6 +1,7 @@
 #include "game/panels/sidecolor.h"
 
 #include "engine/engine.h"
+#include "engine/core/settings.h"
 #include "engine/scene/registry.h"
 
 namespace pf {
@@ -20,6 +21,11 @@ void sidecolor::start() {
 void sidecolor::update() {
   int32_t n = int32_t(m_colors.size());
   if (n == 0) return;
+  if (player_settings().reduced_motion) {
+    // Shown still, in the colour it starts with.
+    object().set_color(m_colors[size_t(wrap(Index, n))]);
+    return;
+  }
   float now = game_clock();
   progress = (now - startTime) / speed;
   if (progress < 1) {

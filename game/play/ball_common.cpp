@@ -1,5 +1,6 @@
 #include "game/play/ball_common.h"
 
+#include "engine/engine.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/scene.h"
 #include "game/play/movingfish.h"

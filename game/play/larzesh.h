@@ -10,6 +10,9 @@ class larzesh : public Component {
   bool up = false;  // which way the next step goes
 
   void update() override;
+
+ private:
+  void shake_step();
 };
 
 }  // namespace pf

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "engine/core/settings.h"
 #include "engine/scene/registry.h"
 
 namespace pf {
@@ -13,7 +14,7 @@ void pegflash::start() {
 }
 
 void pegflash::on_collision(Object&) {
-  if (seconds <= 0) return;
+  if (seconds <= 0 || player_settings().reduced_motion) return;  // with reduced motion: no flash
   left_ = seconds;
   wake();
 }

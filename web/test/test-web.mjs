@@ -669,6 +669,45 @@ try {
   check('the game goes on with an empty store', (await con(page, 'store get string level2')) === '""');
   await shot(page, '15-damaged-store');
 
+  // --- two tabs on one profile: the one opened second writes nothing, so the first's progress
+  // survives both closing; a third tab finds it
+  const tabsProfile = fs.mkdtempSync(path.join(os.tmpdir(), 'pinfall-web-tabs-'));
+  let tabs = null;
+  try {
+    tabs = await launch(DPR, tabsProfile);
+    await catchOutside(tabs.ctx);
+    const first = tabs.page;
+    await first.goto(base);
+    await loaded(first);
+    const second = await tabs.ctx.newPage();
+    await second.goto(base);
+    await loaded(second);
+    await frames(first, 3);
+    await frames(second, 3);
+    const owners = [await first.evaluate(() => Module.pinfallStoreOwner), await second.evaluate(() => Module.pinfallStoreOwner)];
+    check('of two tabs on one profile, only the first writes the progress', owners[0] === true && owners[1] === false, JSON.stringify(owners));
+    const told = (await json(second, 'log')).find((l) => /another tab/.test(l)) || '';
+    check('the second tab says the game is open in another tab', told !== '', told);
+    await shot(second, '15b-second-tab');
+    await con(first, 'store set float Highscore 300000');
+    await con(first, 'store set string level7 on');
+    await frames(first, 3);
+    await saved(first);
+    await first.close({ runBeforeUnload: true });
+    await con(second, 'store set float Highscore 1200');
+    await frames(second, 3);
+    await second.close({ runBeforeUnload: true });
+    const third = await tabs.ctx.newPage();
+    await third.goto(base);
+    await loaded(third);
+    await frames(third, 3);
+    const found = [await con(third, 'store get float Highscore'), await con(third, 'store get string level7')];
+    check("a third tab finds the first tab's progress", found[0] === '300000' && found[1] === '"on"', JSON.stringify(found));
+  } finally {
+    if (tabs) await tabs.ctx.close().catch(() => {});
+    fs.rmSync(tabsProfile, { recursive: true, force: true });
+  }
+
   // --- a phone's pixel ratio: the canvas is drawn sharp (at ratio 2), level 1 measured again
   await ctx.close();
   const phoneProfile = fs.mkdtempSync(path.join(os.tmpdir(), 'pinfall-web-phone-'));

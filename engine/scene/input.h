@@ -21,6 +21,10 @@ struct Touch {
 
 class Input {
  public:
+  // Room for the touches, keys and clicks of a busy frame, made once: a first tap or key of a
+  // level allocates nothing.
+  Input();
+
   // Queued for the next input step.
   void push_touch(int id, TouchPhase phase, Vec2 pos);
   void push_key(const std::string& key);
@@ -32,6 +36,8 @@ class Input {
   // A scene load drops pending clicks and taps whose end waits for the next frame; held touches
   // stay.
   void clear();
+  // Nothing held, nothing queued: a played-back run starts from here.
+  void drop_all();
 
   int touch_count() const { return int(touches_.size()); }
   const Touch& touch(int i) const { return touches_[size_t(i)]; }

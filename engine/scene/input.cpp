@@ -1,8 +1,18 @@
-#include "engine/input/input.h"
+#include "engine/scene/input.h"
 
 #include <algorithm>
 
 namespace pf {
+
+Input::Input() {
+  constexpr size_t kRoom = 16;
+  touches_.reserve(kRoom);
+  events_.reserve(kRoom);
+  later_.reserve(kRoom);
+  keys_pending_.reserve(kRoom);
+  keys_.reserve(kRoom);
+  clicks_pending_.reserve(kRoom);
+}
 
 void Input::push_touch(int id, TouchPhase phase, Vec2 pos) { events_.push_back({id, phase, pos}); }
 void Input::push_key(const std::string& key) { keys_pending_.push_back(key); }
@@ -58,6 +68,15 @@ void Input::step(std::vector<Object*>& clicked) {
   keys_.swap(keys_pending_);
   keys_pending_.clear();
   clicked.swap(clicks_pending_);
+  clicks_pending_.clear();
+}
+
+void Input::drop_all() {
+  touches_.clear();
+  events_.clear();
+  later_.clear();
+  keys_pending_.clear();
+  keys_.clear();
   clicks_pending_.clear();
 }
 

@@ -1,0 +1,122 @@
+#include "engine/platform/player_keeping.h"
+
+#include <cstdlib>
+
+#include "engine/core/i18n.h"
+#include "engine/core/log.h"
+#include "engine/core/settings.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/platform/window_settings.h"
+#endif
+
+namespace pf {
+
+namespace {
+
+#ifdef __EMSCRIPTEN__
+
+// Strings handed to C are the C heap's: take() frees them.
+EM_JS(char*, page_languages, (), {
+  var l = (navigator.languages && navigator.languages.length) ? navigator.languages : [navigator.language || ""];
+  var s = l.join(":").replace(/-/g, "_");
+  var n = lengthBytesUTF8(s) + 1, p = _malloc(n);
+  stringToUTF8(s, p, n);
+  return p;
+});
+EM_JS(char*, page_read_settings, (), {
+  var s = null;
+  try { s = window.localStorage.getItem("pinfall.settings"); } catch (e) {}
+  s = s || "";
+  var n = lengthBytesUTF8(s) + 1, p = _malloc(n);
+  stringToUTF8(s, p, n);
+  return p;
+});
+EM_JS(void, page_write_settings, (const char* text), {
+  try { window.localStorage.setItem("pinfall.settings", UTF8ToString(text)); } catch (e) {}
+});
+
+std::string take(char* s) {
+  std::string out = s ? s : "";
+  std::free(s);
+  return out;
+}
+std::string read_kept() { return take(page_read_settings()); }
+void write_kept(const PlayerSettings& s) { page_write_settings(format_player_settings(s).c_str()); }
+
+#else
+
+std::string settings_file() { return user_config_file("pinfall", "settings.ini"); }
+
+std::string read_kept() {
+  std::ifstream in(settings_file(), std::ios::binary);
+  if (!in) return "";
+  std::string text;
+  char buf[4096];
+  in.read(buf, sizeof buf);  // a few lines; anything larger is not ours
+  text.assign(buf, size_t(in.gcount()));
+  return text;
+}
+
+void write_kept(const PlayerSettings& s) {
+  std::string path = settings_file();
+  if (path.empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  std::string tmp = path + ".new";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << format_player_settings(s);
+    out.flush();
+    if (!out) {
+      log_line("warning: the settings are not kept: cannot write " + tmp + ": " + std::strerror(errno));
+      std::remove(tmp.c_str());
+      return;
+    }
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    log_line("warning: the settings are not kept: cannot replace " + path + ": " + std::strerror(errno));
+    std::remove(tmp.c_str());
+  }
+}
+
+#endif
+
+}  // namespace
+
+std::vector<std::string> system_languages() {
+#ifdef __EMSCRIPTEN__
+  return languages_from(take(page_languages()));
+#else
+  std::string all;
+  if (const char* l = std::getenv("LANGUAGE")) all = l;
+  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
+    if (const char* v = std::getenv(var); v && *v) {
+      all += std::string(all.empty() ? "" : ":") + v;
+      break;
+    }
+  return languages_from(all);
+#endif
+}
+
+void keep_player_settings(bool kept) {
+  set_player_settings_keeper(nullptr);
+  if (kept) set_player_settings(parse_player_settings(read_kept()));
+  std::vector<std::string> system = system_languages();
+  set_player_settings_keeper([kept, system](const PlayerSettings& s) {
+    use_player_language(system);
+    if (kept) write_kept(s);
+  });
+  use_player_language(system);
+}
+
+}  // namespace pf

@@ -1,0 +1,84 @@
+#include "game/menus/settingsview.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/core/i18n.h"
+#include "engine/core/settings.h"
+#include "engine/engine.h"
+#include "engine/scene/registry.h"
+
+namespace pf {
+
+namespace {
+
+void show(Object* o, const std::string& s) {
+  if (o && o->exists() && o->text) o->text->set(s);
+}
+
+// The language after the one shown now, among those the game has catalogues for.
+std::string language_after(const std::string& now) {
+  std::vector<std::string> all = available_languages();
+  for (size_t i = 0; i < all.size(); ++i)
+    if (all[i] == now) return all[(i + 1) % all.size()];
+  return all.front();
+}
+
+}  // namespace
+
+void settingsview::serve() {
+  PlayerSettings s = player_settings();
+  if (next_language) s.language = language_after(current_language());
+  if (next_palette) s.safe_colours = !s.safe_colours;
+  if (next_size) s.text_percent = s.text_percent >= 150 ? 100 : s.text_percent + 25;
+  if (next_motion) s.reduced_motion = !s.reduced_motion;
+  next_language = next_palette = next_size = next_motion = false;
+  set_player_settings(s);
+}
+
+// Texts are set only when what they show changed (the player's settings, or a sound switch
+// pressed here or elsewhere).
+void settingsview::show_values() {
+  int music = volume() > 0, effects = engine().effects_volume() > 0;
+  if (shown_version_ == player_settings_version() && music == shown_music_ && effects == shown_effects_) return;
+  shown_version_ = player_settings_version();
+  shown_music_ = music;
+  shown_effects_ = effects;
+  const PlayerSettings& s = player_settings();
+  show(language_text, language_name(current_language()));  // each in its own language: no catalogue has these
+  (void)N_("%d%%");
+  // Written in English: what the player reads is translated when drawn.
+  show(palette_text, s.safe_colours ? N_("Colour-safe") : N_("Usual colours"));
+  show(size_text, std::to_string(s.text_percent) + "%");  // "%d%%" in the catalogues
+  show(motion_text, s.reduced_motion ? N_("Reduced") : N_("Full"));
+  show(music_text, music ? N_("On") : N_("Off"));
+  show(effects_text, effects ? N_("On") : N_("Off"));
+}
+
+void settingsview::update() {
+  if (opening && panel) panel->set_active(true);
+  opening = false;
+  if (next_language || next_palette || next_size || next_motion) serve();
+  if (closing && panel) panel->set_active(false);
+  closing = false;
+  if (panel && panel->active()) show_values();
+  else idle_until_woken();  // nothing to show until a press opens the view
+}
+
+PF_REGISTER(settingsview, [](TypeBuilder<settingsview>& t) {
+  t.field("panel", &settingsview::panel)
+      .field("language_text", &settingsview::language_text)
+      .field("palette_text", &settingsview::palette_text)
+      .field("size_text", &settingsview::size_text)
+      .field("motion_text", &settingsview::motion_text)
+      .field("music_text", &settingsview::music_text)
+      .field("effects_text", &settingsview::effects_text)
+      .op("open", [](settingsview& c) { c.opening = true; })
+      .op("close", [](settingsview& c) { c.closing = true; })
+      .op("language", [](settingsview& c) { c.next_language = true; })
+      .op("palette", [](settingsview& c) { c.next_palette = true; })
+      .op("textsize", [](settingsview& c) { c.next_size = true; })
+      .op("motion", [](settingsview& c) { c.next_motion = true; });
+});
+
+}  // namespace pf

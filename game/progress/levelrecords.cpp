@@ -1,0 +1,140 @@
+#include "game/progress/levelrecords.h"
+
+#include <cmath>
+
+#include "engine/core/numparse.h"
+#include "engine/core/numtext.h"
+#include "engine/engine.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/registry.h"
+#include "game/menus/active.h"
+#include "game/play/UIManager.h"
+#include "game/progress/keys.h"
+
+namespace pf {
+
+namespace {
+
+bool level_number(const std::string& s, int& n) {
+  long long v = 0;
+  std::string digits = s.compare(0, 5, "level") == 0 ? s.substr(5) : s;
+  if (!parse_whole(digits, 1, 105, v)) return false;
+  n = int(v);
+  return true;
+}
+
+bool kept_run_of(const std::string& level, KeptRunPlace& out, std::string& error) {
+  int n = 0;
+  if (!level_number(level, n)) {
+    error = "LEVEL is a level number from 1 to 105 (or level1 ... level105), not " + quote_input(level);
+    return false;
+  }
+  out.key = run_key(n);
+  out.leave_to = "main_level";
+  return true;
+}
+
+const bool finder_set = (set_kept_run_finder(&kept_run_of), true);
+
+std::string tenths(float s) { return number_text(std::round(s * 10) / 10); }
+
+}  // namespace
+
+void levelrecords::start() {
+  start_score_ = UIManager::score;
+  start_clock_ = engine().time().clock;
+  set_shown(watching, engine().playing_run());
+}
+
+void levelrecords::update() {
+  if (watch_asked_) {
+    watch_asked_ = false;
+    play_kept_run();
+  }
+  if (outcome != 0) return;
+  if (release_clock_ < 0 && ball && ball->exists() && ball->physics_body && !is_kinematic(*ball)) released();
+  if (UIManager::sa >= 2) won();
+  else if (UIManager::sa <= 0) outcome = -1;
+  if (outcome != 0) {
+    points = UIManager::score - start_score_;
+    end_frame = int32_t(engine().scene_frames());
+    Store& st = store();
+    st.set_float(kPlayedKey, st.get_float(kPlayedKey) + float(engine().time().clock - start_clock_));
+  }
+}
+
+// An attempt counts from its release, until the level has been won once.
+void levelrecords::released() {
+  release_clock_ = engine().time().clock;
+  if (level < 1 || level > 105) return;
+  Store& st = store();
+  if (st.get_float(fastest_key(level)) > 0 || st.get_int(stars_key(level)) > 0) return;
+  st.set_int(tries_key(level), st.get_int(tries_key(level)) + 1);
+}
+
+void levelrecords::won() {
+  outcome = 1;
+  double from = release_clock_ >= 0 ? release_clock_ : 0;
+  seconds = float(engine().time().clock - from);
+  float gained = UIManager::score - start_score_;
+  if (level < 1 || level > 105) return;
+  Store& st = store();
+  bool fell_best = false, fell_fastest = false;
+  if (scores && gained > 0 && gained > st.get_float(best_key(level))) {
+    st.set_float(best_key(level), gained);
+    fell_best = true;
+  }
+  float fastest = st.get_float(fastest_key(level));
+  if (seconds > 0 && (fastest <= 0 || seconds < fastest)) {
+    st.set_float(fastest_key(level), seconds);
+    fell_fastest = true;
+  }
+  if (st.get_int(tries_key(level)) < 1) st.set_int(tries_key(level), 1);
+  const RunRecord& now = engine().run();
+  if ((fell_best || fell_fastest) && !now.overflow && now.held >= 0 && !engine().playing_run()) {
+    RunRecord kept = now;
+    kept.note = "won;points=" + number_text(gained) + ";seconds=" + number_text(seconds) + ";frames=" +
+                std::to_string(engine().scene_frames());
+    if (st.set_string(run_key(level), run_text(kept))) st.set_int(kLastRunKey, level);
+  }
+  show_record(fell_best, fell_fastest);
+}
+
+void levelrecords::show_record(bool fell_best, bool fell_fastest) {
+  set_shown(watch, !store().get_string(run_key(level)).empty());
+  if (!record || !record->text) return;
+  std::string line;
+  const Store& st = store();
+  if (fell_best && fell_fastest) line = "New records: " + number_text(st.get_float(best_key(level))) + " points, " + tenths(seconds) + " s";
+  else if (fell_best) line = "Best: " + number_text(st.get_float(best_key(level))) + " points, a new record";
+  else if (fell_fastest) line = "Fastest: " + tenths(seconds) + " s, a new record";
+  else line = tenths(seconds) + " s (record " + tenths(st.get_float(fastest_key(level))) + " s)";
+  if (engine().playing_run()) line = "Replay: " + tenths(seconds) + " s";
+  record->text->set(line);
+}
+
+void levelrecords::play_kept_run() {
+  if (level < 1 || level > 105) return;
+  const std::string& text = store().get_string(run_key(level));
+  RunRecord run;
+  std::string error;
+  if (text.empty() || !parse_run(text, run, error) || !engine().play_run(run, "main_level", false, &error)) {
+    if (record && record->text) record->text->set(error.empty() ? "No run kept yet" : "Cannot play it: the level changed");
+  }
+}
+
+PF_REGISTER(levelrecords, [](TypeBuilder<levelrecords>& t) {
+  t.field("level", &levelrecords::level)
+      .field("scores", &levelrecords::scores)
+      .field("ball", &levelrecords::ball)
+      .field("record", &levelrecords::record)
+      .field("watch", &levelrecords::watch)
+      .field("watching", &levelrecords::watching)
+      .field("points", &levelrecords::points)
+      .field("end_frame", &levelrecords::end_frame)
+      .field("seconds", &levelrecords::seconds)
+      .field("outcome", &levelrecords::outcome)
+      .op("watchrun", &levelrecords::watchrun);
+});
+
+}  // namespace pf

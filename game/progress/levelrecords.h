@@ -1,0 +1,45 @@
+// A level's records, kept beside its stars: the most points one won attempt gained ("bestN", on
+// levels that score), the fewest seconds from the ball's release to the win ("fastestN"), the
+// attempts until the first win ("triesN"), and the recorded run behind the latest record that
+// fell ("runN"), which `watch` plays back. When the level is won, `record` on the win panel says
+// which record fell ("Fastest: 4.2 s, a new record"); `watching` shows while a run plays back.
+//
+// `points`, `end_frame`, `seconds` and `outcome` (1 won, -1 lost, 0 playing) describe the attempt
+// as it ended: a played-back run ends with the same ones as the attempt it recorded.
+#pragma once
+#include <string>
+
+#include "engine/scene/component.h"
+
+namespace pf {
+
+class levelrecords : public Component {
+ public:
+  int32_t level = 0;
+  bool scores = false;  // a level with pegs: its points count
+  Object* ball = nullptr;
+  Object* record = nullptr;
+  Object* watch = nullptr;
+  Object* watching = nullptr;
+
+  float points = 0;
+  int32_t end_frame = 0;
+  float seconds = 0;
+  int32_t outcome = 0;
+
+  void start() override;
+  void update() override;
+  void watchrun() { watch_asked_ = true; }
+
+ private:
+  void released();
+  void won();
+  void show_record(bool fell_best, bool fell_fastest);
+  void play_kept_run();
+  float start_score_ = 0;
+  double release_clock_ = -1;
+  double start_clock_ = 0;
+  bool watch_asked_ = false;
+};
+
+}  // namespace pf

@@ -1,0 +1,260 @@
+// A level's records, its kept run and playing it back, the quick retry and the skipped wait,
+// driven through the console as a player's presses would come.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/console/console.h"
+#include "engine/input/runrecord.h"
+#include "tests/console_script.h"
+#include "tests/support.h"
+
+namespace pf {
+namespace {
+
+struct Outcome {
+  int outcome = 0;  // 1 won, -1 lost
+  int end_frame = 0;
+  std::string points;
+  friend bool operator==(const Outcome& a, const Outcome& b) {
+    return a.outcome == b.outcome && a.end_frame == b.end_frame && a.points == b.points;
+  }
+};
+std::ostream& operator<<(std::ostream& o, const Outcome& x) {
+  return o << "{outcome " << x.outcome << ", end frame " << x.end_frame << ", points " << x.points << "}";
+}
+
+class Records : public test::EngineTest {
+ protected:
+  std::string ask(const std::string& line) {
+    Console c(*engine);
+    std::string a = c.run(line);
+    EXPECT_EQ(a.rfind("error", 0), std::string::npos) << line << " -> " << a;
+    return a;
+  }
+  void script(const std::string& text) {
+    Console c(*engine);
+    test::run_script(c, text);
+  }
+  Outcome outcome() {
+    return {std::stoi(ask("get levelrecords.outcome")), std::stoi(ask("get levelrecords.end_frame")),
+            ask("get levelrecords.points")};
+  }
+  // Runs frames until the attempt has ended (at most `limit`).
+  void play_out(int limit = 4000) {
+    for (int i = 0; i < limit && ask("get levelrecords.outcome") == "0"; ++i) engine->frame();
+  }
+  // A drop in level 2 at seed 2 that wins: the first frame from 20 on, every 5, whose tap does.
+  std::string drop_win() {
+    for (int at = 20; at < 400; at += 5) {
+      std::string input = "seed 2\nload level2\nframes " + std::to_string(at) + "\ntouch 1 begin 360 600\nframes 4\ntouch 1 end 360 600\n";
+      fresh();
+      script(input);
+      play_out();
+      if (ask("get levelrecords.outcome") == "1") return input;
+    }
+    ADD_FAILURE() << "no drop wins level 2";
+    return "";
+  }
+  static std::string launch_at(int frame) {
+    return "seed 1\nload level1\nframes " + std::to_string(frame) + "\nkey Space\nkey Space up\n";
+  }
+  // The current scene's run, as `record` gives it.
+  std::string record() {
+    std::string quoted = ask("record");
+    return quoted.substr(1, quoted.size() - 2);
+  }
+};
+
+// The attempt of the README: level 1 at seed 1, launched at frame 40.
+const char* kLevelOneWin = R"(
+seed 1
+load level1
+frames 40
+key Space
+frames 1500
+get UIManager.sa
+#= 2
+)";
+
+TEST_F(Records, AWonAttemptKeepsItsRecordsAndItsRunPlaysTheSame) {
+  script(kLevelOneWin);
+  Outcome won = outcome();
+  EXPECT_EQ(won.outcome, 1);
+  EXPECT_EQ(won.points, "10000");
+  EXPECT_EQ(ask("store get float best1"), "10000");
+  EXPECT_EQ(ask("store get int tries1"), "1");
+  float fastest = std::stof(ask("store get float fastest1"));
+  EXPECT_GT(fastest, 5);
+  EXPECT_LT(fastest, 15);
+  EXPECT_EQ(ask("get levelrecords.record.text").rfind("\"New records: 10000 points, ", 0), 0u);
+  EXPECT_EQ(ask("get levelrecords.watch.active"), "true");
+  std::string kept = ask("store get string run1");
+  std::string banked = ask("store get float score");
+
+  // Played back: the same frames, points and outcome, with the banner up; the progress is a copy.
+  script("replay 1\nframes 1\nget levelrecords.watching.active\n#= true\nframes 2000\nget UIManager.sa\n#= 2");
+  EXPECT_EQ(outcome(), won);
+  EXPECT_EQ(ask("get levelrecords.record.text").rfind("\"Replay: ", 0), 0u);
+  // A press leaves it for the hub, and the progress is as it was before the replay.
+  script("touch 1 begin 360 640\nframes 1\nscene\n#= \"main_level\"");
+  EXPECT_EQ(ask("store get float score"), banked);
+  EXPECT_EQ(ask("store get string run1"), kept);
+  EXPECT_EQ(ask("get UIManager.score"), banked);
+}
+
+// Every kind of level, pressed by a touch, the keyboard and the gamepad: the run plays back to the
+// same end after a restart (a new engine, class-wide variables and progress fresh), lost or won.
+TEST_F(Records, RunsPlayBackAfterARestartInEveryKindOfLevel) {
+  struct Case {
+    const char* what;
+    const char* input;
+  };
+  const Case cases[] = {
+      {"launcher, Space", "seed 1\nload level1\nframes 40\nkey Space\n"},
+      {"launcher, gamepad A, a pause", "seed 4\nload level4\nframes 25\npad a down\nframes 3\npad a up\nframes 30\nkey Escape\nframes 20\nkey Escape\n"},
+      {"drop, a tap", "seed 2\nload level2\nframes 33\ntouch 1 begin 360 600\nframes 4\ntouch 1 end 360 600\n"},
+      {"drop, Space held", "seed 7\nload level5\nframes 50\nkey Space down\nframes 9\nkey Space up\n"},
+      {"paddle, a finger that steers",
+       "seed 3\nload level3\nframes 20\ntouch 2 begin 360 600\nframes 3\ntouch 2 end 360 600\nframes 30\n"
+       "touch 2 begin 300 300\nframes 20\ntouch 2 move 420 300\nframes 40\ntouch 2 move 250 300\nframes 25\ntouch 2 end 250 300\n"},
+      {"paddle, arrows and the stick", "seed 5\nload level6\nframes 20\nkey Space\nframes 5\nkey Space up\nframes 30\nkey Left down\nframes 15\nkey Left up\npad leftx 0.8\nframes 20\npad leftx 0\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    fresh();
+    script(k.input);
+    play_out();
+    Outcome live = outcome();
+    ASSERT_NE(live.outcome, 0) << "the attempt did not end";
+    std::string text = record();
+    fresh();
+    RunRecord run;
+    std::string error;
+    ASSERT_TRUE(parse_run(text, run, error)) << error;
+    ASSERT_TRUE(engine->play_run(run, "main_level", true, &error)) << error;
+    play_out();
+    EXPECT_EQ(outcome(), live);
+  }
+}
+
+TEST_F(Records, TriesCountReleasedBallsUntilTheFirstWin) {
+  // Attempts one after another until one wins: each released ball counted, and none after.
+  int attempts = 0, at = 80;  // at seed 1 a launch at frame 80 loses
+  for (; at < 400; at += 3) {
+    script(launch_at(at));
+    ++attempts;
+    play_out();
+    if (ask("get levelrecords.outcome") == "1") break;
+    EXPECT_EQ(ask("store get int tries1"), std::to_string(attempts));
+  }
+  ASSERT_GT(attempts, 1) << "the first attempt won: no loss was counted";
+  EXPECT_EQ(ask("store get int tries1"), std::to_string(attempts));
+  // A level left before its ball was released is no attempt; nor is any attempt after the win.
+  script("load level1\nframes 30\nload level1\nframes 5");
+  script(launch_at(at + 3));
+  play_out();
+  EXPECT_EQ(ask("store get int tries1"), std::to_string(attempts));
+  // Clear-all takes the records and the run with it.
+  script("store clear");
+  for (const char* key : {"best1", "fastest1"}) EXPECT_EQ(ask(std::string("store get float ") + key), "0");
+  EXPECT_EQ(ask("store get int tries1"), "0");
+  EXPECT_EQ(ask("store get string run1"), "\"\"");
+}
+
+// The tap in the goal's wait ends the attempt at once, as the wait would have: the frames run,
+// undrawn, and the tap never reaches the field (in a drop level it would drop the ball again).
+TEST_F(Records, ASkippedWaitEndsAsTheWaitWould) {
+  struct Case {
+    const char* what;
+    const char* input;
+  };
+  const Case cases[] = {
+      {"launcher", kLevelOneWin},
+  };
+  const std::string drop = drop_win();
+  for (const Case& k : {cases[0], Case{"drop", drop.c_str()}}) {
+    SCOPED_TRACE(k.what);
+    fresh();
+    script(std::string(k.input).substr(0, std::string(k.input).find("frames 1500")));
+    play_out();
+    Outcome waited = outcome();
+    fresh();
+    script(std::string(k.input).substr(0, std::string(k.input).find("frames 1500")));
+    int n = 0;
+    while (ask("get quickend.skip.active") != "true" && n++ < 3000) engine->frame();
+    ASSERT_EQ(ask("get levelrecords.outcome"), "0") << "never waited in the goal";
+    long long before = engine->time().frame;
+    script("touch 3 begin 500 900\nframes 1\ntouch 3 end 500 900\nframes 2");
+    EXPECT_NE(ask("get levelrecords.outcome"), "0") << "the wait was not skipped";
+    EXPECT_GT(engine->time().frame - before, 60) << "the wait's frames did not run";
+    EXPECT_EQ(outcome(), waited);
+    EXPECT_EQ(ask("get quickend.skip.active"), "false");
+  }
+}
+
+TEST_F(Records, RAndTheGamepadsYPlayAgainAtOnce) {
+  for (const char* press : {"key R", "pad y down"}) {
+    SCOPED_TRACE(press);
+    script("seed 1\nload level1\nframes 40\nkey Space\nkey Space up\nframes 100\n" + std::string(press) + "\nframes 1");
+    EXPECT_EQ(engine->scene_frames(), 0) << "the level did not open again";
+    EXPECT_EQ(ask("scene"), "\"level1\"");
+    script("frames 1\nget bounciess22.shoot\n#= false");
+  }
+}
+
+TEST_F(Records, RunTextRoundTripsAndDamageIsNamed) {
+  script("seed 9\nload level3\nframes 3\ntouch 4 begin 12.5 700.25\nframes 2\ntouch 4 move 13 701\nkey Keypad Enter\n"
+         "key Keypad Enter up\npad dpleft down\npad leftx -0.375\nframes 7\npad dpleft up\ndt 0.02\nframes 3");
+  std::string text = record();
+  RunRecord run;
+  std::string error;
+  ASSERT_TRUE(parse_run(text, run, error)) << error;
+  EXPECT_EQ(run_text(run), text);
+  EXPECT_EQ(run.frames, 15u);
+  EXPECT_EQ(run.scene, "level3");
+  ASSERT_EQ(run.dt.size(), 2u);
+  EXPECT_EQ(run.frame_dt(14), 0.02f);
+  EXPECT_EQ(text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789;=*,:~.-"),
+            std::string::npos)
+      << "a link carries it as it is";
+
+  struct Bad {
+    std::string text, says;
+  };
+  std::string head = text.substr(0, text.find(";n="));
+  const Bad bad[] = {
+      {"", "not a recorded run"},
+      {"pfrun2;s=level1", "another version"},
+      {"pfrun1;s=level1;f=0", "9 fields"},
+      {head + ";n=5;d=3c888889*4;e=;x=", "cover 4 frames"},
+      {head + ";n=5;d=3c888889*5;e=6:KR;x=", "after the run's last frame"},
+      {head + ";n=5;d=3c888889*5;e=1:Q;x=", "is not an event"},
+      {head + ";n=5;d=3c888889*5;e=1:T9z0000000000000000;x=", "is not an event"},
+      {head + ";n=x;d=;e=;x=", "field n"},
+  };
+  for (const Bad& b : bad) {
+    RunRecord r;
+    EXPECT_FALSE(parse_run(b.text, r, error)) << b.text;
+    EXPECT_NE(error.find(b.says), std::string::npos) << b.text << " -> " << error;
+  }
+}
+
+TEST_F(Records, ARunOfAnotherLevelFileIsNotPlayed) {
+  script(kLevelOneWin);
+  std::string kept = ask("store get string run1");
+  kept = kept.substr(1, kept.size() - 2);
+  size_t f = kept.find(";f=") + 3;
+  kept[f] = kept[f] == '0' ? '1' : '0';
+  ask("store set string run1 " + kept);
+  Console c(*engine);
+  std::string answer = c.run("replay 1");
+  EXPECT_NE(answer.find("another version of level1"), std::string::npos) << answer;
+  EXPECT_EQ(ask("scene"), "\"level1\"");
+  EXPECT_EQ(c.run("replay 106").rfind("error: LEVEL is a level number", 0), 0u);
+  EXPECT_EQ(c.run("replay 2").rfind("error: no run is kept", 0), 0u);
+}
+
+}  // namespace
+}  // namespace pf
