@@ -18,7 +18,8 @@ set -eu
 group() {
   case "$1" in
     run) echo "build-essential cmake pkg-config libbox2d-dev libsdl2-dev libsdl2-ttf-dev \
-libsdl2-image-dev libsdl2-mixer-dev libharfbuzz-dev libfreetype-dev nlohmann-json3-dev libsqlite3-dev fonts-dejavu-core xdg-utils" ;;
+libsdl2-image-dev libsdl2-mixer-dev nlohmann-json3-dev libsqlite3-dev fonts-dejavu-core xdg-utils \
+gettext" ;;
     test) echo "$(group run) libgtest-dev libgmock-dev libbenchmark-dev locales libxml2-utils desktop-file-utils appstream" ;;
     bench) echo "$(group test) love" ;;
     sanitize) echo "$(group run) clang libclang-rt-14-dev" ;;

@@ -3,7 +3,8 @@
 #   /scenes/*.json         the scenes as they are
 #   /assets/*.png, *.ogg   sprites from the generator, sounds as Ogg Vorbis
 #   /assets/fonts/*.ttf    DejaVu Sans and Sans Bold, cut to the characters the game can show
-#                          (Latin, punctuation, arrows, symbols), with their licence
+#                          (Latin, Cyrillic, punctuation, arrows, symbols), with their licence
+#   /locale/LANG/LC_MESSAGES/pinfall.mo   the catalogues of po/, compiled by msgfmt
 # and, outside the packed files, OUT/icons: the page's icons from the generator.
 #
 #   scripts/web-data.sh OUT ASSETGEN
@@ -15,9 +16,14 @@ FILES=$OUT/files
 rm -rf "$FILES"
 mkdir -p "$FILES/scenes" "$FILES/assets/fonts"
 cp "$ROOT"/scenes/*.json "$FILES/scenes/"
+while read -r lang; do
+  [ -n "$lang" ] || continue
+  mkdir -p "$FILES/locale/$lang/LC_MESSAGES"
+  msgfmt --check -o "$FILES/locale/$lang/LC_MESSAGES/pinfall.mo" "$ROOT/po/$lang.po"
+done < "$ROOT/po/LINGUAS"
 
 FONTS=/usr/share/fonts/truetype/dejavu
-CHARS="U+0020-024F,U+2000-206F,U+20A0-20CF,U+2100-215F,U+2190-21FF,U+2200-22FF,U+25A0-25FF,U+2600-27BF"
+CHARS="U+0020-024F,U+0400-045F,U+2000-206F,U+20A0-20CF,U+2100-215F,U+2190-21FF,U+2200-22FF,U+25A0-25FF,U+2600-27BF"
 for f in DejaVuSans DejaVuSans-Bold; do
   # Debian's python3, which has fontTools (another python3 may come first in PATH).
   /usr/bin/python3 -m fontTools.subset "$FONTS/$f.ttf" --unicodes="$CHARS" \

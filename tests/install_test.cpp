@@ -295,7 +295,7 @@ TEST_F(InstallDeps, InstallsOnlyWhatIsMissingForTheGroupsAsked) {
              "libsdl2-mixer-dev libharfbuzz-dev libfreetype-dev nlohmann-json3-dev libsqlite3-dev fonts-dejavu-core");
   DepsRun r = run("run");
   EXPECT_EQ(r.status, 0) << r.said;
-  EXPECT_EQ(apt_log(), "install -y --no-install-recommends xdg-utils\n");  // playing needs no test tools
+  EXPECT_EQ(apt_log(), "install -y --no-install-recommends xdg-utils gettext\n");  // playing needs no test tools
 
   unlink(dir.file("apt").c_str());
   r = run("run test");

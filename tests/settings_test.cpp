@@ -4,7 +4,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <cstdlib>
+#include <sstream>
+#include <unistd.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -120,6 +124,67 @@ TEST(Catalogue, PicksTheLanguageTheSystemAsksForByGettextsRules) {
       {"ja_JP.UTF-8", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(pick_language(languages_from(c.list), have), c.want) << c.list;
+}
+
+// The msgids of a .pot or .po file, continuation lines joined (the header's empty one left out).
+std::vector<std::string> msgids_in(const std::string& text) {
+  auto unquote = [](const std::string& q) {
+    std::string out;
+    for (size_t i = 1; i + 1 < q.size(); ++i) {
+      if (q[i] == '\\' && i + 2 < q.size()) {
+        ++i;
+        out += q[i] == 'n' ? '\n' : q[i];
+      } else {
+        out += q[i];
+      }
+    }
+    return out;
+  };
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string line, id;
+  bool in_id = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("msgid ", 0) == 0) {
+      in_id = true;
+      id = unquote(line.substr(6));
+    } else if (in_id && !line.empty() && line[0] == '"') {
+      id += unquote(line);
+    } else if (in_id) {
+      in_id = false;
+      if (!id.empty()) out.push_back(id);
+    }
+  }
+  return out;
+}
+
+// Every text of the scenes and the code is in the template, and every language's catalogue, as
+// the build compiled it, translates every one of them.
+TEST(Catalogue, TheTemplateHoldsEveryTextAndEveryLanguageTranslatesIt) {
+  std::string out = ::testing::TempDir() + "/pinfall_" + std::to_string(::getpid()) + ".pot";
+  std::string cmd = std::string(PINFALL_BUILD_DIR) + "/pinfall_gen_pot " + source_dir() + " " + out;
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::vector<std::string> game = msgids_in(read_file(out));
+  std::remove(out.c_str());
+  ASSERT_GT(game.size(), 50u);
+  std::string pot = read_file(source_dir() + "/po/pinfall.pot");
+  std::vector<std::string> in_pot = msgids_in(pot);
+  for (const std::string& id : game)
+    EXPECT_NE(std::find(in_pot.begin(), in_pot.end(), id), in_pot.end())
+        << "po/pinfall.pot lacks \"" << id << "\": run scripts/update-pot.sh";
+  std::istringstream langs(read_file(source_dir() + "/po/LINGUAS"));
+  std::string lang;
+  int n = 0;
+  while (std::getline(langs, lang)) {
+    if (lang.empty()) continue;
+    ++n;
+    Catalog c;
+    std::string error;
+    std::string mo = std::string(PINFALL_BUILD_DIR) + "/locale/" + lang + "/LC_MESSAGES/pinfall.mo";
+    ASSERT_TRUE(parse_mo(read_file(mo), c, &error)) << mo << ": " << error;
+    for (const std::string& id : game) EXPECT_TRUE(c.count(id)) << lang << " does not translate \"" << id << "\"";
+  }
+  EXPECT_EQ(n, 7);
 }
 
 class Translating : public EngineTest {

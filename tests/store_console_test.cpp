@@ -212,6 +212,78 @@ TEST(StoreConsoleTest, SecondRunOnAFileInUseWritesNothingIntoIt) {
             "{\"Highscore\": {\"type\": \"float\", \"value\": 1200}}\n");
 }
 
+// A file that can be read but not written (a read-only folder, a read-only file) is read and
+// played from; what the run changes is kept and saved once the place takes writes. The console
+// runs as a user of its own (nobody, when the tests run as root: root writes anywhere).
+TEST(StoreConsoleTest, FileThatCanBeReadButNotWrittenIsPlayedFromAndSavedOnceItCanBe) {
+  const uid_t uid = geteuid() == 0 ? 65534 : geteuid();
+  const gid_t gid = geteuid() == 0 ? 65534 : getegid();
+  struct Case {
+    const char* name;
+    void (*lock)(const std::string& folder, const std::string& file);  // as the user cannot write it
+    void (*unlock)(const std::string& folder, const std::string& file);
+    bool needs_root;
+  } cases[] = {
+      {"a read-only folder",
+       [](const std::string& folder, const std::string&) { fs::permissions(folder, fs::perms(0555)); },
+       [](const std::string& folder, const std::string&) { fs::permissions(folder, fs::perms(0755)); }, false},
+      {"a file of another user",
+       [](const std::string&, const std::string& file) { EXPECT_EQ(chown(file.c_str(), 0, 0), 0); },
+       [](const std::string&, const std::string& file) { EXPECT_EQ(chown(file.c_str(), 65534, 65534), 0); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_root && geteuid() != 0) continue;
+    test::TempDir dir("pinfall_store_readonly");
+    fs::permissions(dir.path, fs::perms(0755));
+    const std::string folder = dir.file("place"), file = folder + "/progress.db";
+    fs::create_directory(folder);
+    ASSERT_EQ(console({"--store", file}, "store set float score 5000\nstore set string level2 on\n", dir.path.string()).status, 0);
+    for (const auto& e : fs::recursive_directory_iterator(folder)) ASSERT_EQ(chown(e.path().c_str(), uid, gid), 0);
+    ASSERT_EQ(chown(folder.c_str(), uid, gid), 0);
+    c.lock(folder, file);
+
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      int err = open("/dev/null", O_WRONLY);
+      dup2(err, 2);
+      for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+      if (setgid(gid) != 0 || setuid(uid) != 0) _exit(125);
+      execl(PINFALL_BIN, PINFALL_BIN, "console", "--store", file.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    FILE* answers = fdopen(out[0], "r");
+    auto ask = [&](const std::string& line) {
+      const std::string l = line + "\n";
+      EXPECT_EQ(write(in[1], l.data(), l.size()), ssize_t(l.size()));
+      char buf[4096] = {};
+      if (!fgets(buf, sizeof buf, answers)) return std::string("(no answer)");
+      std::string a = buf;
+      if (!a.empty() && a.back() == '\n') a.pop_back();
+      return a;
+    };
+    EXPECT_EQ(ask("store get float score"), "5000") << "the file was read";
+    EXPECT_EQ(ask("store set float score 6000").rfind("error: the change is made in this run but not saved", 0), 0u);
+    c.unlock(folder, file);
+    EXPECT_EQ(ask("store set string level3 on"), "ok");
+    close(in[1]);
+    fclose(answers);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(console({"--store", file}, "store dump\n", dir.path.string()).out,
+              "{\"level2\": {\"type\": \"string\", \"value\": \"on\"}, \"level3\": {\"type\": \"string\", \"value\": "
+              "\"on\"}, \"score\": {\"type\": \"float\", \"value\": 6000}}\n");
+  }
+}
+
 TEST(StoreConsoleTest, ChangesPendingAtTheEndWaitForALockAndSayWhenTheyAreLost) {
   test::TempDir dir("pinfall_store_exit");
   const std::string cwd = dir.path.string(), file = dir.file("progress.db");

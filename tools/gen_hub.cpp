@@ -146,7 +146,8 @@ json header() {
   json music_back = sprite("MusicBack", 664, 1215, 84, 84, "button_round");
   music_back["color"] = "#7A5BD6";
   // json::array: a braced list of one JSON value is that value to clang, a list of it to gcc.
-  music_back["children"] = json::array({button(sprite("Music", 0, 4, 60, 60, "icon_music_on"), {{"Uimanagertolvistar", "musicbtnon1"}})});
+  music_back["children"] = json::array({button(sprite("Music", 0, 4, 60, 60, "icon_music_on"), {{"Uimanagertolvistar", "musicbtnon1"}}),
+                                        text("Label", 0, -58, 84, 26, "music", 18)});
   h["children"] = {erase, timer, sprite("Logo", 360, 1210, 250, 125, "logo"), gift_view(), music_back};
   return h;
 }
@@ -220,7 +221,7 @@ json level_tile(int level) {
   lock["children"] = json::array({plain(number(text("Number", 0, -27, 70, 24, num(level), 20)), "#C9CCE0")});
   // A tap on the cover says what opens the level.
   lock = button(lock, {{"lockednote", "tap"}});
-  lock["components"] = {comp("lockednote", {{"level", level}, {"note", "Canvas/LockNote"}})};
+  lock["components"] = json::array({comp("lockednote", {{"level", level}, {"note", "Canvas/LockNote"}})});
   if (level >= kFirstGated && level <= kLastGated) {
     lock["children"].push_back(refill_panel(level));
     lock["children"].push_back(unlock_button(level));

@@ -60,7 +60,11 @@ void texts_of(const nlohmann::json& v, std::vector<std::string>& out) {
       if (t->is_string()) out.push_back(*t);
       else if (t->is_object() && t->contains("text") && (*t)["text"].is_string()) out.push_back((*t)["text"]);
     }
-    // A component's fields are settings, not texts (a field may be named "text").
+    // A hint's wordings for each device are texts; other components' fields are settings.
+    if (v.contains("type") && v["type"] == "devicehint" && v.contains("fields"))
+      for (auto& [k, x] : v["fields"].items())
+        if (x.is_string()) out.push_back(x);
+    // (A field may be named "text" and hold an object path.)
     for (auto& [k, x] : v.items())
       if (k != "text" && k != "fields") texts_of(x, out);
   } else if (v.is_array()) {

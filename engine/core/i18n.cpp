@@ -140,11 +140,15 @@ std::string pick_language(const std::vector<std::string>& wanted, const std::vec
 }
 
 namespace {
+// In a data folder's locale/ (a build tree, the browser's data), or where an install keeps
+// catalogues: <prefix>/share/locale beside <prefix>/share/games/pinfall.
 std::string mo_path(const std::string& language) {
-  for (const std::string& d : data_dirs()) {
-    std::string p = d + "/locale/" + language + "/LC_MESSAGES/pinfall.mo";
-    if (std::filesystem::exists(p)) return p;
-  }
+  for (const std::string& d : data_dirs())
+    for (const char* up : {"/locale/", "/../../locale/"}) {
+      std::string p = d + up + language + "/LC_MESSAGES/pinfall.mo";
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(p, ec)) return p;
+    }
   return "";
 }
 }  // namespace

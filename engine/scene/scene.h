@@ -154,7 +154,6 @@ class Scene {
   };
   static constexpr uint64_t kChanges = 4096;
   void watch_changes() const;
-  bool changes_watched() const { return !changes_.empty(); }
   uint64_t changes_end() const { return changes_end_; }
   // Whether [from, changes_end()) is all still there.
   bool changes_kept(uint64_t from) const { return from <= changes_end_ && changes_end_ - from <= kChanges; }

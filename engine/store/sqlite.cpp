@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 
@@ -318,6 +319,15 @@ class SqliteBackend final : public StoreBackend {
         std::string ro_why;
         read_only_ = true;
         Opened ro = open_db(ro_why, out, 0);
+        if (ro == Opened::Unavailable && journal_empty()) {
+          // SQLite reads a journalled file only where it can make the journal's index beside it
+          // (not in a read-only folder); with no journal to follow, the file alone is all of it.
+          close();
+          if (out) out->clear();
+          immutable_ = true;
+          ro = open_db(ro_why, out, 0);
+          immutable_ = false;
+        }
         read_only_ = false;  // (it was, to come here)
         if (ro != Opened::Unavailable) {
           o = ro;
@@ -338,6 +348,32 @@ class SqliteBackend final : public StoreBackend {
     }
   }
 
+  // No journal beside the file, or an empty one: the file holds all there is.
+  bool journal_empty() const {
+    std::error_code ec;
+    for (const char* suffix : {"-wal", "-journal"}) {
+      const std::string j = path_ + suffix;
+      if (path_exists(j) && (!fs::is_regular_file(j, ec) || fs::file_size(j, ec) != 0 || ec)) return false;
+    }
+    return true;
+  }
+
+  // A path as a file: URI holds it (every byte but the plainest escaped).
+  static std::string uri_path(const std::string& p) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : p) {
+      if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+        out += char(c);
+      } else {
+        out += '%';
+        out += hex[c >> 4];
+        out += hex[c & 15];
+      }
+    }
+    return out;
+  }
+
   static bool busy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 
   // Opens the file and checks it is ours; with `out`, reads every row too. Nothing is changed in
@@ -350,8 +386,13 @@ class SqliteBackend final : public StoreBackend {
       why = "no SQLite VFS named '" + vfs_ + "'";
       return Opened::Unavailable;  // nothing wrong with the file: leave it where it is
     }
-    const int mode = read_only_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, mode | SQLITE_OPEN_NOMUTEX, vfs_.empty() ? nullptr : vfs_.c_str());
+    int mode = read_only_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    std::string name = path_;
+    if (immutable_) {
+      name = "file:" + uri_path(path_) + "?immutable=1";
+      mode = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    }
+    int rc = sqlite3_open_v2(name.c_str(), &db_, mode | SQLITE_OPEN_NOMUTEX, vfs_.empty() ? nullptr : vfs_.c_str());
     // Opening reads nothing yet: whatever fails here is the place, not what the file holds.
     if (rc != SQLITE_OK) {
       last_rc_ = rc;
@@ -454,6 +495,7 @@ class SqliteBackend final : public StoreBackend {
   bool locked_;           // takes the run lock (a file saved beside another has none)
   RunLock lock_;
   bool read_only_ = false;  // opened only to be read
+  bool immutable_ = false;  // read as a file nothing else changes (no journal to follow)
   int version_ = 0;         // the file's user_version
   int last_rc_ = SQLITE_OK;
   bool first_load_ = true;
