@@ -2,9 +2,10 @@
 """Lays out the browser build's page in BUILD_WEB_DIR: web/make_page.py SOURCE_DIR BUILD_WEB_DIR
 
 - index.html from web/shell.html and sw.js from web/sw.js, each told this version's files: for
-  pinfall.js, pinfall.wasm and pinfall.data their size, the start of their SHA-256 and a URL that
+  pinfall.js, pinfall.wasm, pinfall.data (what the splash needs) and pinfall-rest.js and
+  pinfall-rest.data (the hub and the levels) their size, the start of their SHA-256 and a URL that
   names it (pinfall.wasm?v=HASH), so that a cached or stale file of another version is never
-  taken; the version is the hash of those hashes;
+  taken; the version is the hash of those hashes and of the page's own sources;
 - manifest.webmanifest, and the icons the asset generator drew (data/icons -> icons/);
 - a Brotli (.br, where python3-brotli is there) and a gzip (.gz) copy of each file that shrinks,
   which web/serve.py (and any server set up so) sends to browsers that take them.
@@ -21,7 +22,7 @@ try:
 except ImportError:  # gzip only
     brotli = None
 
-VERSIONED = ["pinfall.js", "pinfall.wasm", "pinfall.data"]
+VERSIONED = ["pinfall.js", "pinfall.wasm", "pinfall.data", "pinfall-rest.js", "pinfall-rest.data"]
 COMPRESSED = (".js", ".wasm", ".data", ".html", ".webmanifest")
 
 
@@ -64,7 +65,10 @@ def main():
         path = os.path.join(out, name)
         h = digest(path)[:16]
         files[name] = {"url": "%s?v=%s" % (name, h), "size": os.path.getsize(path), "hash": h}
-    version = hashlib.sha256("".join(files[n]["hash"] for n in VERSIONED).encode()).hexdigest()[:12]
+    # The page, the worker and the manifest are part of the version: a changed page must reach
+    # a browser whose worker holds the old one.
+    sources = "".join(digest(os.path.join(web, n)) for n in ("shell.html", "sw.js", "manifest.webmanifest"))
+    version = hashlib.sha256(("".join(files[n]["hash"] for n in VERSIONED) + sources).encode()).hexdigest()[:12]
     build = json.dumps({"version": version, "files": files})
     marker = '/*PINFALL_BUILD*/{"version": "dev", "files": {}}'
     for page in ("shell.html", "sw.js"):

@@ -42,6 +42,16 @@ add_custom_command(OUTPUT ${WEB_DATA}/.stamp
           ${CMAKE_SOURCE_DIR}/assets/fonts/DejaVu-LICENSE.txt
   COMMENT "Preparing the page's data")
 add_custom_target(pinfall_web_data DEPENDS ${WEB_DATA}/.stamp)
+# The second package (the hub, the levels, their sprites and sounds): its data and the script that
+# puts it in the page's file system once the page has fetched it.
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/pinfall-rest.data ${CMAKE_BINARY_DIR}/pinfall-rest.js
+  COMMAND /usr/bin/python3 /usr/share/emscripten/tools/file_packager.py pinfall-rest.data
+          --preload ${WEB_DATA}/rest@/ --js-output=pinfall-rest.js --no-node > /dev/null
+  DEPENDS ${WEB_DATA}/.stamp
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  COMMENT "Packing the hub and the levels")
+add_custom_target(pinfall_web_rest DEPENDS ${CMAKE_BINARY_DIR}/pinfall-rest.data ${CMAKE_BINARY_DIR}/pinfall-rest.js)
+add_dependencies(pinfall_web_rest pinfall_web_data)
 
 # The game's command only (web/main.cpp): the console, screenshots and the playtest stay desktop
 # programs.
@@ -79,6 +89,6 @@ set(PAGE_SOURCES ${CMAKE_SOURCE_DIR}/web/shell.html ${CMAKE_SOURCE_DIR}/web/sw.j
     ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${CMAKE_SOURCE_DIR}/web/make_page.py)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/sw.js
   COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/web/make_page.py ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
-  DEPENDS pinfall ${PAGE_SOURCES}
+  DEPENDS pinfall pinfall_web_rest ${CMAKE_BINARY_DIR}/pinfall-rest.data ${PAGE_SOURCES}
   COMMENT "Laying out the page")
 add_custom_target(pinfall_page ALL DEPENDS ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/sw.js)

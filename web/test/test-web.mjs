@@ -102,7 +102,9 @@ async function launch(dpr = DPR, dir = profile, more = {}) {
 const sceneCache = new Map();
 function at(scene, objectPath) {
   if (!sceneCache.has(scene)) {
-    sceneCache.set(scene, JSON.parse(fs.readFileSync(path.join(buildDir, 'data/files/scenes', scene + '.json'), 'utf8')));
+    // The splash's scene is in the first package, the others in the second.
+    const file = ['files', 'rest'].map((p) => path.join(buildDir, 'data', p, 'scenes', scene + '.json')).find((f) => fs.existsSync(f));
+    sceneCache.set(scene, JSON.parse(fs.readFileSync(file, 'utf8')));
   }
   const top = sceneCache.get(scene).objects;
   let list = top.filter((o) => !o.parent), x = 0, y = 0, sx = 1, sy = 1, here = '';
@@ -276,6 +278,8 @@ async function downloads(base) {
     const failures = [
       { file: 'pinfall.wasm', how: 'a network error', answer: (route) => route.abort('failed') },
       { file: 'pinfall.data', how: 'status 503', answer: (route) => route.fulfill({ status: 503, body: 'busy' }) },
+      // The hub's and the levels' package fails while the splash shows.
+      { file: 'pinfall-rest.data', how: 'a network error', answer: (route) => route.abort('failed') },
     ];
     for (const f of failures) {
       let failed = 0;
@@ -305,12 +309,76 @@ async function downloads(base) {
   }
 }
 
+// A phone on a slow network (CDP's Fast 3G: 1.44 Mbit/s down, 562.5 ms round trip), from a
+// fresh profile: the first frame, the bytes before it and in all, when the hub shows after a tap,
+// and a second visit served by the service worker. Held by make bench-web.
+const FAST3G = { offline: false, latency: 562.5, downloadThroughput: 1.44e6 / 8, uploadThroughput: 0.675e6 / 8 };
+const SLOW = { firstFrameMs: 6000, secondVisitMs: 1000, beforeFirstBytes: 1.5e6, allBytes: 4e6 };
+async function slowNetwork(base) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pinfall-web-3g-'));
+  const { ctx, page } = await launch(DPR, dir);
+  const out = {};
+  try {
+    const cdp = await ctx.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', FAST3G);
+    await page.goto(base, { waitUntil: 'commit' });
+    await page.waitForFunction(() => window.Module && Module.pinfall && Module.pinfall.firstFrameMs, null, { timeout: 90000, polling: 250 });
+    await page.waitForFunction(() => Module.pinfall.sceneAt.splash && !document.getElementById('loading').classList.contains('docked') ||
+      getComputedStyle(document.getElementById('loading')).display === 'none', null, { timeout: 90000, polling: 250 });
+    await page.touchscreen.tap(VIEW.width / 2, VIEW.height / 2);
+    await page.waitForFunction(() => Module.pinfall.sceneAt.main_level, null, { timeout: 30000, polling: 250 });
+    const f = await page.evaluate(() => {
+      const first = Module.pinfall.firstFrameMs, nav = performance.getEntriesByType('navigation')[0];
+      let before = nav.transferSize, all = nav.transferSize;
+      for (const e of performance.getEntriesByType('resource')) {
+        all += e.transferSize;
+        if (e.responseEnd <= first) before += e.transferSize;
+      }
+      return { firstFrameMs: Math.round(first), hubMs: Math.round(Module.pinfall.sceneAt.main_level), beforeFirstBytes: before, allBytes: all };
+    });
+    Object.assign(out, f);
+    // The second visit: the service worker has this version once it is ready and holds every file.
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      for (let i = 0; i < 600; i++) {
+        const keys = await caches.keys();
+        const c = keys.length ? await caches.open(keys[0]) : null;
+        if (c && (await c.keys()).length >= 8) return;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+    });
+    await page.reload({ waitUntil: 'commit' });
+    await page.waitForFunction(() => window.Module && Module.pinfall && Module.pinfall.firstFrameMs, null, { timeout: 30000, polling: 100 });
+    out.secondVisitMs = Math.round(await page.evaluate(() => Module.pinfall.firstFrameMs));
+  } finally {
+    await ctx.close().catch(() => {});
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  // What gzip alone would move before the first frame (a server without Brotli).
+  const gz = (n) => { try { return fs.statSync(path.join(buildDir, n + '.gz')).size; } catch (e) { return 0; } };
+  out.beforeFirstGzipBytes = ['index.html', 'pinfall.js', 'pinfall.wasm', 'pinfall.data'].reduce((a, n) => a + gz(n), 0);
+  out.allGzipBytes = out.beforeFirstGzipBytes + gz('pinfall-rest.js') + gz('pinfall-rest.data');
+  figures.fast3g = out;
+  const mb = (b) => (b / 1e6).toFixed(2) + ' MB';
+  target('Fast 3G: first frame', out.firstFrameMs <= SLOW.firstFrameMs, `${out.firstFrameMs} ms (target <= ${SLOW.firstFrameMs}); the hub after a tap at ${out.hubMs} ms`);
+  target('Fast 3G: a second visit from the service worker', out.secondVisitMs <= SLOW.secondVisitMs, `${out.secondVisitMs} ms (target <= ${SLOW.secondVisitMs})`);
+  target('Fast 3G: bytes before the first frame', out.beforeFirstBytes <= SLOW.beforeFirstBytes,
+    `${mb(out.beforeFirstBytes)} moved (Brotli), ${mb(out.beforeFirstGzipBytes)} with gzip (target <= 1.5 MB)`);
+  target('Fast 3G: bytes in all', out.allBytes <= SLOW.allBytes, `${mb(out.allBytes)} moved, ${mb(out.allGzipBytes)} with gzip (target <= 4 MB)`);
+}
+
 const server = await serve();
 const base = server.url;
 try {
   await downloads(base);
 } catch (e) {
   check('the download checks finished', false, e.stack || String(e));
+}
+try {
+  await slowNetwork(base);
+} catch (e) {
+  check('the slow-network run finished', false, e.stack || String(e));
 }
 let { ctx, page } = await launch();
 try {
@@ -353,19 +421,20 @@ try {
   const first = await page.evaluate(() => Module.pinfall.firstFrameMs);
   figures.firstFrameMs = Math.round(first);
   target('first frame after navigation', first <= TARGET.firstFrameMs, `${Math.round(first)} ms (target <= ${TARGET.firstFrameMs})`);
+  await said(/^pinfall: the hub and the levels are in/);
   const sizes = await page.evaluate(() => {
     const nav = performance.getEntriesByType('navigation')[0];
     const out = { 'index.html': nav ? nav.transferSize : 0 };
     for (const e of performance.getEntriesByType('resource')) {
       const name = e.name.split('/').pop().split('?')[0];
-      if (/^pinfall\.(js|wasm|data)$/.test(name)) out[name] = e.transferSize;
+      if (/^pinfall(-rest)?\.(js|wasm|data)$/.test(name)) out[name] = e.transferSize;
     }
     return out;
   });
   const total = Object.values(sizes).reduce((a, b) => a + b, 0);
   figures.transferBytes = sizes;
   figures.transferTotalBytes = total;
-  check('page, script, wasm and data arrive', ['pinfall.js', 'pinfall.wasm', 'pinfall.data'].every((k) => sizes[k] > 0), JSON.stringify(sizes));
+  check('page, script, wasm and data arrive', ['pinfall.js', 'pinfall.wasm', 'pinfall.data', 'pinfall-rest.js', 'pinfall-rest.data'].every((k) => sizes[k] > 0), JSON.stringify(sizes));
   check('download size', total <= TARGET.transferBytes, `${(total / 1e6).toFixed(2)} MB transferred (target <= 4 MB)`);
   const canvas = await page.evaluate(() => {
     const c = document.getElementById('canvas');
