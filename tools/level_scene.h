@@ -182,6 +182,8 @@ inline ojson ball_object(const LevelRow& row, const Field& f, Rng& rng) {
   }
   ball_components.push_back(component("movingfish", {{"z", r3(row.z)}}));
   // R plays again at once; in the goal, a tap skips the rest of the wait.
+  // The moment at the goal, for the eyes only.
+  ball_components.push_back(component("goalfinale", {{"ball", "Ball"}, {"goal", "Goal"}, {"flourish", "Flourish"}}));
   ball_components.push_back(component("quickend", {{"thislevel", level_key(row.level)}, {"skip", "Canvas/Skip"}, {"sec", r3(row.sec)}}));
   // A ball that comes to balance on a pin top hops off it; in the goal it is left alone.
   ball_components.push_back(component("nudge", {{"below", r3(kGoalTop)}}));
@@ -300,6 +302,15 @@ inline void add_floor_and_goal(const LevelRow& row, const Field& f, const Theme&
              {"collider", box(gw + 1.0, 1, true, nullptr)}};
   if (f.goal_shakes) goal["components"] = ojson::array({component("larzesh")});
   objects.push_back(goal);
+  // The burst of stars the ball's arrival sets off (goalfinale): shown only, no body.
+  ojson stars = ojson::array();
+  for (int k = 0; k < 6; ++k) {
+    double a = k * 3.14159265358979 / 3;
+    stars.push_back(ojson{{"name", "s" + std::to_string(k + 1)}, {"pos", xy(r3(1.1 * std::cos(a)), r3(1.1 * std::sin(a)))},
+                          {"size", xy(0.7, 0.7)}, {"sprite", "star"}, {"layer", 6}});
+  }
+  objects.push_back(ojson{{"name", "Flourish"}, {"active", false}, {"pos", xy(gx, kGoalTop - 0.5)}, {"sound", "points"},
+                          {"children", stars}});
   // A launched ball becomes dynamic again after the goal: the basin under the goal holds it.
   double bw = gw + 1.6;
   objects.push_back(ojson{{"name", "Basin"}, {"pos", xy(gx, kFloorY - 2.6)},
@@ -507,7 +518,7 @@ inline ojson level_canvas(const LevelRow& row, int level_count) {
                  {"children", kids}};
   };
   // Shown while the ball waits in the goal: a tap anywhere skips the rest of the wait.
-  ojson skip_hint = caption("Hint", 0, -560, 400, 34, "Tap to skip", 24);
+  ojson skip_hint = caption("Hint", 0, -420, 400, 34, "Tap to skip", 24);
   canvas.push_back(ojson{{"name", "Skip"}, {"active", false}, {"modal", true}, {"pos", xy(360, 640)}, {"size", xy(720, 1280)},
                          {"button", {{"ops", ojson::array({ojson::array({"quickend", "skipwait"})})}}},
                          {"children", ojson::array({skip_hint})}});

@@ -266,9 +266,22 @@ bool Window::step(Engine& e) {
   }
   if (w.paused) return true;  // nothing runs until the window comes back
   double t = now_seconds();
-  e.set_real_dt(w.last < 0 ? float(kFirstFrame) : float(t - w.last));
+  double wall = w.last < 0 ? kFirstFrame : t - w.last;
   w.last = t;
   w.frame_start = t;
+  // Slow motion is the display's alone: the game's frames take the steps they always take, each
+  // shown `slow` times longer (the real time between them handed on divided by it).
+  float slow = e.scene() ? e.scene()->display_slowdown : 1;
+  if (slow > 1) {
+    w.slow_wall += wall;
+    if (w.slow_wall < double(slow) * kFirstFrame) {
+      w.still_frames = 0;
+      return true;
+    }
+    wall = w.slow_wall / double(slow);
+  }
+  w.slow_wall = 0;
+  e.set_real_dt(float(wall));
   e.frame();  // presses on the buttons of a scene that goes end with it (the engine's router)
   if (e.quit_requested) {
     e.render = nullptr;

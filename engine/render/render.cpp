@@ -114,7 +114,9 @@ void Renderer::Impl::take_view(const Scene& s) {
   const Object* cam = s.main_camera();
   float size = cam ? camera_size(*cam) : CameraData{}.size;
   view.cam = cam ? cam->position() : Vec3{};
-  view.ppu = float(kRefH) / (2 * size);
+  view.cam.x += s.display_offset.x;
+  view.cam.y += s.display_offset.y;
+  view.ppu = float(kRefH) / (2 * size) * (s.display_zoom > 0 ? s.display_zoom : 1);
   view.background = cam ? camera_background(*cam) : CameraData{}.background;
   view.rect = {int(std::lround(view.lb.off_x)), int(std::lround(view.lb.off_y)), int(std::lround(kRefW * view.lb.scale)),
                int(std::lround(kRefH * view.lb.scale))};
