@@ -292,9 +292,12 @@ json nav_bar() {
 json more_view() {
   json v = inactive(obj("More", 0, 0));
   json panel = sprite("Panel", 360, 590, 660, 780, "panel_dark");
-  json back = pill("Back", 0, -307, 280, 64, "#4F8BE0", "Back", 32, {{"main_menu_asli", "chapter1s"}});
+  json back = pill("Back", -150, -280, 280, 56, "#4F8BE0", "Back", 28, {{"main_menu_asli", "chapter1s"}});
   back["button"]["back"] = true;  // Escape goes back to the main view
-  panel["children"] = {text("Title", 0, 300, 500, 70, "More", 48), obj("Links", 0, 20), back};
+  // Where problems are reported (web's report_link, the build's bug tracker), and what to send.
+  json report = pill("Report", 150, -280, 280, 56, "#6C7A99", "Report a problem", 20, {{"web", "reports"}});
+  json attach = text("ReportHint", 0, -328, 600, 20, "Attach the crash log and the version (pinfall --version)", 15);
+  panel["children"] = {text("Title", 0, 300, 500, 70, "More", 48), obj("Links", 0, 20), back, report, attach};
   v["children"] = json::array({panel});
   return v;
 }
@@ -515,19 +518,19 @@ json web_button() {
 json links_menu() {
   json m = obj("LinkButtons", 0, 0);
   m["parent"] = "Canvas/More/Panel/Links";
-  json rate = pill("Rate", 150, -105, 280, 60, "#FF00FF", "Rate us", 26, {{"web", "Rates"}});
+  json rate = pill("Rate", 150, -100, 280, 56, "#FF00FF", "Rate us", 26, {{"web", "Rates"}});
   rate["components"] = json::array({comp("colorimage", {{"duration", 5}})});  // magenta that slowly whitens
   m["children"] = {
       label_button("Facebook", -225, 0, "#3B5998", "f", "our page", "faceboos"),
       label_button("Twitter", -75, 0, "#1DA1F2", "t", "news", "twitters"),
       label_button("Instagram", 75, 0, "#C13584", "ig", "photos", "instas"),
       web_button(),
-      pill("OtherGame", -150, -105, 280, 60, "#5BC46A", "Our other game", 24, {{"web", "This_Game01"}}),
+      pill("OtherGame", -150, -100, 280, 56, "#5BC46A", "Our other game", 24, {{"web", "This_Game01"}}),
       rate,
-      pill("PageApp", -150, -180, 280, 60, "#3B5998", "Open in app", 24, {{"web", "LaunchApp"}}),
-      pill("Store", 150, -180, 280, 60, "#F29B38", "Store", 24, {{"web", "LaunchApp2"}}),
-      pill("Hub", -150, -255, 280, 60, "#4F8BE0", "Reload hub", 24, {{"web", "main_levelss"}}),
-      pill("Quit", 150, -255, 280, 60, "#E0584F", "Quit", 24, {{"web", "Exits"}}),
+      pill("PageApp", -150, -165, 280, 56, "#3B5998", "Open in app", 24, {{"web", "LaunchApp"}}),
+      pill("Store", 150, -165, 280, 56, "#F29B38", "Store", 24, {{"web", "LaunchApp2"}}),
+      pill("Hub", -150, -230, 280, 56, "#4F8BE0", "Reload hub", 24, {{"web", "main_levelss"}}),
+      pill("Quit", 150, -230, 280, 56, "#E0584F", "Quit", 24, {{"web", "Exits"}}),
   };
   return m;
 }
