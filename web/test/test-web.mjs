@@ -368,9 +368,34 @@ async function slowNetwork(base) {
   target('Fast 3G: bytes in all', out.allBytes <= SLOW.allBytes, `${mb(out.allBytes)} moved, ${mb(out.allGzipBytes)} with gzip (target <= 4 MB)`);
 }
 
+// What web/serve.py answers: the encoding the browser takes, its Vary, ETag and Last-Modified,
+// 304 for what the browser has, and a long life only for versioned URLs.
+async function serverHeaders(base) {
+  const page = fs.readFileSync(path.join(buildDir, 'index.html'), 'utf8');
+  const wasm = /"pinfall\.wasm": \{"url": "([^"]+)"/.exec(page)[1];
+  const get = (url, headers = {}) => fetch(new URL(url, base), { headers });
+  const first = await get(wasm, { 'Accept-Encoding': 'gzip, br' });
+  const etag = first.headers.get('etag'), modified = first.headers.get('last-modified');
+  const cases = [
+    { what: 'Brotli first', res: first, status: 200, enc: 'br', cache: /immutable/ },
+    { what: 'gzip alone', res: await get(wasm, { 'Accept-Encoding': 'gzip' }), status: 200, enc: 'gzip' },
+    { what: 'neither: as it is', res: await get(wasm, { 'Accept-Encoding': 'identity' }), status: 200, enc: null },
+    { what: 'its ETag again: 304', res: await get(wasm, { 'Accept-Encoding': 'gzip, br', 'If-None-Match': etag }), status: 304 },
+    { what: 'not modified since: 304', res: await get(wasm, { 'Accept-Encoding': 'gzip, br', 'If-Modified-Since': modified }), status: 304 },
+    { what: 'another encoding\'s ETag: 200', res: await get(wasm, { 'Accept-Encoding': 'gzip', 'If-None-Match': etag }), status: 200, enc: 'gzip' },
+    { what: 'the page: asked about each time', res: await get('./', { 'Accept-Encoding': 'br' }), status: 200, enc: 'br', cache: /no-cache/ },
+  ];
+  const bad = cases.filter((c) => c.res.status !== c.status || (c.status === 200 && (c.res.headers.get('content-encoding') || null) !== c.enc) ||
+    !c.res.headers.get('etag') || !c.res.headers.get('last-modified') || !/Accept-Encoding/.test(c.res.headers.get('vary') || '') ||
+    (c.cache && !c.cache.test(c.res.headers.get('cache-control') || '')));
+  check('the server: Brotli or gzip as taken, Vary, ETag, Last-Modified, 304, versioned files kept',
+    bad.length === 0 && !!etag && !!modified, bad.map((c) => `${c.what}: ${c.res.status} ${c.res.headers.get('content-encoding')}`).join('; '));
+}
+
 const server = await serve();
 const base = server.url;
 try {
+  await serverHeaders(base);
   await downloads(base);
 } catch (e) {
   check('the download checks finished', false, e.stack || String(e));
@@ -801,6 +826,18 @@ try {
     const p = figures.phone.level1;
     console.log(`note at pixel ratio ${PHONE_DPR}: frame interval p50 ${p.intervalP50Ms} ms, p95 ${p.intervalP95Ms} ms; ` +
       `script p50 ${p.scriptP50Ms} ms (reported, not a target: the browser draws WebGL on the CPU here)`);
+    // What drawing at the full ratio 3 would cost (sharper text): the same 600 frames.
+    await page.goto(base + '?ratio=3');
+    await loaded(page);
+    const full = await page.evaluate(() => { const c = document.getElementById('canvas'); return [c.width, c.height]; });
+    await con(page, 'load level1');
+    await until(page, 'scene', '"level1"');
+    await frames(page, 601);
+    figures.phone.level1AtRatio3 = Object.assign({ canvas: full }, await frameFigures(page, 600));
+    await shot(page, '17-level1-phone-ratio3');
+    const q = figures.phone.level1AtRatio3;
+    console.log(`note drawn at ratio 3 (${full.join('x')}): frame interval p50 ${q.intervalP50Ms} ms, p95 ${q.intervalP95Ms} ms; ` +
+      `script p50 ${q.scriptP50Ms} ms, p95 ${q.scriptP95Ms} ms`);
   } finally {
     await ctx.close().catch(() => {});
     fs.rmSync(phoneProfile, { recursive: true, force: true });
