@@ -1,6 +1,7 @@
 // The engine: one scene at a time and the frame that runs it. Components reach the engine's
 // services through the free functions at the end of this header.
 #pragma once
+#include <cassert>
 #include <functional>
 #include <memory>
 #include <string>
@@ -111,11 +112,20 @@ class Engine final : public SceneOwner, public InputTarget {
   // A contact begin delivered in the next physics phase (the console's `contact`).
   void inject_contact(Object* target, bool trigger, const std::string& tag);
 
+  // Whether one more copy (of a template or an object) may be made in this frame: at most
+  // kMaxCopiesPerFrame, so that copies that make copies as they wake cannot keep a frame from
+  // ending. Past it, false with a warning (once a frame).
+  bool may_copy() override;
+  static constexpr int kMaxCopiesPerFrame = 1000;
+
   // What the running scene tells its owner (SceneOwner).
   void object_activated(Object& o) override;
   void object_deactivated(Object& o) override;
   void material_changed(const Material& m) override { physics_->material_changed(m); }
-  void body_moved(Object& o) override { physics_->note_moved(o); }
+  void body_moved(Object& o) override {
+    assert(scene_ && &o.scene() == scene_.get() && "a body of a scene this engine does not run");
+    physics_->note_moved(o);
+  }
 
  private:
   static inline Engine* current_ = nullptr;
@@ -174,6 +184,7 @@ class Engine final : public SceneOwner, public InputTarget {
   // What the start step saw last: nothing to start stays so until one of these changes.
   uint64_t started_at_[2] = {~0ull, ~0ull};
   size_t started_waiting_ = 0;
+  int copies_this_frame_ = 0;
   std::vector<Routine> routines_;
   std::vector<Routine> new_routines_;
   bool running_routines_ = false;

@@ -7,12 +7,17 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/core/crash.h"
+#include "engine/core/log.h"
 #include "tests/support.h"
 
 namespace pf {
@@ -65,6 +70,10 @@ struct Console {
   }
 };
 
+void put_text(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
 std::vector<fs::path> crash_logs(const fs::path& dir) {
   std::vector<fs::path> out;
   std::error_code ec;
@@ -109,6 +118,61 @@ TEST(CrashTrail, AKilledRunLeavesALogThatTheNextStartNames) {
     }
   }
   EXPECT_EQ(crash_logs(crashes).size(), 1u);
+}
+
+// In a process of its own: an exception nothing catches ends the program through the crash
+// trail, which writes down its message, where the game was, and the last 200 log lines only.
+TEST(CrashTrail, AnUncaughtExceptionIsWrittenDownWithItsMessage) {
+  test::TempDir dir("pinfall_crash");
+  const std::string folder = (dir.path / "crashes").string();
+  EXPECT_EXIT(
+      {
+        set_log_quiet(true);
+        install_crash_trail(folder, "9.9.9");
+        crash_note_scene("level7");
+        crash_note_frame(42);
+        for (int i = 0; i < 250; ++i) log_line("line " + std::to_string(i));
+        // Out of a thread, so that nothing of the test's own catches it.
+        std::thread([] { throw std::runtime_error("boom"); }).join();
+      },
+      testing::KilledBySignal(SIGABRT), "");
+  std::vector<fs::path> logs = crash_logs(folder);
+  ASSERT_EQ(logs.size(), 1u);
+  std::string log = slurp(logs[0]);
+  for (const char* want : {"pinfall 9.9.9 crashed: SIGABRT", "\nreason: uncaught exception: boom\n", "\nscene: level7\n",
+                           "\nframe: 42\n", "oldest first:\nline 50\n", "\nline 249\n", "\nbacktrace:\n"})
+    EXPECT_NE(log.find(want), std::string::npos) << want << " in\n" << log;
+  EXPECT_EQ(log.find("line 49\n"), std::string::npos) << "only the last 200 lines";
+  // Named once.
+  EXPECT_EQ(unnamed_crash_logs(folder), std::vector<std::string>{logs[0].string()});
+  EXPECT_TRUE(unnamed_crash_logs(folder).empty());
+}
+
+// The run's log file starts anew each run, keeps the run before as .1, and rotates the same way
+// when it would grow past its limit (in a process of its own: the log is the process's).
+TEST(CrashTrail, TheRunLogIsRotatedAndNeverPassesItsLimit) {
+  test::TempDir dir("pinfall_runlog");
+  const std::string file = (dir.path / "pinfall.log").string();
+  put_text(file, "the run before\n");
+  EXPECT_EXIT(
+      {
+        set_log_quiet(true);
+        std::string error;
+        if (!set_log_file(file, 1000, &error)) std::_Exit(1);
+        for (int i = 0; i < 45; ++i) log_line("line " + std::to_string(i) + std::string(40, '.'));  // 50 bytes each
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  std::string now = slurp(file), before = slurp(file + ".1");
+  EXPECT_LE(now.size(), 1000u);
+  EXPECT_LE(before.size(), 1000u);
+  // The two hold the newest lines without a gap; the run before has been rotated away.
+  auto first = [](const std::string& t) { return std::atoi(t.c_str() + 5); };
+  auto last = [](const std::string& t) { return std::atoi(t.c_str() + t.rfind("line ", t.size() - 2) + 5); };
+  ASSERT_EQ(now.rfind("line ", 0), 0u) << now;
+  ASSERT_EQ(before.rfind("line ", 0), 0u) << before;
+  EXPECT_EQ(last(now), 44) << now;
+  EXPECT_EQ(last(before) + 1, first(now)) << before << "\n" << now;
 }
 
 }  // namespace

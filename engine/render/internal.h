@@ -22,6 +22,7 @@
 // size and angle (angles in steps of kAngleStep degrees). The accelerated renderer clips exactly
 // at any size and draws the pictures as they are.
 #pragma once
+#include <cassert>
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -331,7 +332,10 @@ struct Grid {
   void reset(int width, int height);  // every cell empty (the entries' cells are the caller's)
   void place(Entry& e);               // in the cells of its bounds now
   void remove(Entry& e);
-  std::vector<Entry*>& cell(int x, int y) { return cells[size_t(y) * size_t(cols) + size_t(x)]; }
+  std::vector<Entry*>& cell(int x, int y) {
+    assert(x >= 0 && x < cols && y >= 0 && y < rows && "a grid cell outside the grid");
+    return cells[size_t(y) * size_t(cols) + size_t(x)];
+  }
 };
 
 // ---------------------------------------------------------------- damage

@@ -67,6 +67,7 @@ void Grid::remove(Entry& e) {
     for (int x = e.gx0; x <= e.gx1; ++x) {
       auto& c = cell(x, y);
       auto it = std::find(c.begin(), c.end(), &e);
+      assert(it != c.end() && "an entry missing from a grid cell it claims");
       if (it == c.end()) continue;
       *it = c.back();
       c.pop_back();

@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "engine/core/file_write.h"
 #include "engine/core/log.h"
 #include "engine/scene/object.h"
 #include "engine/core/paths.h"
@@ -450,16 +452,57 @@ long long Renderer::differing_pixels(const Renderer& other) const {
   return n;
 }
 
+namespace {
+// A stream that SDL_image writes into a growing buffer, so that the file is written by us, with
+// every error seen, and never left half written.
+struct MemoryOut {
+  std::vector<uint8_t> bytes;
+  size_t at = 0;
+};
+MemoryOut& out_of(SDL_RWops* rw) { return *static_cast<MemoryOut*>(rw->hidden.unknown.data1); }
+
+SDL_RWops* memory_out(MemoryOut& m) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return nullptr;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &m;
+  rw->size = [](SDL_RWops* r) -> Sint64 { return Sint64(out_of(r).bytes.size()); };
+  rw->seek = [](SDL_RWops* r, Sint64 offset, int whence) -> Sint64 {
+    MemoryOut& o = out_of(r);
+    Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? Sint64(o.at) : Sint64(o.bytes.size());
+    if (base + offset < 0) return SDL_SetError("seek before the start");
+    o.at = size_t(base + offset);
+    return Sint64(o.at);
+  };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* r, const void* p, size_t size, size_t n) -> size_t {
+    MemoryOut& o = out_of(r);
+    size_t len = size * n;
+    if (o.bytes.size() < o.at + len) o.bytes.resize(o.at + len);
+    std::memcpy(o.bytes.data() + o.at, p, len);
+    o.at += len;
+    return n;
+  };
+  rw->close = [](SDL_RWops* r) -> int {
+    SDL_FreeRW(r);
+    return 0;
+  };
+  return rw;
+}
+}  // namespace
+
 bool Renderer::save_png(const std::string& path, std::string* error) const {
   if (!impl_->surface) {
     if (error) *error = "only an offscreen picture can be saved";
     return false;
   }
-  if (IMG_SavePNG(impl_->surface, path.c_str()) != 0) {
-    if (error) *error = "cannot write " + path + ": " + IMG_GetError();
+  MemoryOut png;
+  SDL_RWops* rw = memory_out(png);
+  if (!rw || IMG_SavePNG_RW(impl_->surface, rw, 1) != 0) {
+    if (error) *error = "cannot make the picture for " + path + ": " + IMG_GetError();
     return false;
   }
-  return true;
+  return write_file_atomically(path, png.bytes.data(), png.bytes.size(), error);
 }
 
 }  // namespace pf

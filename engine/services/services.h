@@ -42,7 +42,10 @@ class RecordingLinkOpener : public LinkOpener {
 // the game uses (https, http, mailto, and those added by allow_link_scheme), and hold no control
 // characters (C0, DEL, C1), no bidirectional controls and no invisible format characters (a
 // soft hyphen, zero-width characters), which could make a link read as another or hide an option.
+// A web address must have "//" and a host and no user name or password; a mail link takes no
+// query but a subject and a body; no link is longer than kMaxLinkBytes.
 std::string link_refusal(const std::string& link);
+constexpr size_t kMaxLinkBytes = 2048;
 bool safe_link(const std::string& link);  // link_refusal(link).empty()
 // Adds a scheme (lower case, as in "market") to those links may have.
 void allow_link_scheme(const std::string& scheme);
