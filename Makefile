@@ -55,19 +55,30 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_all
 	./scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
-# The Debian package, built on its own tree for the /usr prefix, without the tests.
+# The Debian packages (pinfall, pinfall-data, pinfall-dbgsym), built on their own tree for the
+# /usr prefix, without the tests, with Debian's build flags (dpkg-buildflags, all hardening on:
+# fortify, stack protector, relro, bindnow) and debug symbols for the symbols package.
+PACKAGE_FLAGS = export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+  cppflags="$$(dpkg-buildflags --get CPPFLAGS)"; \
+  cflags="$$(dpkg-buildflags --get CFLAGS) $$cppflags"; cxxflags="$$(dpkg-buildflags --get CXXFLAGS) $$cppflags"; \
+  ldflags="$$(dpkg-buildflags --get LDFLAGS)"
 package:
 	@./scripts/install-deps.sh package
-	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DPINFALL_TESTS=OFF
+	$(PACKAGE_FLAGS); cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DPINFALL_TESTS=OFF \
+	  -DCMAKE_C_FLAGS="$$cflags" -DCMAKE_CXX_FLAGS="$$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$$ldflags"
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	rm -f $(PACKAGE_BUILD)/*.deb $(PACKAGE_BUILD)/*.ddeb
 	cd $(PACKAGE_BUILD) && cpack -G DEB
-	@ls $(PACKAGE_BUILD)/*.deb
+	./scripts/package-dbgsym.sh $(PACKAGE_BUILD)/pinfall-dbgsym_*.ddeb
+	@ls $(PACKAGE_BUILD)/*.deb $(PACKAGE_BUILD)/*.ddeb
 
-# Installs the package into a fresh root, plays it from there (a screenshot, and the window under
-# Xvfb), and removes it again.
+# Lints every package (lintian --pedantic: any error or warning fails), installs them with apt into
+# a fresh Debian root (debootstrap, kept in PACKAGE_CACHE), plays the game from there (a
+# screenshot, the window under Xvfb, a crash and its log), and purges them.
+PACKAGE_CACHE ?= $(HOME)/.cache/pinfall-package
 test-package: package
 	@./scripts/install-deps.sh desktop
-	./scripts/test-package.sh $(PACKAGE_BUILD)/pinfall_*.deb
+	PACKAGE_CACHE="$(PACKAGE_CACHE)" ./scripts/test-package.sh $(PACKAGE_BUILD)
 
 # The browser build. Its static libraries are built once from Debian's source packages into a
 # sysroot under WEB_CACHE, which make clean leaves alone (scripts/web-sysroot.sh). The sprites

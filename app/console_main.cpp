@@ -69,15 +69,14 @@ class Lines {
 
 int run_console(Args args) {
   CommonOptions o;
-  std::string script, error;
+  std::string script;
   Options p;
   add_common_options(p, o, kStoreOptions | kSeedOption | kDtOption);
   p.positional("script", script);
-  if (!p.parse(args, error)) {
-    std::fprintf(stderr, "pinfall console: %s\nusage: pinfall console [--store PATH | --memory] [--seed N] [--dt SECONDS] [SCRIPT]\n",
-                 error.c_str());
-    return 2;
-  }
+  int rc = 0;
+  if (!read_command_line(p, args, "pinfall console",
+                         "usage: pinfall console [--store PATH | --memory] [--seed N] [--dt SECONDS] [SCRIPT]\n", rc))
+    return rc;
   int in = 0;
   if (!script.empty() && (in = open(script.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
     std::fprintf(stderr, "pinfall console: cannot read script %s\n", script.c_str());
@@ -87,6 +86,7 @@ int run_console(Args args) {
   // console stops after the command under way, saves, and then ends as the signal would have.
   catch_stop_signals({SIGTERM, SIGINT, SIGHUP, SIGPIPE});
   set_log_quiet(true);
+  start_crash_trail(o, false);
   keep_player_settings(false);  // the console's settings last for its run only
   auto store = make_store(o);
   Engine engine(*store);
@@ -99,7 +99,7 @@ int run_console(Args args) {
     std::string answer = console.run(line);
     if (!answer.empty()) std::cout << answer << '\n' << std::flush;
   }
-  int rc = console.failed() ? 1 : 0;
+  rc = console.failed() ? 1 : 0;
   // Pending changes wait up to 2 s for a lock another process holds; the warning says what
   // could not be saved, and the exit code says it too.
   if (!store->flush_before_exit() && rc == 0) rc = 1;

@@ -20,21 +20,29 @@ namespace pf {
 // The first scene: the splash screen once there is one.
 std::string first_scene() { return find_scene_file("splash").empty() ? "level1" : "splash"; }
 
+namespace {
+const char* kUsage =
+    "usage: pinfall [--scene NAME] [--store PATH | --memory] [--seed N] [--fullscreen] [--renderer software|accelerated|auto]   play in a window\n"
+    "       pinfall console [--store PATH | --memory] [--seed N] [--dt S] [SCRIPT]   commands, one a line, without a window\n"
+    "       pinfall shot --scene NAME --out FILE.png [...]   a picture of a scene\n"
+    "       pinfall playtest [...]   every level played by the bot\n"
+    "       pinfall --version\n"
+    "       pinfall COMMAND --help   the options of a command\n";
+}  // namespace
+
 int run_game(Args args) {
   CommonOptions o;
   std::string error;
   bool fullscreen = false;
   Options p;
   add_common_options(p, o, kStoreOptions | kSeedOption | kSceneOption);
-  p.flag("--fullscreen", fullscreen);
+  p.flag("--fullscreen", fullscreen).about("start in fullscreen");
   RendererChoice renderer = RendererChoice::Auto;
   p.value("--renderer", "software, accelerated or auto", [&](const std::string& v, std::string&) {
-    return parse_renderer_choice(v, renderer);
-  });
-  if (!p.parse(args, error)) {
-    std::fprintf(stderr, "pinfall: %s (pinfall --help lists the options)\n", error.c_str());
-    return 2;
-  }
+     return parse_renderer_choice(v, renderer);
+   }).about("how the window draws");
+  int rc = 0;
+  if (!read_command_line(p, args, "pinfall", kUsage, rc)) return rc;
   WindowOptions wo;
   wo.fullscreen = fullscreen;
   wo.renderer = renderer;
@@ -48,13 +56,14 @@ int run_game(Args args) {
     std::unique_ptr<Engine> engine;
   };
   auto game = std::make_unique<Game>();
-  // The terminal shows warnings and errors only.
+  // The terminal shows warnings and errors only; the log file has every line.
   set_log_quiet(true);
   game->window = Window::open(wo, &error);
   if (!game->window) {
     std::fprintf(stderr, "pinfall: %s; 'pinfall console' and 'pinfall shot' need no display\n", error.c_str());
     return 1;
   }
+  start_crash_trail(o, true);
   // A closed terminal quits as the window's close button does (SDL does so for SIGTERM and
   // SIGINT): the progress is saved first.
   catch_stop_signals({SIGHUP});

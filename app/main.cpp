@@ -16,14 +16,7 @@ int main(int argc, char** argv) {
     std::printf("pinfall %s\n", PINFALL_VERSION);
     return 0;
   }
-  if (cmd == "--help" || cmd == "-h" || cmd == "help") {
-    std::printf(
-        "usage: pinfall [--scene NAME] [--store PATH | --memory] [--seed N] [--fullscreen] [--renderer software|accelerated|auto]   play in a window\n"
-        "       pinfall console [--store PATH | --memory] [--seed N] [--dt S] [SCRIPT]\n"
-        "       pinfall shot --scene NAME [--frames N] [--seed S] [--touch X,Y@FRAME ...] [--key NAME@FRAME ...] [--size WxH] [--store PATH | --memory] --out FILE.png\n"
-        "       pinfall playtest [--levels A-B] [--tries N] [--seeds A-B | --seed S] [--jobs J] [--out DIR]\n"
-        "       pinfall --version\n");
-    return 0;
-  }
+  // The game's own list names the other commands too.
+  if (cmd == "help") return pf::run_game({"--help"});
   return pf::run_game(args);
 }

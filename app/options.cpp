@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <locale>
 #include <sstream>
@@ -103,6 +105,40 @@ Options& Options::exclusive(const std::string& a, const std::string& b) {
   return *this;
 }
 
+Options& Options::about(const std::string& line) {
+  if (!listed_.empty()) listed_.back().about = line;
+  return *this;
+}
+
+std::string Options::help() const {
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (const Listed& s : listed_) {
+    std::string left = s.name + (s.takes_value ? "=VALUE" : "");
+    std::string right = s.about;
+    if (s.takes_value) right += (right.empty() ? "" : "; ") + s.what;
+    if (s.repeat) right += " (may be given more than once)";
+    rows.emplace_back(left, right);
+  }
+  if (positional_) {
+    std::string word = positional_what_;
+    std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    rows.emplace_back(word, "the " + positional_what_ + ": a file path");
+  }
+  for (auto& [x, y] : exclusive_) rows.emplace_back("", x + " and " + y + " do not go together");
+  rows.emplace_back("-h, --help", "this list");
+  size_t width = 0;
+  for (auto& r : rows) width = std::max(width, r.first.size());
+  std::string out;
+  for (auto& [left, right] : rows) {
+    if (left.empty()) {
+      out += "  (" + right + ")\n";
+      continue;
+    }
+    out += "  " + left + (right.empty() ? "" : std::string(width + 2 - left.size(), ' ') + right) + "\n";
+  }
+  return out;
+}
+
 bool Options::given(const std::string& name) const {
   for (const Listed& s : listed_)
     if (s.name == name) return s.seen > 0;
@@ -112,8 +148,15 @@ bool Options::given(const std::string& name) const {
 bool Options::parse(const Args& args, std::string& error) {
   bool positional_seen = false;
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a.size() > 1 && a[0] == '-') {
+    const std::string& word = args[i];
+    if (word == "-h" || word == "--help") {
+      help_asked_ = true;
+      return true;
+    }
+    if (word.size() > 1 && word[0] == '-') {
+      // "--name=value" is "--name value"; the value may itself hold '='.
+      size_t eq = word.rfind("--", 0) == 0 ? word.find('=') : std::string::npos;
+      const std::string a = word.substr(0, eq);
       Listed* s = find(a);
       if (!s) {
         error = "unknown option " + quote_input(a);
@@ -125,15 +168,20 @@ bool Options::parse(const Args& args, std::string& error) {
       }
       ++s->seen;
       if (!s->takes_value) {
+        if (eq != std::string::npos) {
+          error = a + " takes no value, not " + quote_input(word.substr(eq + 1));
+          return false;
+        }
         *s->flag = true;
         continue;
       }
-      if (i + 1 >= args.size()) {
+      if (eq == std::string::npos && i + 1 >= args.size()) {
         error = a + " needs a value";
         return false;
       }
-      // A missing value is not taken from the next option ("--store --memory").
-      const std::string& v = args[++i];
+      // A missing value is not taken from the next option ("--store --memory"), nor given as
+      // one after '=' ("--store=--memory").
+      const std::string v = eq == std::string::npos ? args[++i] : word.substr(eq + 1);
       std::string why;
       if (v.rfind("--", 0) == 0 || !s->read(v, why)) {
         error = a + " needs " + (why.empty() ? s->what + ", not " + quote_input(v) : why);
@@ -142,11 +190,11 @@ bool Options::parse(const Args& args, std::string& error) {
       continue;
     }
     if (!positional_ || positional_seen) {
-      error = "unexpected " + quote_input(a);
+      error = "unexpected " + quote_input(word);
       return false;
     }
     std::string why;
-    if (!read_text(a, "a file path", *positional_, why)) {
+    if (!read_text(word, "a file path", *positional_, why)) {
       error = "the " + positional_what_ + " needs " + why;
       return false;
     }
@@ -157,6 +205,21 @@ bool Options::parse(const Args& args, std::string& error) {
       error = x + " and " + y + " do not go together";
       return false;
     }
+  return true;
+}
+
+bool read_command_line(Options& p, const Args& args, const char* command, const char* usage, int& rc) {
+  std::string error;
+  if (!p.parse(args, error)) {
+    std::fprintf(stderr, "%s: %s\n%s(%s --help lists the options)\n", command, error.c_str(), usage, command);
+    rc = 2;
+    return false;
+  }
+  if (p.help_asked()) {
+    std::printf("%s\noptions:\n%s", usage, p.help().c_str());
+    rc = 0;
+    return false;
+  }
   return true;
 }
 

@@ -1,7 +1,9 @@
 // The one command-line reader every command uses. A command lists the options it takes; then
 // anything else is a usage error: an unknown option, an option given twice, a missing value, a
 // value that is empty, that is another option, that holds control characters, or a number that is
-// not strictly a number in its range. Nothing is guessed, cut or wrapped.
+// not strictly a number in its range. Nothing is guessed, cut or wrapped. An option's value comes
+// as the next word or after '=' ("--seed 5", "--seed=5"). -h and --help ask for the list of
+// options, made from the same table (help()).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -39,15 +41,23 @@ class Options {
   Options& positional(const std::string& what, std::string& out);
   // Two options that cannot be given together.
   Options& exclusive(const std::string& a, const std::string& b);
+  // What the option listed last is for, in a few words: its line in help().
+  Options& about(const std::string& line);
 
-  // Reads args; false with `error` (one line) on anything it does not take.
+  // Reads args; false with `error` (one line) on anything it does not take. -h or --help stops
+  // the reading there: parse() returns true and help_asked() says so.
   bool parse(const Args& args, std::string& error);
+  bool help_asked() const { return help_asked_; }
+  // One line per option ("  --seed=N  what it is for; a whole number from ..."), -h and --help
+  // last.
+  std::string help() const;
+
   // Whether an option was on the command line (after parse).
   bool given(const std::string& name) const;
 
  private:
   struct Listed {
-    std::string name, what;
+    std::string name, what, about;
     bool takes_value = false;
     bool repeat = false;
     bool* flag = nullptr;
@@ -59,10 +69,17 @@ class Options {
   std::vector<std::pair<std::string, std::string>> exclusive_;
   std::string positional_what_;
   std::string* positional_ = nullptr;
+  bool help_asked_ = false;
 };
 
 // A name or path as text options take it: false with `why` ("WHAT without control characters,
 // not '...'") when it is empty, starts with '-' or holds control characters.
 bool read_text(const std::string& v, const std::string& what, std::string& out, std::string& why);
+
+// Reads a command's line. False when the command is to end at once with `rc`: 0 after -h or
+// --help (the usage and the option list on standard output), 2 after a usage error (it, the
+// usage and where the options are listed on standard error). `command` is "pinfall shot" or the
+// like; `usage` its usage lines, each ending in a newline.
+bool read_command_line(Options& p, const Args& args, const char* command, const char* usage, int& rc);
 
 }  // namespace pf

@@ -942,19 +942,19 @@ int run_playtest(Args args) {
   PlaytestOptions o;
   Options p;
   p.value("--levels", "A-B or N (levels 1 to 105, A not above B)",
-          [&o](const std::string& v, std::string&) { return parse_levels(v, o.first, o.last); });
+          [&o](const std::string& v, std::string&) { return parse_levels(v, o.first, o.last); })
+      .about("the levels to play");
   p.value("--seeds", "A-B or N (whole numbers, A not above B, at most 10000 seeds)",
-          [&o](const std::string& v, std::string&) { return parse_seeds(v, o.seed_first, o.seed_last); });
+          [&o](const std::string& v, std::string&) { return parse_seeds(v, o.seed_first, o.seed_last); })
+      .about("the seeds to play each level at");
   uint64_t seed = 1;
   bool seed_given = false;
-  p.seed("--seed", seed, &seed_given).exclusive("--seed", "--seeds");
-  p.whole("--tries", o.tries, 1, 1000000).whole("--jobs", o.jobs, 1, 64);
-  p.text("--out", o.out, "a folder path");
-  std::string error;
-  if (!p.parse(args, error)) {
-    std::fprintf(stderr, "pinfall playtest: %s\n%s", error.c_str(), kUsage);
-    return 2;
-  }
+  p.seed("--seed", seed, &seed_given).about("one seed to play each level at").exclusive("--seed", "--seeds");
+  p.whole("--tries", o.tries, 1, 1000000).about("attempts per level and seed");
+  p.whole("--jobs", o.jobs, 1, 64).about("levels played at once");
+  p.text("--out", o.out, "a folder path").about("where the report and its charts go");
+  int rc = 0;
+  if (!read_command_line(p, args, "pinfall playtest", kUsage, rc)) return rc;
   if (seed_given) o.seed_first = o.seed_last = seed;
   return playtest(o) ? 0 : 1;
 }

@@ -89,27 +89,30 @@ int run_shot(Args args) {
   int w = kRefW, h = kRefH;
   Options p;
   add_common_options(p, o, kStoreOptions | kSeedOption | kSceneOption);
-  p.whole("--frames", frames, 1, kMaxFrames).text("--out", out, "a PNG file path");
+  p.whole("--frames", frames, 1, kMaxFrames).about("how many frames to run before the picture");
+  p.text("--out", out, "a PNG file path").about("where the picture goes");
   p.value("--touch", "X,Y@FRAME (reference pixels, FRAME from 1 to " + std::to_string(kMaxFrames) + ")",
-          each_into(taps, parse_tap), true);
+          each_into(taps, parse_tap), true)
+      .about("a tap at a point in a frame");
   p.value("--key",
           "NAME@FRAME (an SDL key name such as Space or Down, FRAME from 1 to " + std::to_string(kMaxFrames) + ")",
-          each_into(keys, parse_key), true);
+          each_into(keys, parse_key), true)
+      .about("a key pressed in a frame");
   p.value("--size", "WIDTHxHEIGHT (each from 1 to 8192)",
-          [&](const std::string& v, std::string&) { return parse_size(v, w, h); });
+          [&](const std::string& v, std::string&) { return parse_size(v, w, h); })
+      .about("the picture's size in pixels");
   // The player's settings for this picture (the kept ones are not read): --setting palette=safe.
   PlayerSettings settings;
   p.value(
-      "--setting", "KEY=VALUE (language, palette, text_size or reduced_motion)",
-      [&](const std::string& v, std::string& why) {
-        size_t eq = v.find('=');
-        return eq != std::string::npos && set_setting(settings, v.substr(0, eq), v.substr(eq + 1), &why);
-      },
-      true);
-  if (!p.parse(args, error)) {
-    std::fprintf(stderr, "pinfall shot: %s\n%s", error.c_str(), kUsage);
-    return 2;
-  }
+       "--setting", "KEY=VALUE (language, palette, text_size or reduced_motion)",
+       [&](const std::string& v, std::string& why) {
+         size_t eq = v.find('=');
+         return eq != std::string::npos && set_setting(settings, v.substr(0, eq), v.substr(eq + 1), &why);
+       },
+       true)
+      .about("a player setting for this picture");
+  int rc = 0;
+  if (!read_command_line(p, args, "pinfall shot", kUsage, rc)) return rc;
   if (o.scene.empty() || out.empty()) {
     std::fprintf(stderr, "pinfall shot: --scene and --out are needed\n%s", kUsage);
     return 2;

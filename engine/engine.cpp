@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/crash.h"
 #include "engine/core/log.h"
 #include "engine/core/numparse.h"
 #include "engine/scene/registry.h"
@@ -126,6 +127,7 @@ void Engine::replace_scene(std::unique_ptr<Scene> s) {
   old_scene_.reset();
   scene_->mark_placed();
   log_line("scene " + scene_->name());
+  crash_note_scene(scene_->name());
   runs_scene_opened(opened_file_);
   physics_->set_gravity(scene_->gravity);
   // The banner goes with the scene that showed it; a scene that wants one shows it again.
@@ -457,6 +459,7 @@ void Engine::one_frame() {
   time_.dt = time_.real_dt * time_.scale;
   time_.clock += double(time_.dt);
   ++time_.frame;
+  crash_note_frame(time_.frame);
 
   // 1. input (the keyboard's and the gamepad's held finger moves first)
   router_.frame(*this, time_.real_dt);

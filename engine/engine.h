@@ -244,7 +244,7 @@ inline void set_kinematic(Object& o, bool kinematic) { engine().physics().set_ki
 Object* main_camera();
 inline Vec2 world_to_screen(const Object& cam, Vec3 w) {
   const Engine& e = Engine::current();
-  float size = cam.camera ? cam.camera->size : 10.0f;
+  float size = camera_size(cam);
   float W = float(e.screen_w), H = float(e.screen_h);
   float half_w = size * W / H;
   Vec3 c = cam.position();
@@ -253,7 +253,7 @@ inline Vec2 world_to_screen(const Object& cam, Vec3 w) {
 
 inline Vec3 screen_to_world(const Object& cam, Vec2 p, float depth = 0) {
   const Engine& e = Engine::current();
-  float size = cam.camera ? cam.camera->size : 10.0f;
+  float size = camera_size(cam);
   float W = float(e.screen_w), H = float(e.screen_h);
   float half_w = size * W / H;
   Vec3 c = cam.position();

@@ -23,4 +23,4 @@ printf 'store set float score 600000\nstore set float Highscore 500000\n' | "$B"
 } | "$B" console --store "$T/board.db" >/dev/null
 "$B" shot --store "$T/board.db" --scene main_level --frames 8 --touch 360,820@2 --out "$D/hub_board.png"
 "$B" shot --store "$T/board.db" --scene main_level --frames 3 --size 360x640 --out "$D/hub_small.png"
-"$B" shot --memory --scene main_level --frames 8 --touch 360,150@2 --out "$D/hub_links.png"
+"$B" shot --memory --scene main_level --frames 8 --touch 205,150@2 --out "$D/hub_links.png"

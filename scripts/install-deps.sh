@@ -5,7 +5,7 @@
 #   scripts/install-deps.sh test       that, and what the tests need (make test)
 #   scripts/install-deps.sh bench      that, and the LÖVE engine the frame benchmark compares against
 #   scripts/install-deps.sh sanitize   clang and its sanitizer runtimes (make test-sanitize, make fuzz)
-#   scripts/install-deps.sh package    what building the .deb needs (make package)
+#   scripts/install-deps.sh package    what building and checking the packages needs (make package)
 #   scripts/install-deps.sh desktop    what the package test needs to look at the window
 #   scripts/install-deps.sh web        the browser build and its test (make web, make test-web)
 #
@@ -18,12 +18,12 @@ set -eu
 group() {
   case "$1" in
     run) echo "build-essential cmake pkg-config libbox2d-dev libsdl2-dev libsdl2-ttf-dev \
-libsdl2-image-dev libsdl2-mixer-dev libharfbuzz-dev libfreetype-dev nlohmann-json3-dev libsqlite3-dev fonts-dejavu-core xdg-utils \
+libsdl2-image-dev libsdl2-mixer-dev nlohmann-json3-dev libsqlite3-dev fonts-dejavu-core xdg-utils \
 gettext" ;;
-    test) echo "$(group run) libgtest-dev libgmock-dev libbenchmark-dev locales libxml2-utils desktop-file-utils appstream" ;;
+    test) echo "$(group run) libgtest-dev libgmock-dev libbenchmark-dev locales libxml2-utils desktop-file-utils appstream xvfb" ;;
     bench) echo "$(group test) love" ;;
     sanitize) echo "$(group run) clang libclang-rt-14-dev" ;;
-    package) echo "$(group run) dpkg-dev file" ;;
+    package) echo "$(group run) dpkg-dev file lintian debootstrap" ;;
     desktop) echo "$(group package) appstream desktop-file-utils xvfb xauth xdotool x11-utils imagemagick libgl1-mesa-dri" ;;
     # emscripten (clang, binaryen, node), what fetching and building Debian's source packages
     # needs (dpkg-dev; tclsh for SQLite's amalgamation), oggenc and fontTools for the data, chromium

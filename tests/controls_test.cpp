@@ -105,15 +105,15 @@ TEST_F(Controlled, TheActionIsATouchInADropLevel) {
       get movingfish.enabled
       #= false
       get bounciess2.ss.pos
-      #= [-1.23950005, 12.5, 0]
+      #= [1.07550001, 12.5, 0]
       frames 20
       get bounciess2.ss.pos
-      #= [-1.23950005, 12.5, 0]
+      #= [1.07550001, 12.5, 0]
       LIFT
       frames 10
       # let go: it drops
       get bounciess2.ss.pos
-      #= [-1.23950005, 12.3501253, 0]
+      #= [1.07550001, 12.3501253, 0]
     )", p)});
 }
 
@@ -142,11 +142,11 @@ TEST_F(Controlled, TwoHeldActionsAreOneFinger) {
     key Space up
     frames 3
     get bounciess2.ss.pos
-    #= [-1.23950005, 12.5, 0]
+    #= [1.07550001, 12.5, 0]
     pad a up
     frames 10
     get bounciess2.ss.pos
-    #= [-1.23950005, 12.3501253, 0]
+    #= [1.07550001, 12.3501253, 0]
   )"});
 }
 

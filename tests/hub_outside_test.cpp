@@ -63,6 +63,17 @@ TEST_F(HubOutside, LinksMenuButtonsOpenTheirLinksFromTheMoreView) {
   click("Canvas/More/Panel/PageStrip/Card7/Sibling");
   frames(1);
   EXPECT_EQ(lines_with("open "), Lines{"open market://details?id=com.Brantoq.murrafen"});
+  // "Report a problem" opens the build's bug tracker, through the same filter as every link.
+  click("Canvas/More/Panel/Report");
+  frames(1);
+  EXPECT_EQ(lines_with("open "), Lines{"open " PINFALL_BUG_URL});
+  // A report address the filter refuses is not opened.
+  obj("Outside").get<web>()->report_link = "javascript:alert(1)";
+  click("Canvas/More/Panel/Report");
+  frames(1);
+  Lines refused = lines_with("link");
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].rfind("warning: not opening the link", 0), 0u) << refused[0];
   click(b + "Quit");
   EXPECT_TRUE(engine->quit_requested);
 }

@@ -103,6 +103,29 @@ TEST(Version, TheProgramTheMetainfoAndTheManPageAgree) {
   EXPECT_NE(man.find("\"pinfall " + version + "\""), std::string::npos);
 }
 
+// Every release of dist/changelog is in the metainfo, newest first; the address for reports is
+// the one setting everywhere it is shown.
+TEST(Version, TheReleasesAndTheBugAddressComeFromOnePlace) {
+  std::string log = read_file(std::string(PINFALL_SOURCE_DIR) + "/dist/changelog");
+  std::string meta = read_file(std::string(PINFALL_DIST) + "/example.pinfall.Pinfall.metainfo.xml");
+  std::string man = read_file(std::string(PINFALL_DIST) + "/pinfall.6");
+  size_t at = 0, in_meta = 0;
+  int releases = 0;
+  while ((at = log.find("pinfall (", at)) != std::string::npos) {
+    at += 9;
+    std::string v = log.substr(at, log.find(')', at) - at);
+    size_t here = meta.find("<release version=\"" + v + "\"");
+    ASSERT_NE(here, std::string::npos) << v;
+    EXPECT_GT(here, in_meta) << v << " is not in the changelog's order";
+    in_meta = here;
+    ++releases;
+  }
+  EXPECT_GE(releases, 2);
+  EXPECT_NE(meta.find("<url type=\"bugtracker\">" PINFALL_BUG_URL "</url>"), std::string::npos) << meta;
+  EXPECT_NE(man.find(PINFALL_BUG_URL), std::string::npos);
+  EXPECT_NE(meta.find("<content_attribute id=\"money-advertising\">"), std::string::npos) << meta;
+}
+
 // ---------------------------------------------------------------- the window's settings file
 
 TEST(WindowSettingsFile, ReadsWhatItCanAndLeavesTheRestUnset) {

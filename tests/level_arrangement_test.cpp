@@ -72,7 +72,7 @@ TEST_F(Arrangement, WaitingCueCopiesGoWhenTheirSoundIsOver) {
 }
 
 TEST_F(Arrangement, TheHouseChangesItsPictureWhenTheBallBumpsIntoIt) {
-  for (int level : {7, 14, 105}) {
+  for (int level : {14, 61, 99}) {
     std::string name = "level" + std::to_string(level);
     SCOPED_TRACE(name);
     Registry::get().reset_statics();

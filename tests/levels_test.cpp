@@ -80,7 +80,7 @@ TEST(LevelCatalogue, RejectsBadRows) {
       {header + "2,1,launcher,lattice,8,2.2,0.25,rgb:4,5,0,6,3,-,0,0,0,bg1,#AABBCC\n", "expected level 1"},
       {header + "1,2,launcher,lattice,8,2.2,0.25,rgb:4,5,0,6,3,-,0,0,0,bg1,#AABBCC\n", "belongs to chapter 1"},
       {header + "1,1,cannon,lattice,8,2.2,0.25,rgb:4,5,0,6,3,-,0,0,0,bg1,#AABBCC\n", "kind must be"},
-      {header + "1,1,launcher,maze,8,2.2,0.25,rgb:4,5,0,6,3,-,0,0,0,bg1,#AABBCC\n", "unknown layout"},
+      {header + "1,1,launcher,labyrinth,8,2.2,0.25,rgb:4,5,0,6,3,-,0,0,0,bg1,#AABBCC\n", "unknown layout"},
       {header + "1,1,launcher,lattice,8,2.2,0.25,rgb:4,5,7,6,3,-,0,0,0,bg1,#AABBCC\n", "inside the field"},
       {header + "1,1,drop,lattice,8,2.2,0.25,rgb:4,5,0,6,3,-,0,0,0,bg1,#AABBCC\n", "only launcher levels have pegs"},
       {header + "1,1,paddle,lattice,8,2.2,0.25,-,5,0,6,3,-,0,0,0,bg1,#AABBCC\n", "need gain and paddle_w"},
@@ -258,6 +258,36 @@ TEST_F(LevelScene, EveryLevelStartsPlayingAndTheBallSwims) {
     EXPECT_EQ(*sa, 1) << "level" << n;
     EXPECT_NE(ball->position().x, x0) << "level" << n;
     EXPECT_FLOAT_EQ(time_scale(), 1.0f) << "level" << n;
+  }
+}
+
+// What a row asks for is in its level: the props it names and what its family puts there, even
+// where the family's boards leave a prop little room (a house in a maze, a bar on a staircase).
+TEST_F(LevelScene, EveryLevelHoldsThePropsAndMaterialsItsRowNames) {
+  auto rows = catalogue();
+  ASSERT_EQ(rows.size(), 105u);
+  for (const auto& row : rows) {
+    std::string key = "level" + std::to_string(row.level);
+    SCOPED_TRACE(key + " (" + row.layout + ", " + row.props + ")");
+    Registry::get().reset_statics();
+    std::string err;
+    ASSERT_TRUE(engine->load(key, &err)) << err;
+    Scene& s = *engine->scene();
+    int bumpers = 0, dead = 0;
+    for (const auto& o : s.objects())
+      for (const ColliderDef& c : o->colliders) {
+        bumpers += c.material == "bouncy";
+        dead += c.material == "dead";
+      }
+    std::map<std::string, int> want;
+    for (auto& [name, value] : levels::prop_items(row.props)) want[name] = value.empty() ? 1 : std::atoi(value.c_str());
+    if (want.count("house")) EXPECT_NE(s.find("Props/house1"), nullptr) << "no house";
+    if (want.count("bars") || row.layout == "bins") EXPECT_NE(s.find("Props/bar1"), nullptr) << "no rotating bar";
+    if (want.count("shake")) EXPECT_NE(s.find("Pins/shake1"), nullptr) << "no shaking cluster";
+    if (want.count("wheel") || row.layout == "wheel") EXPECT_NE(s.find("Pins/wheel1"), nullptr) << "no wheel";
+    if (want.count("bumpers") || row.layout == "bumpers") EXPECT_GT(bumpers, 0) << "no bumper";
+    if (want.count("dead")) EXPECT_GT(dead, 0) << "no dead board";
+    if (!want.count("bumpers") && row.layout != "bumpers") EXPECT_EQ(bumpers, 0);
   }
 }
 

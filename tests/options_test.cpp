@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -77,6 +79,15 @@ TEST(Options, TakesWhatItListsAndNothingElse) {
       {{"-f"}, "unknown option '-f'"},
       {{"one.txt", "two.txt"}, "unexpected 'two.txt'"},
       {{""}, "the script needs a file path, not ''"},
+      // A value after '=' is read as the next word would be.
+      {{"--frames=7", "--seed=0", "--store=a=b.db"}, ""},
+      {{"--store="}, "--store needs a file path, not ''"},
+      {{"--store=--memory"}, "--store needs a file path, not '--memory'"},
+      {{"--frames=0"}, "--frames needs a whole number from 1 to 1000, not '0'"},
+      {{"--frames=2", "--frames", "3"}, "--frames is given more than once"},
+      {{"--memory=yes"}, "--memory takes no value, not 'yes'"},
+      {{"--frobnicate=1"}, "unknown option '--frobnicate'"},
+      {{"-f=1"}, "unknown option '-f=1'"},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -105,6 +116,31 @@ TEST(Options, TakesWhatItListsAndNothingElse) {
   EXPECT_EQ(r.script, "s.txt");
   EXPECT_TRUE(p.given("--seed"));
   EXPECT_FALSE(p.given("--store"));
+
+  Read q;
+  Options eq = reader(q);
+  ASSERT_TRUE(eq.parse({"--store=a=b.db", "--touch=1,2@3", "--touch", "x"}, error)) << error;
+  EXPECT_EQ(q.path, "a=b.db");
+  EXPECT_EQ(q.taps, (std::vector<std::string>{"1,2@3", "x"}));
+}
+
+TEST(Options, HelpStopsTheReadingAndListsEveryOption) {
+  for (const char* h : {"-h", "--help"}) {
+    Read r;
+    Options p = reader(r);
+    std::string error;
+    // What comes after the request is not read, not even a wrong option.
+    ASSERT_TRUE(p.parse({"--frames", "5", h, "--frobnicate"}, error)) << error;
+    EXPECT_TRUE(p.help_asked());
+  }
+  Read r;
+  Options p = reader(r);
+  std::string text = "\n" + p.help();
+  for (const char* name : {"--memory", "--store=VALUE", "--frames=VALUE", "--seed=VALUE", "--dt=VALUE", "--touch=VALUE",
+                           "SCRIPT", "-h, --help"})
+    EXPECT_NE(text.find("\n  " + std::string(name)), std::string::npos) << name << " in\n" << text;
+  EXPECT_NE(text.find("a whole number from 1 to 1000"), std::string::npos) << text;
+  EXPECT_NE(text.find("--store and --memory do not go together"), std::string::npos) << text;
 }
 
 TEST(NumberInput, WholeNumbersNeverWrap) {
@@ -178,6 +214,52 @@ int run(const std::string& args) {
   return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
+// Runs the program; what it wrote on standard output, and its exit status.
+std::string run_out(const std::string& args, int& status) {
+  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=/nonexistent "
+                    "XDG_DATA_HOME=/tmp/pinfall-options-test-data " +
+                    std::string(PINFALL_BIN) + " " + args + " </dev/null 2>/dev/null";
+  std::string out;
+  if (FILE* f = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    int st = pclose(f);
+    status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  }
+  return out;
+}
+
+TEST(Options, EveryCommandHasItsHelp) {
+  struct Case {
+    const char* line;
+    std::vector<const char*> lists;
+  } cases[] = {
+      {"--help", {"--scene=VALUE", "--store=VALUE", "--memory", "--seed=VALUE", "--fullscreen", "--renderer=VALUE"}},
+      {"-h", {"--fullscreen", "pinfall console", "pinfall shot", "pinfall playtest"}},
+      {"help", {"--fullscreen"}},
+      {"console --help", {"--store=VALUE", "--memory", "--seed=VALUE", "--dt=VALUE", "SCRIPT"}},
+      {"shot -h", {"--scene=VALUE", "--frames=VALUE", "--touch=VALUE", "--key=VALUE", "--size=VALUE", "--out=VALUE"}},
+      // Asked for, the help is all that happens: no picture, no report.
+      {"shot --scene level1 --out /tmp/pinfall-never.png --help", {"--out=VALUE"}},
+      {"playtest --help", {"--levels=VALUE", "--seeds=VALUE", "--seed=VALUE", "--tries=VALUE", "--jobs=VALUE", "--out=VALUE"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    int status = -1;
+    std::string out = run_out(c.line, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.rfind("usage: pinfall", 0), 0u) << out;
+    for (const char* name : c.lists) EXPECT_NE(out.find(name), std::string::npos) << name << " in\n" << out;
+    EXPECT_NE(out.find("-h, --help"), std::string::npos) << out;
+  }
+  EXPECT_FALSE(std::filesystem::exists("/tmp/pinfall-never.png"));
+  // Values after '=' reach the commands as they reach the reader.
+  int status = -1;
+  std::string out = run_out("console --memory --seed=5 --dt=0.5", status);
+  EXPECT_EQ(status, 0) << out;
+}
+
 TEST(Options, EveryCommandRefusesWhatCannotBeMeant) {
   // Each of these once ran, wrote somewhere unexpected, or ran for ever; none may start anything.
   // (The shots name no scene that exists: a line taken by mistake fails fast with 1, not 2.)
@@ -198,6 +280,9 @@ TEST(Options, EveryCommandRefusesWhatCannotBeMeant) {
       "playtest --levels 1-200 --out /tmp/pinfall-never",
       "playtest --tries 99999999999999999999 --out /tmp/pinfall-never",
       "playtest --out ''",
+      "console --memory=yes",
+      "console --seed= --memory",
+      "--scene= --memory",
   };
   for (const char* l : lines) EXPECT_EQ(run(l), 2) << l;
 }

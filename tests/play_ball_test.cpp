@@ -78,7 +78,7 @@ TEST_F(Ball, EachWallTurnsTheCarrierAndSetsItsFacing) {
     open(launcher_scene());
     for (const char* w : c.walls) contact(w, true);
     frames(1);
-    auto& fish = comp<movingfish>("Ball");
+    auto& fish = comp<SwimmingCarrier>("Ball");
     EXPECT_FLOAT_EQ(fish.z, c.z_after) << c.walls.front();
     EXPECT_EQ(obj("Ball").local_scale(), c.scale) << c.walls.front();
   }
@@ -98,12 +98,12 @@ TEST_F(Ball, StillCarrierOnlyTakesTheWallScaleAndPauseStopsTheSwim) {
 
 TEST_F(Ball, DisabledCarrierStillTurnsAtWalls) {
   open(launcher_scene());
-  comp<bounciess22>("Ball").shooti();
+  comp<LauncherBall>("Ball").shooti();
   frames(1);
-  EXPECT_FALSE(comp<movingfish>("Ball").enabled());
+  EXPECT_FALSE(comp<SwimmingCarrier>("Ball").enabled());
   contact("divarerast", true);
   frames(1);
-  EXPECT_FLOAT_EQ(comp<movingfish>("Ball").z, -3);
+  EXPECT_FLOAT_EQ(comp<SwimmingCarrier>("Ball").z, -3);
 }
 
 // --- the launcher ball
@@ -115,13 +115,13 @@ TEST_F(Ball, WaitingBallHoldsTheCuesAndLaunchReleasesIt) {
   EXPECT_FALSE(audiobutton::Button2);
   EXPECT_TRUE(audiobutton::Button7);
   EXPECT_TRUE(is_kinematic(obj("Ball")));
-  comp<bounciess22>("Ball").shooti();
+  comp<LauncherBall>("Ball").shooti();
   audiobutton::Button2 = true;
   frames(1);
   EXPECT_FALSE(audiobutton::Button7);
   EXPECT_TRUE(audiobutton::Button2);  // a launched ball leaves the pin cue alone
   EXPECT_FALSE(is_kinematic(obj("Ball")));
-  EXPECT_FALSE(comp<movingfish>("Ball").enabled());
+  EXPECT_FALSE(comp<SwimmingCarrier>("Ball").enabled());
   float y = obj("Ball").position().y;
   frames(3);
   EXPECT_LT(obj("Ball").position().y, y);
@@ -131,7 +131,7 @@ TEST_F(Ball, LaunchWhilePausedWaitsButBouncinessIsStillRedrawn) {
   Scene& s = open(launcher_scene());
   frames(1);
   set_time_scale(0);
-  comp<bounciess22>("Ball").shooti();
+  comp<LauncherBall>("Ball").shooti();
   float last = s.material("ball")->bounciness;
   int changes = 0;
   for (int i = 0; i < 5; ++i) {
@@ -141,18 +141,18 @@ TEST_F(Ball, LaunchWhilePausedWaitsButBouncinessIsStillRedrawn) {
     EXPECT_LE(b, 0.9f);
     changes += b != last;
     last = b;
-    EXPECT_EQ(comp<bounciess22>("Ball").z, b);
+    EXPECT_EQ(comp<LauncherBall>("Ball").z, b);
   }
   EXPECT_GT(changes, 0);
   EXPECT_TRUE(is_kinematic(obj("Ball")));
-  EXPECT_TRUE(comp<movingfish>("Ball").enabled());
+  EXPECT_TRUE(comp<SwimmingCarrier>("Ball").enabled());
   set_time_scale(0.5f);  // only exactly 1 counts
   frames(1);
   EXPECT_TRUE(is_kinematic(obj("Ball")));
   set_time_scale(1);
   frames(1);
   EXPECT_FALSE(is_kinematic(obj("Ball")));
-  EXPECT_FALSE(comp<movingfish>("Ball").enabled());
+  EXPECT_FALSE(comp<SwimmingCarrier>("Ball").enabled());
 }
 
 TEST_F(Ball, EveryPegBanksItsPointsAndLeavesItsPopUpAboveTheBall) {
@@ -204,7 +204,7 @@ TEST_F(Ball, GoalGainsOnceSecSecondsAfterTheFirstContact) {
   EXPECT_EQ(b.sprite.name, "ball_love");
   EXPECT_EQ(b.local_rotation(), Quat{});
   EXPECT_TRUE(is_kinematic(b));
-  EXPECT_FALSE(comp<movingfish>("Ball").enabled());
+  EXPECT_FALSE(comp<SwimmingCarrier>("Ball").enabled());
   EXPECT_FLOAT_EQ(collider_material(b)->bounciness, 0);
   EXPECT_EQ(engine->scene()->find("women"), nullptr);  // destroyed at the end of the frame
   frames(4);
@@ -213,7 +213,7 @@ TEST_F(Ball, GoalGainsOnceSecSecondsAfterTheFirstContact) {
   EXPECT_EQ(UIManager::sa, 1);
   frames(2);  // 1 s after the first contact
   EXPECT_EQ(UIManager::sa, 2);
-  EXPECT_FALSE(comp<bounciess22>("Ball").l);
+  EXPECT_FALSE(comp<LauncherBall>("Ball").l);
   frames(20);
   EXPECT_EQ(UIManager::sa, 2);
   EXPECT_EQ(take_log(), (std::vector<std::string>{"2"}));
@@ -239,7 +239,7 @@ TEST_F(Ball, GroundDecidesAtOnceEvenAfterTheGoal) {
 
 TEST_F(Ball, MissingSceneReferencesAreSkipped) {
   open(R"({"objects": [{"name": "Ball", "components": [{"type": "bounciess22"}, {"type": "bounciess2"}]}]})");
-  comp<bounciess22>("Ball").shooti();
+  comp<LauncherBall>("Ball").shooti();
   engine->input().push_touch(0, TouchPhase::Began, {1, 1});
   for (const char* t : {"pin", "red", "green"}) contact(t);
   contact("love", true);
@@ -257,7 +257,7 @@ TEST_F(Ball, HeldFingerStopsTheCarrierAndLiftingDropsTheBall) {
   EXPECT_TRUE(audiobutton::Button7);
   engine->input().push_touch(0, TouchPhase::Began, {100, 100});
   frames(1);
-  EXPECT_FALSE(comp<movingfish>("Ball").enabled());
+  EXPECT_FALSE(comp<SwimmingCarrier>("Ball").enabled());
   EXPECT_FALSE(audiobutton::Button7);
   EXPECT_TRUE(is_kinematic(obj("Ball")));
   Vec3 held = obj("Ball").position();
@@ -276,7 +276,7 @@ TEST_F(Ball, CancelledTouchStopsTheCarrierWithoutDropping) {
   engine->input().push_touch(0, TouchPhase::Began, {100, 100});
   engine->input().push_touch(0, TouchPhase::Canceled, {100, 100});
   frames(3);
-  EXPECT_FALSE(comp<movingfish>("Ball").enabled());
+  EXPECT_FALSE(comp<SwimmingCarrier>("Ball").enabled());
   EXPECT_TRUE(is_kinematic(obj("Ball")));
 }
 
@@ -287,7 +287,7 @@ TEST_F(Ball, DropBallIgnoresTouchesWhilePaused) {
   engine->input().push_touch(0, TouchPhase::Began, {100, 100});
   engine->input().push_touch(0, TouchPhase::Ended, {100, 100});
   frames(3);
-  EXPECT_TRUE(comp<movingfish>("Ball").enabled());
+  EXPECT_TRUE(comp<SwimmingCarrier>("Ball").enabled());
   EXPECT_TRUE(is_kinematic(obj("Ball")));
   set_time_scale(1);
   frames(1);

@@ -380,10 +380,10 @@ TEST_F(Props, ShakerAlternatesAlongItsOwnXEvenWhilePaused) {
   frames(1);
   EXPECT_NEAR(obj("s").position().x, 1, 1e-5);
   EXPECT_NEAR(obj("s").position().y, 0.8f, 1e-5);  // own x points along world +y
-  EXPECT_TRUE(comp<larzesh>("s").up);
+  EXPECT_TRUE(comp<Shaker>("s").up);
   frames(1);
   EXPECT_NEAR(obj("s").position().y, 1, 1e-5);
-  EXPECT_FALSE(comp<larzesh>("s").up);
+  EXPECT_FALSE(comp<Shaker>("s").up);
 }
 
 TEST_F(Props, RotatorTurnsAQuarterPerSecondAndUnpausesItsScene) {

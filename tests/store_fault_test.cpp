@@ -64,6 +64,7 @@ struct ReadFaults {
   int failed = 0;
   void (*on_busy)() = nullptr;
   int busy = 0;
+  bool shm_full = false;  // the journal's index cannot grow
   int next() {
     if (code == SQLITE_OK || opened > opens) return SQLITE_OK;
     ++failed;
@@ -123,6 +124,8 @@ int f_control(sqlite3_file* f, int op, void* arg) {
 int f_sector(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
 int f_caps(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
 int f_shm_map(sqlite3_file* f, int pg, int sz, int extend, void volatile** pp) {
+  // A full disk has no room for the journal's index either (SQLite writes to grow it).
+  if (g_reads.shm_full && extend) return SQLITE_IOERR_SHMSIZE;
   return real(f)->pMethods->xShmMap(real(f), pg, sz, extend, pp);
 }
 int f_shm_lock(sqlite3_file* f, int off, int n, int flags) {
@@ -533,9 +536,11 @@ TEST_F(StoreFaultTest, FileThatFailsTheSameWayOnEveryTryIsDamaged) {
   }
 }
 
-// A full disk at the start: the file is read and played from, and what the run changes is saved
-// once the disk takes it, never an empty store's values over the file's.
-TEST_F(StoreFaultTest, FileOnAFullDiskIsReadAndSavedOnceTheDiskTakesIt) {
+// A full disk at the start (no room for the journal's index either). A file with nothing in its
+// journal is read and played from, and what the run changes is saved once the disk takes it. One
+// whose journal holds frames cannot be read without that index: the run never writes it, and keeps
+// its own progress beside it. Never an empty store's values over the file's.
+TEST_F(StoreFaultTest, FileOnAFullDiskIsNeverOverwrittenUnread) {
   for (bool journal : {false, true}) {
     SCOPED_TRACE(journal ? "frames in the journal" : "checkpointed");
     TempDir dir;
@@ -552,23 +557,31 @@ TEST_F(StoreFaultTest, FileOnAFullDiskIsReadAndSavedOnceTheDiskTakesIt) {
         g_faults.disarm();
       }
     }
+    State before = with_del9(kBefore);
+    before["score"] = fv(5000.0f);
     take_log();
     g_faults.arm(0, true, true);
+    g_reads.shm_full = true;
     auto st = std::make_unique<Store>(sqlite_backend(path, kVfsName));
-    EXPECT_EQ(st->get_float("score"), 5000.0f) << "the file was read";
-    EXPECT_TRUE(st->opened());
-    st->set_float("score", 5120.0f);
+    EXPECT_EQ(st->opened(), !journal);
+    EXPECT_EQ(st->get_float("score"), journal ? 0.0f : 5000.0f);
+    st->set_float("score", st->get_float("score") + 120.0f);
     EXPECT_FALSE(st->flush());
-    EXPECT_NE(st->notice(), "") << "the player is told saving does not work";
+    EXPECT_NE(st->notice(), "") << "the player is told";
     g_faults.disarm();
-    EXPECT_TRUE(st->flush());
-    EXPECT_EQ(st->notice(), "");
+    g_reads.shm_full = false;
+    EXPECT_EQ(st->flush(), !journal);
+    EXPECT_EQ(st->notice() == "", !journal);
+    st->flush_before_exit(0);
     st.reset();
     Outside o = look(path);
     EXPECT_EQ(o.integrity, "ok");
-    State want = with_del9(kBefore);
-    want["score"] = fv(5120.0f);
+    State want = before;
+    if (!journal) want["score"] = fv(5120.0f);
     EXPECT_EQ(o.values, want) << describe(o.values);
+    if (journal) {
+      EXPECT_EQ(look(path + ".unsaved-1").values, (State{{"score", fv(120.0f)}}));
+    }
   }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Level calibration (a developer's tool, not part of the build).
 
-  tools/calibrate.py init                 write a first tools/levels.csv from the difficulty curve
+  tools/calibrate.py init                 lay the level plan (PLAN: a family and props per level)
+                                          over tools/levels.csv
   tools/calibrate.py tune [--rounds N] [--tries T] [--seeds A-B] [--jobs J] [--levels A-B]
                                           play the levels on the tuning seeds (1-8 unless told),
                                           widen or narrow each level's goal (or paddle) towards its
@@ -21,10 +22,44 @@ CSV = os.path.join(ROOT, "tools", "levels.csv")
 BUILD = os.environ.get("BUILD", os.path.join(ROOT, "build"))
 COLUMNS = ["level", "chapter", "kind", "layout", "rows", "gap", "pin_r", "pegs", "z", "goal_x", "goal_w",
            "sec", "props", "gain", "paddle_w", "wobble", "bg", "tint"]
-LAYOUTS = ["lattice", "grid", "funnel", "arcs", "columns", "bars", "shakers", "split", "diamond", "zigzag",
-           "rings", "wheel"]
-TINTS = {1: ["#9BD1FF", "#B8E986", "#FFE08A"], 2: ["#E0B3FF", "#FFB3D9", "#B3C7FF"], 3: ["#FFB38A", "#FFD1B3", "#F2A0A0"]}
-PEG_MIXES = ["rgb", "ry", "gbx", "rgbys", "yv", "bx", "rs", "gyv"]
+# Each chapter brings in its elements one at a time (a level that shows one, then levels that use
+# it) and mixes them later; neighbouring levels never share a family. Chapter 1: pins, boards,
+# roofs, houses, shaking clusters, the shaking goal, rotating bars, the wheel. Chapter 2: bumpers,
+# springy pins, dead boards, a heavier fall. Chapter 3: everything together, faster.
+PLAN = """
+lattice - | grid - | pyramid - | thinning - | funnel - | diamond - | zigzag - | rings - | stairs - | arcs -
+spiral - | columns - | hourglass - | lattice house=2 | arcs house=1 | split - | shakers shake=3
+thinning shake=2 | maze - | rings lips | funnel lips | bars bars=2@90 | stairs bars=1@70 | wheel wheel=50
+channels - | guarded - | zigzag shake=2+house=1 | bins - | spiral house=2 | diamond bars=2@100+lips
+bunker - | hourglass house=2+lips | maze shake=2 | channels bars=1@80 | pyramid shake=2+bars=2@90
+bumpers - | lattice bumpers=3 | grid springy | stairs dead | spiral bumpers=2 | funnel springy
+guarded dead | rings bumpers=3 | zigzag dead | thinning springy+house=2 | pyramid fall=1.5 | bins springy
+hourglass bumpers=2 | arcs dead+shake=2 | maze springy | columns bumpers=2 | bunker shake=2 | channels dead
+diamond springy+lips | wheel wheel=70+bumpers=2 | split springy | arcs bumpers=2+lips
+spiral springy+bars=1@90 | guarded shake=2 | bumpers bars=2@110 | funnel dead+house=2
+rings springy+shake=2 | hourglass dead+lips | maze bumpers=2 | pyramid springy+house=2
+zigzag bars=2@100+lips | bins bumpers=1 | thinning fall=1.4+shake=2 | channels springy+lips
+rings bars=1@80+bumpers=2
+maze - | zigzag springy | stairs bars=2@100 | spiral shake=2+lips | hourglass springy+bumpers=2
+guarded bumpers=2 | funnel bumpers=2+lips | pyramid bars=2@90+springy | channels shake=2+house=2
+bunker springy | zigzag bumpers=2+shake=1 | rings bars=2@120 | bins lips | thinning bumpers=3
+columns springy+lips | stairs dead+shake=2 | spiral bumpers=2+house=2 | maze bars=1@110+lips
+wheel wheel=90+springy | arcs springy+lips | hourglass shake=2+bars=1@100 | guarded springy+lips
+bunker bumpers=2 | funnel bars=2@120+shake=2 | pyramid bumpers=3+lips | channels springy+bars=1@90
+zigzag dead+lips | diamond bumpers=2+shake=2 | maze springy+house=2 | bins springy+lips
+stairs bumpers=2+bars=1@100 | spiral springy+shake=2+lips | hourglass bumpers=2+bars=1@110
+bunker shake=2+lips | bumpers bars=2@120+lips+springy
+"""
+# Pin rows and the gap between pins of each family (a level's own jitter comes on top).
+FAMILY = {"lattice": (8, 2.4), "grid": (7, 2.45), "pyramid": (8, 2.3), "thinning": (9, 1.9), "funnel": (6, 2.4),
+          "rings": (8, 2.6), "zigzag": (7, 2.6), "diamond": (8, 2.5), "stairs": (5, 2.4), "arcs": (7, 2.4),
+          "spiral": (0, 2.0), "columns": (7, 2.5), "hourglass": (6, 2.3), "split": (6, 2.5), "shakers": (7, 2.5),
+          "bars": (7, 2.4), "maze": (6, 2.6), "wheel": (6, 2.4), "channels": (3, 2.4), "guarded": (5, 2.4),
+          "bins": (5, 2.4), "bunker": (6, 2.4), "bumpers": (6, 2.6)}
+# Five accents per chapter: the pins' and boards' tint changes from level to level.
+TINTS = {1: ["#9BD1FF", "#B8E986", "#FFE08A", "#8FE3CF", "#C7B8FF"],
+         2: ["#E0B3FF", "#FFB3D9", "#B3C7FF", "#FFD6A5", "#A5F2E8"],
+         3: ["#FFB38A", "#FFD1B3", "#F2A0A0", "#9AD0FF", "#D4F58A"]}
 
 
 def target(level):
@@ -36,54 +71,27 @@ def fmt(v):
     return s if s not in ("-0", "") else "0"
 
 
+def plan():
+    items = [i.strip() for i in PLAN.replace("\n", "|").split("|") if i.strip()]
+    assert len(items) == 105, len(items)
+    return [tuple(i.split()) for i in items]
+
+
 def init():
-    rows = []
-    for lv in range(1, 106):
-        ch = 1 if lv <= 35 else 2 if lv <= 70 else 3
-        d = (lv - 1) / 104.0
-        k = (lv - 1) % 3
-        kind = ["launcher", "drop", "paddle"][k]
-        idx = (lv - 1) // 3 + (lv - 1) % 3 * 5
-        layout = LAYOUTS[idx % len(LAYOUTS)] if lv > 3 else "lattice"
-        props = "-"
-        if layout == "bars":
-            props = "bars=%d@%d" % (2 + (lv % 2), 60 + (lv * 7) % 60)
-        elif layout == "shakers":
-            props = "shake=%d" % (2 + lv % 3)
-        elif layout == "wheel":
-            props = "wheel=%d" % (40 + (lv * 11) % 50)
-        if lv % 7 == 0:
-            props = (props + "+" if props != "-" else "") + "house=2"
-        if lv % 5 == 0:
-            props = (props + "+" if props != "-" else "") + "lips"
-        nrows = int(round(6 + 6 * d)) + (lv % 2)
-        gap = 2.4 - 0.6 * d + 0.1 * (lv % 3)
-        pin_r = 0.22 + 0.06 * ((lv * 5) % 3) / 2
-        pegs = "-"
-        if kind == "launcher":
-            pegs = "%s:%d" % (PEG_MIXES[lv % len(PEG_MIXES)], 3 + lv % 5)
-        z = (5.0 + 3.0 * d + 0.2 * (lv % 4)) * (1 if lv % 2 else -1)
-        goal_w = max(1.4, 10.0 - 8.0 * d)
-        goal_x = ((lv * 37) % 9 - 4) * 0.5 * d * 1.8
-        half = goal_w / 2
-        goal_x = max(-8 + half, min(8 - half, goal_x))
-        sec = [1.5, 3, 2][lv % 3]
-        gain = paddle_w = wobble = 0
-        if kind == "paddle" and lv > 72:
-            # Late levels are harder than a paddle can be made fair: the paddle's slots go to
-            # launcher and drop levels there (tune then sets their goals).
-            kind = ["drop", "launcher"][(lv // 3) % 2]
-            pegs = "%s:%d" % (PEG_MIXES[lv % len(PEG_MIXES)], 3 + lv % 5) if kind == "launcher" else "-"
-        if kind == "paddle":
-            gain = 10
-            paddle_w = max(1.2, 3.4 - 1.8 * d)
-            wobble = 5 + 20 * d
-            if lv >= 36:
-                props = (props + "+" if props != "-" else "") + "kick=3"
-            goal_w = 1.6
-            goal_x = (7 - goal_w / 2) * (1 if lv % 2 else -1)
-        rows.append([lv, ch, kind, layout, nrows, fmt(gap), fmt(pin_r), pegs, fmt(z), fmt(goal_x), fmt(goal_w),
-                     fmt(sec), props, fmt(gain), fmt(paddle_w), fmt(wobble), "bg%d" % ch, TINTS[ch][lv % 3]])
+    """Lays the plan over the catalogue: each level takes its family, the family's rows and gap,
+    its props and its chapter's accent; its kind, carrier, goal and paddle stay (tune moves them)."""
+    rows = read()
+    for r, (family, props) in zip(rows, plan()):
+        lv, ch = int(r[0]), int(r[1])
+        n, gap = FAMILY[family]
+        r[COLUMNS.index("layout")] = family
+        r[COLUMNS.index("rows")] = str(n + (lv % 2 if n else 0))
+        r[COLUMNS.index("gap")] = fmt(gap + 0.05 * (lv % 3))
+        if r[2] == "paddle" and lv >= 36:
+            props = props + "+kick=3" if props != "-" else "kick=3"
+        fall = props_get(r[COLUMNS.index("props")], "fall") if r[2] == "paddle" else None
+        r[COLUMNS.index("props")] = props_set(props, "fall", fall) if fall else props
+        r[COLUMNS.index("tint")] = TINTS[ch][lv % 5]
     write(rows)
 
 

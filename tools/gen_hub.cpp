@@ -229,7 +229,7 @@ json level_tile(int level) {
   lock["children"] = json::array({plain(number(text("Number", 0, -27, 70, 28, num(level), 22)), "#E4E7F2")});
   // A tap on the cover says what opens the level.
   lock = button(lock, {{"lockednote", "tap"}});
-  lock["components"] = {comp("lockednote", {{"level", level}, {"note", "Canvas/LockNote"}})};
+  lock["components"] = json::array({comp("lockednote", {{"level", level}, {"note", "Canvas/LockNote"}})});
   if (level >= kFirstGated && level <= kLastGated) {
     lock["children"].push_back(refill_panel(level));
     lock["children"].push_back(unlock_button(level));
@@ -302,9 +302,13 @@ json nav_bar() {
 json more_view() {
   json v = inactive(obj("More", 0, 0));
   json panel = sprite("Panel", 360, 590, 660, 780, "panel_dark");
-  json back = pill("Back", 0, -307, 280, 64, "#2F67C0", "Back", 32, {{"main_menu_asli", "chapter1s"}});
+  json back = pill("Back", -150, -280, 280, 56, "#2F67C0", "Back", 28, {{"main_menu_asli", "chapter1s"}});
   back["button"]["back"] = true;  // Escape goes back to the main view
-  panel["children"] = {text("Title", 0, 300, 500, 70, "More", 48), obj("Links", 0, 20), back};
+  // Where problems are reported (web's report_link, the build's bug tracker), and what to send.
+  json report = pill("Report", 150, -280, 280, 56, "#4A5570", "Report a problem", 22, {{"web", "reports"}});
+  report["text"]["bold"] = false;  // the narrower face: the longer words of some languages still fit
+  json attach = plain(text("ReportHint", 0, -330, 600, 30, "Attach the crash log and pinfall --version", 22));
+  panel["children"] = {text("Title", 0, 300, 500, 70, "More", 48), obj("Links", 0, 20), back, report, attach};
   v["children"] = json::array({panel});
   return v;
 }
@@ -508,7 +512,7 @@ json label_button(const std::string& name, int x, int y, const std::string& tint
   json b = sprite(name, x, y, 84, 84, "button_round");
   b["color"] = tint;
   b["text"] = {{"text", label}, {"size", 28}};
-  b["children"] = json::array({text("Caption", 0, -58, 136, 30, caption, 22)});
+  b["children"] = json::array({text("Caption", 0, -56, 136, 28, caption, 22)});
   return button(b, {{"web", op}});
 }
 // The web site's button shows the link picture: "www" does not fit a round button.
@@ -525,7 +529,7 @@ json web_button() {
 json links_menu() {
   json m = obj("LinkButtons", 0, 0);
   m["parent"] = "Canvas/More/Panel/Links";
-  json rate = pill("Rate", 150, -105, 280, 60, "#FF00FF", "Rate us", 26, {{"web", "Rates"}});
+  json rate = pill("Rate", 150, -100, 280, 56, "#FF00FF", "Rate us", 26, {{"web", "Rates"}});
   rate["components"] = json::array({comp("colorimage", {{"duration", 5}})});  // magenta that slowly whitens
   rate["text"]["color"] = "#0A0F1C";  // dark words read on magenta and on white
   m["children"] = {
@@ -533,12 +537,12 @@ json links_menu() {
       label_button("Twitter", -75, 0, "#0E6FAF", "t", "news", "twitters"),
       label_button("Instagram", 75, 0, "#A02A6E", "ig", "photos", "instas"),
       web_button(),
-      pill("OtherGame", -150, -105, 280, 60, "#287A3A", "Our other game", 22, {{"web", "This_Game01"}}),
+      pill("OtherGame", -150, -100, 280, 56, "#287A3A", "Our other game", 22, {{"web", "This_Game01"}}),
       rate,
-      pill("PageApp", -150, -180, 280, 60, "#3B5998", "Open in app", 24, {{"web", "LaunchApp"}}),
-      pill("Store", 150, -180, 280, 60, "#A0560C", "Store", 24, {{"web", "LaunchApp2"}}),
-      pill("Hub", -150, -255, 280, 60, "#2F67C0", "Reload hub", 24, {{"web", "main_levelss"}}),
-      pill("Quit", 150, -255, 280, 60, "#B83A32", "Quit", 24, {{"web", "Exits"}}),
+      pill("PageApp", -150, -165, 280, 56, "#3B5998", "Open in app", 24, {{"web", "LaunchApp"}}),
+      pill("Store", 150, -165, 280, 56, "#A0560C", "Store", 24, {{"web", "LaunchApp2"}}),
+      pill("Hub", -150, -230, 280, 56, "#2F67C0", "Reload hub", 24, {{"web", "main_levelss"}}),
+      pill("Quit", 150, -230, 280, 56, "#B83A32", "Quit", 24, {{"web", "Exits"}}),
   };
   return m;
 }

@@ -17,7 +17,9 @@
 //   sec       seconds from the goal contact to the win
 //   props     "-" or '+'-joined items: bars=N@TURN (rotating bars), shake=N (shaking clusters),
 //             house=N (houses), lips (shaking lips at the goal), wheel=TURN (a turning pin wheel),
-//             fall=K (gravity K times the usual, 1..3), kick=N (roofs over a paddle's lane)
+//             fall=K (gravity K times the usual, 1..3), kick=N (roofs over a paddle's lane),
+//             bumpers=N (springy posts), springy (every pin throws the ball back harder),
+//             dead (the boards take the ball's bounce)
 //   gain      paddle follow gain, at least 6 (paddle levels; 0 elsewhere)
 //   paddle_w  paddle width, 1.2 to 6 (paddle levels; 0 elsewhere)
 //   wobble    paddle wobble in degrees (paddle levels; 0 elsewhere)
@@ -33,18 +35,29 @@
 namespace pf::levels {
 
 inline const std::vector<std::string> kLayouts = {
-    "lattice",  // staggered rows
-    "grid",     // aligned columns: the ball drops down channels
-    "funnel",   // two slanted lines of pins leading into a lattice
-    "arcs",     // bowls of pins that throw the ball sideways
-    "columns",  // walls of pins with gaps
-    "bars",     // a lattice broken by rotating bars
-    "shakers",  // clusters of pins that shake
-    "split",    // a divider splits the field in two
-    "diamond",  // diamond-shaped clusters
-    "zigzag",   // slanted ramps of pins, alternating
-    "rings",    // rings of pins
-    "wheel",    // a turning wheel of pins above a lattice
+    "lattice",    // staggered rows
+    "grid",       // aligned columns: the ball drops down channels
+    "funnel",     // two boards from the walls down to a mouth, then pins
+    "arcs",       // umbrellas that throw the ball sideways
+    "columns",    // walls of pins with gaps
+    "bars",       // a lattice broken by rotating bars
+    "shakers",    // a lattice with clusters of pins that shake
+    "split",      // a divider splits the field in two
+    "diamond",    // diamond-shaped clusters
+    "zigzag",     // long ramps from alternate walls
+    "rings",      // rings of pins
+    "wheel",      // a turning wheel of pins above a lattice
+    "pyramid",    // one apex, each row a pin wider
+    "thinning",   // close pins at the top, ever fewer lower down
+    "spiral",     // a spiral of pins round the middle
+    "hourglass",  // the walls close in to a waist and open out again
+    "stairs",     // short steps down across the field and back
+    "maze",       // short bars at alternating slants
+    "channels",   // a roof splits the ball into lanes, a funnel merges them
+    "bins",       // bins low in the field with turning gates
+    "guarded",    // pins each under a bar that guards it from above
+    "bunker",     // the goal under a roof: the ball comes in from the side
+    "bumpers",    // big springy posts among sparse pins
 };
 
 // Paddles: wider than the ball (0.9 across) with room to spare, and a follow gain that keeps up

@@ -45,11 +45,14 @@ struct Rng : SplitMix64 {
 
 struct Pin {
   double x, y, r;
-  std::string group;  // "" for Pins/, else the name of the shaking cluster or wheel it rides on
+  std::string group = "";  // "" for Pins/, else the name of the shaking cluster or wheel it rides on
   int structure = 0;  // pins of one tight structure (a rim, a pin wall) may stand close together
+  std::string material = "";  // "" for the pins' own; "bouncy" (a bumper) or "dead"
+  bool prop = false;     // placed as a prop (a bumper of the props cell): later props keep clear of it
 };
 struct Board {  // a static slanted board (ramps, dividers), tagged pin
   double x, y, len, thick, angle;
+  std::string material = "";  // "" for the pins' own; "bouncy" or "dead"
 };
 struct Spinner {  // a rotating bar
   double x, y, len, turn;
@@ -75,6 +78,7 @@ struct Field {
   // levels the paddle's lane, without being caught between an obstacle and the paddle's rims.
   double lowest = kFloorY + kPassage;
   double fall = 1;  // gravity, in times the usual
+  bool springy = false;  // the pins throw the ball back harder
 
   static double seg_dist(double px, double py, const Board& b) {
     double a = b.angle * 3.14159265358979 / 180.0;
@@ -88,7 +92,7 @@ struct Field {
   }
   // Room around a pin: the ball passes between it and anything else, or they touch.
   bool free_at(double x, double y, double r, int structure = 0) const {
-    if (std::fabs(x) > kHalfField - r - kPassage && std::fabs(x) < kHalfField + 1) return false;
+    if (std::fabs(x) > kHalfField - r - kPassage) return false;
     if (y - r < lowest) return false;
     for (const Pin& p : pins) {
       if (structure != 0 && p.structure == structure) continue;
@@ -113,6 +117,8 @@ struct Field {
       if (std::hypot(h.x - x, h.y - y) - 1.0 - reach < kPassage) return false;
     for (const Cluster& c : clusters)
       if (std::hypot(c.x - x, c.y - y) - (c.wheel ? 2.2 : 1.5) - reach < kPassage) return false;
+    for (const Pin& p : pins)
+      if (p.prop && std::hypot(p.x - x, p.y - y) - p.r - reach < kPassage) return false;
     return true;
   }
   // A new board keeps the ball's passage to every board and prop (pins are cleared round it).
@@ -154,7 +160,9 @@ struct Field {
   }
   void clear_around(double x, double y, double radius) {
     pins.erase(std::remove_if(pins.begin(), pins.end(),
-                              [&](const Pin& p) { return p.group.empty() && std::hypot(p.x - x, p.y - y) < radius; }),
+                              [&](const Pin& p) {
+                                return p.group.empty() && !p.prop && std::hypot(p.x - x, p.y - y) < radius;
+                              }),
                pins.end());
   }
 };

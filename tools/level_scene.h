@@ -59,6 +59,10 @@ inline Theme theme_of(int chapter) {
   }
 }
 
+// Bumpers and the boards that take the bounce look what they do.
+constexpr const char* kBumperColor = "#FF6F61";
+constexpr const char* kDeadColor = "#A3A3AD";
+
 using PegList = std::vector<std::pair<Pin, const PegKind*>>;
 
 // Pegs: some of the field's loose pins become pegs of the row's mix.
@@ -92,8 +96,14 @@ inline ojson scene_settings(const LevelRow& row, const Field& f) {
   scene["click_sound"] = "button";
   if (f.fall != 1) scene["gravity"] = xy(0, -9.81 * f.fall);
   scene["materials"] = ojson{{"ball", {{"bounciness", 0.5}, {"friction", 0.2}}},
-                             {"pin", {{"bounciness", 0.3}, {"friction", 0.1}}},
+                             {"pin", {{"bounciness", f.springy ? 0.6 : 0.3}, {"friction", 0.1}}},
                              {"wall", {{"bounciness", 0.2}, {"friction", 0.1}}}};
+  // The materials of the bumpers and of the boards that take the ball's bounce, where there are any.
+  bool bouncy = false, dead = false;
+  for (const Pin& p : f.pins) bouncy = bouncy || p.material == "bouncy";
+  for (const Board& b : f.boards) dead = dead || b.material == "dead";
+  if (bouncy) scene["materials"]["bouncy"] = ojson{{"bounciness", 0.95}, {"friction", 0.05}};
+  if (dead) scene["materials"]["dead"] = ojson{{"bounciness", 0.0}, {"friction", 0.05}};
 
   // --- templates ---
   ojson tpl = ojson::object();
@@ -183,6 +193,8 @@ inline ojson ball_object(const LevelRow& row, const Field& f, Rng& rng) {
   }
   ball_components.push_back(component("movingfish", {{"z", r3(row.z)}}));
   // R plays again at once; in the goal, a tap skips the rest of the wait.
+  // The moment at the goal, for the eyes only.
+  ball_components.push_back(component("goalfinale", {{"ball", "Ball"}, {"goal", "Goal"}, {"flourish", "Flourish"}}));
   ball_components.push_back(component("quickend", {{"thislevel", level_key(row.level)}, {"skip", "Canvas/Skip"}, {"sec", r3(row.sec)}}));
   // A ball that comes to balance on a pin top hops off it; in the goal it is left alone.
   ball_components.push_back(component("nudge", {{"below", r3(kGoalTop)}}));
@@ -218,15 +230,16 @@ inline void add_field_objects(const LevelRow& row, const Field& f, const PegList
   for (const Pin& p : f.pins)
     if (p.group.empty()) {
       ojson o{{"template", "pin"}, {"name", "p" + std::to_string(++n)}, {"pos", xy(p.x, p.y)}, {"size", xy(2 * p.r / kPinBody, 2 * p.r / kPinBody)}};
-      if (std::fabs(p.r - row.pin_r) > 1e-6)
-        o["collider"] = ojson{{"shape", "circle"}, {"radius", r3(p.r)}, {"material", "pin"}};
+      if (std::fabs(p.r - row.pin_r) > 1e-6 || !p.material.empty())
+        o["collider"] = ojson{{"shape", "circle"}, {"radius", r3(p.r)}, {"material", p.material.empty() ? "pin" : p.material}};
+      if (p.material == "bouncy") o["color"] = kBumperColor;
       pins.push_back(o);
     }
   int bn = 0;
   for (const Board& b : f.boards)
     pins.push_back(ojson{{"name", "board" + std::to_string(++bn)}, {"tag", "pin"}, {"pos", xy(b.x, b.y)}, {"rot", r3(b.angle)},
-                         {"sprite", "bar"}, {"color", row.tint}, {"size", xy(b.len, b.thick)},
-                         {"collider", box(b.len, b.thick, false, "pin")}});
+                         {"sprite", "bar"}, {"color", b.material == "dead" ? kDeadColor : row.tint}, {"size", xy(b.len, b.thick)},
+                         {"collider", box(b.len, b.thick, false, b.material.empty() ? "pin" : b.material.c_str())}});
   for (const Cluster& c : f.clusters) {
     ojson kids = ojson::array();
     int k = 0;
@@ -301,6 +314,15 @@ inline void add_floor_and_goal(const LevelRow& row, const Field& f, const Theme&
              {"collider", box(gw + 1.0, 1, true, nullptr)}};
   if (f.goal_shakes) goal["components"] = ojson::array({component("larzesh")});
   objects.push_back(goal);
+  // The burst of stars the ball's arrival sets off (goalfinale): shown only, no body.
+  ojson stars = ojson::array();
+  for (int k = 0; k < 6; ++k) {
+    double a = k * 3.14159265358979 / 3;
+    stars.push_back(ojson{{"name", "s" + std::to_string(k + 1)}, {"pos", xy(r3(1.1 * std::cos(a)), r3(1.1 * std::sin(a)))},
+                          {"size", xy(0.7, 0.7)}, {"sprite", "star"}, {"layer", 6}});
+  }
+  objects.push_back(ojson{{"name", "Flourish"}, {"active", false}, {"pos", xy(gx, kGoalTop - 0.5)}, {"sound", "points"},
+                          {"children", stars}});
   // A launched ball becomes dynamic again after the goal: the basin under the goal holds it.
   double bw = gw + 1.6;
   objects.push_back(ojson{{"name", "Basin"}, {"pos", xy(gx, kFloorY - 2.6)},
@@ -343,34 +365,31 @@ inline ojson paddle_object(const LevelRow& row) {
                                                                 {"right", r3(kHalfField - kPaddleWallGap - w / 2)}})})}};
 }
 
-// The canvas: HUD, pause button and panel, launch button, end-of-level panels.
-inline ojson level_canvas(const LevelRow& row, int level_count) {
-  const bool launcher = row.kind == "launcher";
-  const bool paddle = row.kind == "paddle";
-  const std::string here = level_key(row.level);
-  auto button = [](const char* name, double x, double y, double w, double h, const char* sprite, const char* color,
-                   const char* type, const char* op) {
-    return ojson{{"name", name}, {"pos", xy(x, y)}, {"size", xy(w, h)}, {"sprite", sprite}, {"color", color},
-                 {"button", {{"ops", ojson::array({ojson::array({type, op})})}}}};
-  };
-  // A number the scoreboard writes: one line, drawn smaller when a long value does not fit.
-  auto number = [](const char* name, double x, double y, double w, double h, double size, const char* align = nullptr) {
-    ojson t = text_obj(name, x, y, w, h, "0", size, align);
-    t["text"]["one_line"] = true;
-    return t;
-  };
-  auto caption = [](const char* name, double x, double y, double w, double h, const char* words, double size) {
-    ojson t = text_obj(name, x, y, w, h, words, size);
-    t["text"]["bold"] = false;
-    t["text"]["color"] = "#DDE6F5";
-    return t;
-  };
-  ojson canvas = ojson::array();
-  // The HUD band: lives | score | best | pause, the level's name under the score.
+// A button of the canvas whose press asks `type` for `op`.
+inline ojson ui_button(const char* name, double x, double y, double w, double h, const char* sprite, const char* color,
+                       const char* type, const char* op) {
+  return ojson{{"name", name}, {"pos", xy(x, y)}, {"size", xy(w, h)}, {"sprite", sprite}, {"color", color},
+               {"button", {{"ops", ojson::array({ojson::array({type, op})})}}}};
+}
+// A number the scoreboard writes: one line, drawn smaller when a long value does not fit.
+inline ojson number_text(const char* name, double x, double y, double w, double h, double size, const char* align = nullptr) {
+  ojson t = text_obj(name, x, y, w, h, "0", size, align);
+  t["text"]["one_line"] = true;
+  return t;
+}
+inline ojson caption_text(const char* name, double x, double y, double w, double h, const char* words, double size) {
+  ojson t = text_obj(name, x, y, w, h, words, size);
+  t["text"]["bold"] = false;
+  t["text"]["color"] = "#DDE6F5";
+  return t;
+}
+
+// The HUD band: lives | score | best | pause, the level's name under the score.
+inline void add_hud(const LevelRow& row, ojson& canvas) {
   // The scoreboard's lives stay out of sight: a level is one ball, lost or won, and the figure
   // (1, and 0 only after a negative score) told the player nothing.
-  ojson lives = caption("LivesLabel", 75, 1258, 120, 28, "Lives", 20);
-  ojson heart = number("heart", 75, 1220, 120, 46, 36);
+  ojson lives = caption_text("LivesLabel", 75, 1258, 120, 28, "Lives", 20);
+  ojson heart = number_text("heart", 75, 1220, 120, 46, 36);
   lives["active"] = false;
   heart["active"] = false;
   canvas.push_back(lives);
@@ -381,24 +400,29 @@ inline ojson level_canvas(const LevelRow& row, int level_count) {
     t["color"] = "#10203AC8";
     return t;
   };
-  canvas.push_back(plated(number("score", 300, 1226, 300, 62, 48)));
-  canvas.push_back(plated(caption("BestLabel", 535, 1258, 160, 30, "Best", 22)));
-  canvas.push_back(plated(number("best", 535, 1220, 160, 46, 30)));
+  canvas.push_back(plated(number_text("score", 300, 1226, 300, 62, 48)));
+  canvas.push_back(plated(caption_text("BestLabel", 535, 1258, 160, 30, "Best", 22)));
+  canvas.push_back(plated(number_text("best", 535, 1220, 160, 46, 30)));
   canvas.push_back(plated(text_obj("level", 300, 1166, 300, 40, "Level " + std::to_string(row.level), 26)));
   // The pause button: Escape presses it, and so does the window when it loses focus.
-  ojson pause = button("Pause", 660, 1215, 84, 84, "button_round", "#2F67C0", "menu", "pause");
+  ojson pause = ui_button("Pause", 660, 1215, 84, 84, "button_round", "#2F67C0", "menu", "pause");
   pause["button"]["pause"] = true;
   pause["children"] = ojson::array({ojson{{"name", "Icon"}, {"pos", xy(0, 4)}, {"size", xy(60, 60)}, {"sprite", "icon_pause"}}});
   canvas.push_back(pause);
-  ojson resume = button("Resume", 0, 70, 320, 100, "button", "#287A3A", "menu", "play");
+}
+
+// The pause panel: resume, back to the levels, the settings, music and sounds.
+inline ojson pause_panel(const LevelRow& row) {
+  const std::string here = level_key(row.level);
+  ojson resume = ui_button("Resume", 0, 70, 320, 100, "button", "#287A3A", "menu", "play");
   resume["text"] = ojson{{"text", "Resume"}, {"size", 40}};
   resume["button"]["back"] = true;     // Escape resumes
   resume["button"]["primary"] = true;  // the focus ring starts on it
   // Back to the hub, the way the end panels' hub button goes.
-  ojson levels = button("Levels", -118, -45, 220, 90, "button", "#2F67C0", "mainorrestlevel", "mainnnlevel2");
+  ojson levels = ui_button("Levels", -118, -45, 220, 90, "button", "#2F67C0", "mainorrestlevel", "mainnnlevel2");
   levels["text"] = ojson{{"text", "Levels"}, {"size", 34}};
   // Beside it the settings view (over the pause panel; the game stays paused under it).
-  ojson settings = button("SettingsButton", 118, -45, 220, 90, "button", "#5B3FB8", "settingsview", "open");
+  ojson settings = ui_button("SettingsButton", 118, -45, 220, 90, "button", "#5B3FB8", "settingsview", "open");
   settings["text"] = ojson{{"text", "Settings"}, {"size", 28}};
   // The music button is the picture the switch swaps, on a round backing.
   ojson music{{"name", "Music"}, {"pos", xy(0, 4)}, {"size", xy(68, 68)}, {"sprite", "icon_music_on"},
@@ -412,20 +436,25 @@ inline ojson level_canvas(const LevelRow& row, int level_count) {
                      {"children", ojson::array({effects})}};
   // Hidden until paused (its mainorrestlevel would freeze the level if it started at load); while
   // shown it takes every press, so nothing under it is pressed for when play resumes.
-  canvas.push_back(ojson{{"name", "PausePanel"}, {"active", false}, {"modal", true}, {"pos", xy(360, 640)},
+  return ojson{{"name", "PausePanel"}, {"active", false}, {"modal", true}, {"pos", xy(360, 640)},
                          {"size", xy(520, 560)}, {"sprite", "panel_dark"},
                          {"components", ojson::array({component("mainorrestlevel", {{"thislevel", here}})})},
                          {"children", ojson::array({text_obj("Title", 0, 190, 400, 80, "Paused", 48), resume, levels, settings, music_back,
-                                                    caption("MusicLabel", -80, -228, 140, 30, "Music", 22), effects_back,
-                                                    caption("EffectsLabel", 80, -228, 140, 30, "Sounds", 22)})}});
-  if (launcher) {
-    ojson launch = button("Launch", 360, 42, 300, 72, "button", "#A0560C", "bounciess22", "shooti");
+                                                    caption_text("MusicLabel", -80, -228, 140, 30, "Music", 22), effects_back,
+                                                    caption_text("EffectsLabel", 80, -228, 140, 30, "Sounds", 22)})}};
+}
+
+// The Launch button (launcher levels) or, in its place, what to do (drop and paddle levels).
+inline ojson start_control(const LevelRow& row) {
+  const bool paddle = row.kind == "paddle";
+  if (row.kind == "launcher") {
+    ojson launch = ui_button("Launch", 360, 42, 300, 72, "button", "#A0560C", "bounciess22", "shooti");
     launch["text"] = ojson{{"text", "Launch"}, {"size", 36}};
     launch["button"]["primary"] = true;  // Space, Enter and the gamepad's A launch
-    canvas.push_back(launch);
+    return launch;
   } else {
     // What to do, in the Launch button's place; it fades at the first touch.
-    ojson hint = caption("Hint", 360, 44, 680, 50, paddle ? "Drop the ball, then steer the paddle under it" : "Touch to stop the ball, lift to drop it", 26);
+    ojson hint = caption_text("Hint", 360, 44, 680, 50, paddle ? "Drop the ball, then steer the paddle under it" : "Touch to stop the ball, lift to drop it", 26);
     hint["text"]["color"] = "#FFFFFF";
     // Worded for the device the player last pressed with (the text above is the touch wording).
     ojson words = paddle ? ojson{{"touch", "Drop the ball, then steer the paddle under it"},
@@ -437,94 +466,104 @@ inline ojson level_canvas(const LevelRow& row, int level_count) {
                                  {"keyboard", "Hold Space to stop the ball, release to drop it"},
                                  {"gamepad", "Hold A to stop the ball, release to drop it"}};
     hint["components"] = ojson::array({component("starthint"), component("devicehint", words)});
-    canvas.push_back(hint);
+    return hint;
   }
-  // The end-of-level panels start hidden; shown, they freeze the level and offer the way out.
-  // The win panel holds the stars above the two numbers; the game-over panel only the numbers.
-  auto panel = [&](const char* name, const char* title, bool won) {
-    double half = won ? 320 : 225;  // half the panel's height
-    double y = won ? -8 : 36;       // the score's line; the rest hangs from it
-    ojson kids = ojson::array();
-    kids.push_back(text_obj("title", 0, half - 70, 480, 64, title, 46));
-    if (won) {
-      // Each star sits on an empty slot, so that a one-star win shows what was missed.
-      auto slot = [](int k, double x, double y, double size) {
-        std::string n = std::to_string(k);
-        return ojson{{"name", "slot" + n}, {"pos", xy(x, y)}, {"size", xy(size, size)}, {"sprite", "star_empty"},
-                     {"children", ojson::array({ojson{{"name", "star" + n}, {"active", false}, {"size", xy(size, size)}, {"sprite", "star"}}})}};
-      };
-      kids.push_back(slot(1, -150, 138, 100));
-      kids.push_back(slot(2, 0, 150, 120));
-      kids.push_back(slot(3, 150, 138, 100));
-      ojson best = text_obj("NewBest", 0, 66, 300, 32, "New best!", 26);
-      best["active"] = false;
-      best["text"]["color"] = "#FFD54A";
-      kids.push_back(best);
-    }
-    if (!won) kids.push_back(caption("reason", 0, half - 119, 480, 32, "The ball hit the spikes", 24));  // what happened
-    kids.push_back(caption("scoreLabel", 0, y + 40, 300, 28, "Score", 22));
-    kids.push_back(number("score", 0, y, 400, 52, 44));
-    kids.push_back(caption("bestLabel", 0, y - 42, 300, 28, "Best", 22));
-    kids.push_back(number("best", 0, y - 78, 400, 44, 32));
-    // The scoreboard's summary of the best ("20.25k") is kept out of sight: the panel's best is
-    // the plain number (bestline), in the form of the score above it and of the HUD.
-    ojson summary = number("bestSummary", 0, y - 78, 400, 44, 32);
-    summary["active"] = false;
-    kids.push_back(summary);
-    double by = -half + 88;
-    // A won level also offers the level that the win opened (after the last level: the hub),
-    // and the run behind its record to watch; the record that fell is said above the buttons.
-    double bw = won ? 114 : 220, bx = won ? 189 : 130;
-    double label = won ? 24 : 34;
-    if (won) {
-      ojson record = caption("Record", 0, -146, 500, 34, "", 26);
-      record["text"]["color"] = "#FFD54A";
-      kids.push_back(record);
-    }
-    ojson home = button("Home", -bx, by, bw, 90, "button", "#2F67C0", "mainorrestlevel", "mainnnlevel2");
-    home["text"] = ojson{{"text", "Levels"}, {"size", label}};
-    ojson again = button("Again", won ? -63 : bx, by, bw, 90, "button", "#287A3A", "mainorrestlevel", "resetlevel_1_100000");
-    again["text"] = ojson{{"text", "Again"}, {"size", label}};
-    if (!won) again["button"]["primary"] = true;  // the focus ring starts on the way on
-    kids.push_back(home);
-    kids.push_back(again);
-    if (won) {
-      ojson watch = button("Watch", 63, by, bw, 90, "button", "#5B3FB8", "levelrecords", "watchrun");
-      watch["text"] = ojson{{"text", "Watch"}, {"size", label}};
-      watch["active"] = false;
-      kids.push_back(watch);
-      ojson next_button = button("Next", bx, by, bw, 90, "button", "#A0560C", "mainorrestlevel", "nextlevel2");
-      next_button["text"] = ojson{{"text", "Next"}, {"size", label}};
-      next_button["button"]["primary"] = true;
-      kids.push_back(next_button);
-    }
-    // Sound objects: each plays when its panel shows.
-    kids.push_back(ojson{{"name", won ? "Fanfare" : "Sigh"}, {"sound", won ? "win" : "lose"}});
-    if (!won) kids.push_back(ojson{{"name", "advert"}, {"components", ojson::array({component("AdS2")})}});
-    ojson way_out{{"thislevel", here}};
-    if (won) way_out["nextlevel"] = row.level < level_count ? level_key(row.level + 1) : "main_level";
-    return ojson{{"name", name},
-                 {"active", false},
-                 {"modal", true},
-                 {"pos", xy(360, 640)},
-                 {"size", xy(560, 2 * half)},
-                 {"sprite", "panel_dark"},
-                 {"components", ojson::array({component("mainorrestlevel", way_out),
-                                              component("bestline", {{"text", std::string("Canvas/") + name + "/best"}})})},
-                 {"children", kids}};
-  };
+}
+
+// An end-of-level panel, hidden at the start; shown, it freezes the level and offers the way
+// out. The win panel holds the stars above the two numbers; the game-over panel only the numbers.
+inline ojson end_panel(const LevelRow& row, int level_count, const char* name, const char* title, bool won) {
+  const std::string here = level_key(row.level);
+  double half = won ? 320 : 225;  // half the panel's height
+  double y = won ? -8 : 36;       // the score's line; the rest hangs from it
+  ojson kids = ojson::array();
+  kids.push_back(text_obj("title", 0, half - 70, 480, 64, title, 46));
+  if (won) {
+    // Each star sits on an empty slot, so that a one-star win shows what was missed.
+    auto slot = [](int k, double x, double y, double size) {
+      std::string n = std::to_string(k);
+      return ojson{{"name", "slot" + n}, {"pos", xy(x, y)}, {"size", xy(size, size)}, {"sprite", "star_empty"},
+                   {"children", ojson::array({ojson{{"name", "star" + n}, {"active", false}, {"size", xy(size, size)}, {"sprite", "star"}}})}};
+    };
+    kids.push_back(slot(1, -150, 138, 100));
+    kids.push_back(slot(2, 0, 150, 120));
+    kids.push_back(slot(3, 150, 138, 100));
+    ojson best = text_obj("NewBest", 0, 66, 300, 32, "New best!", 26);
+    best["active"] = false;
+    best["text"]["color"] = "#FFD54A";
+    kids.push_back(best);
+  }
+  if (!won) kids.push_back(caption_text("reason", 0, half - 119, 480, 32, "The ball hit the spikes", 24));  // what happened
+  kids.push_back(caption_text("scoreLabel", 0, y + 40, 300, 28, "Score", 22));
+  kids.push_back(number_text("score", 0, y, 400, 52, 44));
+  kids.push_back(caption_text("bestLabel", 0, y - 42, 300, 28, "Best", 22));
+  kids.push_back(number_text("best", 0, y - 78, 400, 44, 32));
+  // The scoreboard's summary of the best ("20.25k") is kept out of sight: the panel's best is
+  // the plain number (bestline), in the form of the score above it and of the HUD.
+  ojson summary = number_text("bestSummary", 0, y - 78, 400, 44, 32);
+  summary["active"] = false;
+  kids.push_back(summary);
+  double by = -half + 88;
+  // A won level also offers the level that the win opened (after the last level: the hub),
+  // and the run behind its record to watch; the record that fell is said above the buttons.
+  double bw = won ? 114 : 220, bx = won ? 189 : 130;
+  double label = won ? 24 : 34;
+  if (won) {
+    ojson record = caption_text("Record", 0, -146, 500, 34, "", 26);
+    record["text"]["color"] = "#FFD54A";
+    kids.push_back(record);
+  }
+  ojson home = ui_button("Home", -bx, by, bw, 90, "button", "#2F67C0", "mainorrestlevel", "mainnnlevel2");
+  home["text"] = ojson{{"text", "Levels"}, {"size", label}};
+  ojson again = ui_button("Again", won ? -63 : bx, by, bw, 90, "button", "#287A3A", "mainorrestlevel", "resetlevel_1_100000");
+  again["text"] = ojson{{"text", "Again"}, {"size", label}};
+  if (!won) again["button"]["primary"] = true;  // the focus ring starts on the way on
+  kids.push_back(home);
+  kids.push_back(again);
+  if (won) {
+    ojson watch = ui_button("Watch", 63, by, bw, 90, "button", "#5B3FB8", "levelrecords", "watchrun");
+    watch["text"] = ojson{{"text", "Watch"}, {"size", label}};
+    watch["active"] = false;
+    kids.push_back(watch);
+    ojson next_button = ui_button("Next", bx, by, bw, 90, "button", "#A0560C", "mainorrestlevel", "nextlevel2");
+    next_button["text"] = ojson{{"text", "Next"}, {"size", label}};
+    next_button["button"]["primary"] = true;
+    kids.push_back(next_button);
+  }
+  // Sound objects: each plays when its panel shows.
+  kids.push_back(ojson{{"name", won ? "Fanfare" : "Sigh"}, {"sound", won ? "win" : "lose"}});
+  if (!won) kids.push_back(ojson{{"name", "advert"}, {"components", ojson::array({component("AdS2")})}});
+  ojson way_out{{"thislevel", here}};
+  if (won) way_out["nextlevel"] = row.level < level_count ? level_key(row.level + 1) : "main_level";
+  return ojson{{"name", name},
+               {"active", false},
+               {"modal", true},
+               {"pos", xy(360, 640)},
+               {"size", xy(560, 2 * half)},
+               {"sprite", "panel_dark"},
+               {"components", ojson::array({component("mainorrestlevel", way_out),
+                                            component("bestline", {{"text", std::string("Canvas/") + name + "/best"}})})},
+               {"children", kids}};
+  }
+
+// The canvas: HUD, pause button and panel, launch button, end-of-level panels.
+inline ojson level_canvas(const LevelRow& row, int level_count) {
+  ojson canvas = ojson::array();
+  add_hud(row, canvas);
+  canvas.push_back(pause_panel(row));
+  canvas.push_back(start_control(row));
   // Shown while the ball waits in the goal: a tap anywhere skips the rest of the wait.
-  ojson skip_hint = caption("Hint", 0, -560, 400, 34, "Tap to skip", 24);
+  ojson skip_hint = caption_text("Hint", 0, -420, 400, 34, "Tap to skip", 24);
   canvas.push_back(ojson{{"name", "Skip"}, {"active", false}, {"modal", true}, {"pos", xy(360, 640)}, {"size", xy(720, 1280)},
                          {"button", {{"ops", ojson::array({ojson::array({"quickend", "skipwait"})})}}},
                          {"children", ojson::array({skip_hint})}});
   // Shown while a kept run plays back.
-  ojson watching = caption("Watching", 360, 1110, 600, 34, "Replay: tap or Escape to leave", 24);
+  ojson watching = caption_text("Watching", 360, 1110, 600, 34, "Replay: tap or Escape to leave", 24);
   watching["active"] = false;
   watching["text"]["color"] = "#FFD54A";
   canvas.push_back(watching);
-  canvas.push_back(panel("winner", "Level complete!", true));
-  canvas.push_back(panel("gameover", "Game over", false));
+  canvas.push_back(end_panel(row, level_count, "winner", "Level complete!", true));
+  canvas.push_back(end_panel(row, level_count, "gameover", "Game over", false));
   canvas.push_back(settings_ui::settings_view());  // last: over every panel
   return ojson{{"name", "Canvas"}, {"ui", true}, {"children", canvas}};
 }

@@ -26,6 +26,7 @@ target_compile_definitions(pinfall_engine PRIVATE PINFALL_DATA_DIR="/" PINFALL_D
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/*.cpp)
 add_library(pinfall_game OBJECT ${GAME_SOURCES})
 target_link_libraries(pinfall_game PUBLIC pinfall_engine)
+target_compile_definitions(pinfall_game PUBLIC PINFALL_BUG_URL="${PINFALL_BUG_URL}")
 
 # The data: scenes as they are, sprites from the generator (a desktop program, built by make web
 # in the desktop build folder), sounds as Ogg Vorbis, the fonts cut to the characters in use.

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 // Set by the build: the data folder as an installed program sees it, and the one chosen at build
@@ -108,6 +111,152 @@ std::string font_file(bool bold) {
   if (file_exists(p)) return p;
   if (bold) return font_file(false);
   return "";
+}
+
+namespace {
+
+// $VAR when it is an absolute path, else ~/FALLBACK; "" without either.
+std::string xdg_home(const char* var, const char* fallback) {
+  std::string v = env(var);
+  if (!v.empty() && v[0] == '/') return tidy(v);
+  std::string home = env("HOME");
+  return home.empty() ? std::string() : tidy(home + "/" + fallback);
+}
+
+bool exists(const std::string& p) {
+  struct stat st {};
+  return lstat(p.c_str(), &st) == 0;
+}
+
+// The store, or what SQLite keeps beside it.
+bool has_store(const std::string& dir) {
+  for (const char* f : {"/progress.db", "/progress.db-wal", "/progress.db-journal"})
+    if (exists(dir + f)) return true;
+  return false;
+}
+
+std::string why_not(const std::string& from, const std::string& to) {
+  return "cannot move " + from + " to " + to + ": " + std::strerror(errno);
+}
+
+// Renames every entry of `staging` into `to` that `to` has no entry of that name for, then
+// removes `staging` if that left it empty. False with `error` when a rename fails.
+bool empty_into(const std::string& staging, const std::string& to, std::string& error) {
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(staging, ec)) names.push_back(e.path().filename().string());
+  if (ec) {
+    error = "cannot read " + staging + ": " + ec.message();
+    return false;
+  }
+  // What SQLite keeps beside the store before the store itself: a cut-short move then leaves
+  // the store behind, never its journal alone.
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return (a == "progress.db") < (b == "progress.db") || ((a == "progress.db") == (b == "progress.db") && a < b);
+  });
+  for (const std::string& n : names) {
+    std::string dest = to + "/" + n;
+    if (exists(dest)) continue;
+    if (std::rename((staging + "/" + n).c_str(), dest.c_str()) != 0) {
+      error = why_not(staging + "/" + n, dest);
+      return false;
+    }
+  }
+  rmdir(staging.c_str());  // fails, as it should, when something was left
+  return true;
+}
+
+// `base`, else base-2, base-3, ... : the first name not taken.
+std::string free_name(const std::string& base) {
+  if (!exists(base)) return base;
+  for (int n = 2;; ++n)
+    if (std::string p = base + "-" + std::to_string(n); !exists(p)) return p;
+}
+
+}  // namespace
+
+std::string user_data_dir() {
+  std::string d = xdg_home("XDG_DATA_HOME", ".local/share");
+  return d.empty() ? d : d + "/pinfall";
+}
+
+std::string user_config_dir() {
+  std::string d = xdg_home("XDG_CONFIG_HOME", ".config");
+  return d.empty() ? d : d + "/pinfall";
+}
+
+std::string old_user_data_dir() {
+  std::string d = xdg_home("XDG_DATA_HOME", ".local/share");
+  return d.empty() ? d : d + "/Pinfall/pinfall";
+}
+
+DataMove move_old_data(const std::string& from, const std::string& to) {
+  DataMove m;
+  m.use = to;
+  if (from.empty() || to.empty()) return m;
+  const std::string staging = to + "/.moving";
+  std::string error;
+  // A move an earlier start began: its files go on into the new folder first.
+  if (is_dir(staging)) {
+    if (!empty_into(staging, to, error)) {
+      m.kind = DataMove::Kind::Failed;
+      m.use = "";
+      m.message = "warning: the progress store was not moved: " + error + "; this run keeps no progress";
+      return m;
+    }
+    if (exists(staging)) {  // the new folder had some of its files: nothing is overwritten
+      m.kind = DataMove::Kind::KeptAside;
+      m.aside = free_name(to + "/old-store");
+      std::rename(staging.c_str(), m.aside.c_str());
+      m.message = "warning: the older progress store's files that clash with the new folder's are kept in " + m.aside;
+      return m;
+    }
+    m.kind = DataMove::Kind::Moved;
+    m.message = "the progress store was moved to " + to;
+  }
+  if (!is_dir(from)) return m;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(to).parent_path(), ec);
+  if (!exists(to)) {
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+      m.kind = DataMove::Kind::Failed;
+      m.use = from;
+      m.message = "warning: the progress store stays where it was: " + why_not(from, to);
+      return m;
+    }
+    m.kind = DataMove::Kind::Moved;
+    m.message = "the progress store was moved from " + from + " to " + to;
+  } else if (has_store(to)) {
+    m.aside = free_name(to + "/old-store");
+    if (std::rename(from.c_str(), m.aside.c_str()) != 0) {
+      m.kind = DataMove::Kind::Failed;
+      m.message = "warning: an older progress store stays in " + from + ": " + why_not(from, m.aside);
+      m.aside.clear();
+      return m;
+    }
+    m.kind = DataMove::Kind::KeptAside;
+    m.message = "warning: " + to + " has a progress store already, which the game goes on with; the older one from " +
+                from + " is kept in " + m.aside;
+  } else {
+    if (std::rename(from.c_str(), staging.c_str()) != 0) {
+      m.kind = DataMove::Kind::Failed;
+      m.use = from;
+      m.message = "warning: the progress store stays where it was: " + why_not(from, staging);
+      return m;
+    }
+    if (!empty_into(staging, to, error)) {
+      m.kind = DataMove::Kind::Failed;
+      m.use = "";
+      m.message = "warning: the progress store is in " + staging + " (the next start goes on moving it): " + error +
+                  "; this run keeps no progress";
+      return m;
+    }
+    m.kind = DataMove::Kind::Moved;
+    m.message = "the progress store was moved from " + from + " to " + to;
+  }
+  // The old place's own parent ("Pinfall") goes too once it is empty.
+  rmdir(std::filesystem::path(from).parent_path().c_str());
+  return m;
 }
 
 }  // namespace pf

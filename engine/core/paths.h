@@ -36,4 +36,39 @@ std::string font_file(bool bold);
 std::vector<std::string> data_dir_candidates(const std::string& base, const std::string& relative,
                                              const std::string& built_in);
 
+// ---------------------------------------------------------------- the user's folders
+//
+// One spelling for both: the data folder ($XDG_DATA_HOME/pinfall, else ~/.local/share/pinfall)
+// holds the progress store, the run logs and crashes/; the config folder ($XDG_CONFIG_HOME/
+// pinfall, else ~/.config/pinfall) the window's size and the settings. A relative XDG variable is
+// invalid by the XDG rules and is ignored. "" when neither it nor HOME is set.
+std::string user_data_dir();
+std::string user_config_dir();
+
+// Where versions up to 1.0 kept the store (SDL's pref path for "Pinfall", "pinfall"):
+// $XDG_DATA_HOME/Pinfall/pinfall, else ~/.local/share/Pinfall/pinfall.
+std::string old_user_data_dir();
+
+// What became of a data folder at the old place.
+struct DataMove {
+  enum class Kind {
+    None,       // nothing at the old place
+    Moved,      // its files are in the new folder now
+    KeptAside,  // the new folder has a store of its own: the old folder is kept whole inside it
+    Failed,     // it could not be moved: it is where it was, untouched
+  } kind = Kind::None;
+  std::string aside;    // KeptAside: where the old folder is now
+  std::string use;      // the folder whose store the game opens: `to`, or `from` when it stayed
+                        // there; "" when a move is stuck half-way (the game keeps no progress)
+  std::string message;  // one line for the log; "" for None
+};
+
+// Moves the old data folder `from` to `to`, once, before the store opens, never losing a file.
+// When `to` does not exist the folder is renamed whole (one atomic step). When it exists but has
+// no store, the old folder is first renamed into it as `.moving` (atomic), then its files are
+// renamed out one by one; a move cut short is finished by the next call. When `to` has a store
+// of its own, the old folder is renamed to `to`/old-store (old-store-2, ...) and both are kept.
+// Nothing is ever copied or deleted, but for the empty folders left behind.
+DataMove move_old_data(const std::string& from, const std::string& to);
+
 }  // namespace pf

@@ -22,6 +22,10 @@ struct Window::Impl {
   EventTranslator events;
   bool paused = false;
   bool fullscreen = false;
+  // Asked for fullscreen, which is only believed once the window covers its display: without a
+  // window manager an X window asked to go fullscreen stays the size it was.
+  double fullscreen_check_at = -1;  // when to look (seconds); < 0: nothing to check
+  bool fullscreen_seen = false;     // the window was seen covering its display
   Gamepads pads;
   bool pads_ready = false;
   std::string settings_file;           // window_settings.h; "" keeps nothing
@@ -31,6 +35,7 @@ struct Window::Impl {
   bool present_anyway = true;    // the window must be shown again although nothing changed
   NoticeOverlay notice;          // the progress store's word to the player
   int still_frames = 0;          // frames in a row whose picture did not change
+  double slow_wall = 0;          // real time held back while a scene's frames show slowed down
 
   ~Impl();
   Letterbox mouse_letterbox() const;
@@ -43,6 +48,9 @@ struct Window::Impl {
   void present();
   std::vector<SDL_Rect> shown;  // scratch
   void toggle_fullscreen();
+  // After a fullscreen request: true if the window covers its display now. Otherwise the window
+  // goes back to a window of its windowed size, and fullscreen is off.
+  bool fullscreen_took();
   // Keeps the windowed size and the fullscreen choice for the next start.
   void save_settings();
 };
@@ -59,6 +67,8 @@ void backend_window_size(int& w, int& h, Uint32& flags);
 // The window's renderer as `want` asks (renderer_choice.h); `how` says in a few words what was
 // taken and why. nullptr when none can be made.
 SDL_Renderer* backend_renderer(SDL_Window* win, RendererChoice want, std::string* how);
+// The window's size as the display shows it, where that can be asked (X11); false elsewhere.
+bool backend_shown_size(SDL_Window* win, int& w, int& h);
 // Called once the window and its renderer exist.
 void backend_opened(Window::Impl& w);
 

@@ -172,6 +172,9 @@ std::unique_ptr<Services> platform_services() {
                                     placeholder_ads());
 }
 
+// The page's canvas is as large as the browser says.
+bool backend_shown_size(SDL_Window*, int&, int&) { return false; }
+
 }  // namespace pf
 
 // The page is hidden or left: no frame may come again, so save now.

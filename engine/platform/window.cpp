@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/engine.h"
@@ -20,6 +21,8 @@ namespace pf {
 
 namespace {
 constexpr double kFirstFrame = 1.0 / 60.0;  // the frame time of a first frame or one after a stop
+// How long a window manager may take to make a window fullscreen before we look.
+constexpr double kFullscreenGrace = 0.5;
 }
 
 double now_seconds() {
@@ -46,14 +49,41 @@ Letterbox Window::Impl::mouse_letterbox() const {
 void Window::Impl::toggle_fullscreen() {
   if (!fullscreen) SDL_GetWindowSize(win, &windowed_w, &windowed_h);
   fullscreen = !fullscreen;
+  fullscreen_seen = false;
+  fullscreen_check_at = fullscreen ? now_seconds() + kFullscreenGrace : -1;
   SDL_SetWindowFullscreen(win, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   // Back from fullscreen at the size it had (a window that opened in fullscreen has none of its
   // own for SDL to go back to).
   if (!fullscreen && windowed_w > 0 && windowed_h > 0) SDL_SetWindowSize(win, windowed_w, windowed_h);
 }
 
+bool Window::Impl::fullscreen_took() {
+  fullscreen_check_at = -1;
+  int w = 0, h = 0;
+  SDL_Rect display{};
+  int index = SDL_GetWindowDisplayIndex(win);
+  // Where the real size cannot be asked, SDL's word is taken.
+  if (!backend_shown_size(win, w, h) || index < 0 || SDL_GetDisplayBounds(index, &display) != 0 ||
+      (w >= display.w && h >= display.h)) {
+    fullscreen_seen = true;
+    return true;
+  }
+  log_line("warning: fullscreen did not take (the window is " + std::to_string(w) + "x" + std::to_string(h) +
+           " on a display of " + std::to_string(display.w) + "x" + std::to_string(display.h) +
+           "; is there no window manager?): playing in a window");
+  fullscreen = false;
+  SDL_SetWindowFullscreen(win, 0);
+  if (windowed_w > 0 && windowed_h > 0) SDL_SetWindowSize(win, windowed_w, windowed_h);
+  if (renderer) renderer->invalidate();
+  present_anyway = true;
+  still_frames = 0;
+  return false;
+}
+
 void Window::Impl::save_settings() {
   if (settings_file.empty() || !win) return;
+  // Fullscreen is kept for the next start only if it really was.
+  if (fullscreen && !fullscreen_seen) fullscreen_took();
   if (!fullscreen) SDL_GetWindowSize(win, &windowed_w, &windowed_h);
   WindowSettings ws;
   ws.width = windowed_w;
@@ -163,6 +193,30 @@ void Window::Impl::window_event(const SDL_Event& ev) {
   still_frames = 0;
 }
 
+namespace {
+// What SDL itself says about each display the environment names, once it has fallen back to a
+// driver that draws nowhere (an X server that refuses us, say).
+std::string why_no_display() {
+  std::string why;
+  const char* const drivers[][2] = {{"x11", "DISPLAY"}, {"wayland", "WAYLAND_DISPLAY"}};
+  for (const auto& d : drivers) {
+    const char* where = std::getenv(d[1]);
+    if (!where || !*where) continue;
+    SDL_ClearError();
+    std::string said;
+    if (SDL_VideoInit(d[0]) == 0) {
+      SDL_VideoQuit();
+      said = "it opens now";
+    } else {
+      said = SDL_GetError();
+      if (said.empty()) said = "SDL gives no reason";
+    }
+    why += (why.empty() ? "" : "; ") + std::string(d[1]) + "=" + where + ": " + said;
+  }
+  return why.empty() ? "DISPLAY and WAYLAND_DISPLAY are not set" : why;
+}
+}  // namespace
+
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
@@ -185,7 +239,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
   const char* got = SDL_GetCurrentVideoDriver();
   if (!got || std::strcmp(got, "offscreen") == 0 || std::strcmp(got, "dummy") == 0) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (error) *error = "no display (set DISPLAY or WAYLAND_DISPLAY)";
+    if (error) *error = "no display: " + why_no_display();
     return nullptr;
   }
   auto impl = std::make_unique<Impl>();
@@ -195,7 +249,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
   backend_window_size(w, h, flags);
   impl->fullscreen = o.fullscreen || kept.fullscreen;
-  if (impl->fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (impl->fullscreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    impl->fullscreen_check_at = now_seconds() + kFullscreenGrace;
+  }
   impl->win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!impl->win) {
     if (error) *error = std::string("no display: cannot open a window: ") + SDL_GetError();
@@ -259,9 +316,23 @@ bool Window::step(Engine& e) {
   }
   if (w.paused) return true;  // nothing runs until the window comes back
   double t = now_seconds();
-  e.set_real_dt(w.last < 0 ? float(kFirstFrame) : float(t - w.last));
+  if (w.fullscreen_check_at >= 0 && t >= w.fullscreen_check_at) w.fullscreen_took();
+  double wall = w.last < 0 ? kFirstFrame : t - w.last;
   w.last = t;
   w.frame_start = t;
+  // Slow motion is the display's alone: the game's frames take the steps they always take, each
+  // shown `slow` times longer (the real time between them handed on divided by it).
+  float slow = e.scene() ? e.scene()->display_slowdown : 1;
+  if (slow > 1) {
+    w.slow_wall += wall;
+    if (w.slow_wall < double(slow) * kFirstFrame) {
+      w.still_frames = 0;
+      return true;
+    }
+    wall = w.slow_wall / double(slow);
+  }
+  w.slow_wall = 0;
+  e.set_real_dt(float(wall));
   e.frame();  // presses on the buttons of a scene that goes end with it (the engine's router)
   if (e.quit_requested) {
     e.render = nullptr;

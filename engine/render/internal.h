@@ -48,7 +48,6 @@ namespace render {
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kPressScale = 0.94f;
 constexpr float kPressShade = 0.8f;
-constexpr float kDefaultCameraSize = 10;
 constexpr double kAngleStep = 3.0;  // degrees between the turned copies the software renderer keeps
 
 Uint8 channel(float v);
@@ -191,23 +190,11 @@ bool tinted_blend(SDL_Surface* dst, const Uint32* src, int w, int h, SDL_Rect at
 // (< 0 left, 0 centre, > 0 right); nullptr if SDL_ttf cannot make it.
 SDL_Surface* render_white(TTF_Font* f, const std::string& text, int wrap, int align);
 
-// One font's glyphs of the characters numbers are written with, rendered once each by SDL_ttf: a
-// one-line text of them is composed from them with SDL_ttf's own placement and blending (the
-// picture it would render, pixel for pixel) without what rendering it afresh allocates.
-struct Glyphs;
-Glyphs* open_glyphs(const std::string& file, int px, TTF_Font* f);  // nullptr: compose nothing
-void close_glyphs(Glyphs* g);
-// The picture SDL_ttf renders for `text` in white, into `out` (w x h, ARGB); false when it cannot
-// be composed (a character not kept, or shaped otherwise than one glyph after another), and the
-// text is left to SDL_ttf.
-bool compose(Glyphs& g, TTF_Font* f, const std::string& text, std::vector<Uint32>& out, int& w, int& h);
-
 struct Texts {
   SDL_Renderer* r = nullptr;
   Pictures* pictures = nullptr;
   RenderStats* stats = nullptr;
   std::map<std::pair<bool, int>, TTF_Font*> fonts;
-  std::map<std::pair<bool, int>, Glyphs*> glyphs;  // by style and size, opened with the font
   bool font_missing_reported = false;
   struct Entry {
     uint32_t version = 0;
@@ -233,15 +220,12 @@ struct Texts {
   ~Texts() { release(); }
   void release();  // every texture and font
   TTF_Font* font(bool bold, int px);
-  Glyphs* glyphs_of(bool bold, int px);  // nullptr: that font's texts all go to SDL_ttf
   // The texture of an object's text at px pixels broken at `wrap` (made again only on a change).
   Entry* of(const Object& o, int px, int wrap, long long frame);
   // A plain white text texture, made once per string and size.
   Entry* label(const std::string& s, int px);
   // Makes the entry's texture from a rendered surface (nullptr: the text could not be made) and frees it.
   void keep(Entry& e, SDL_Surface* s);
-  // Gives the entry's texture the w x h picture now in e.pixels.
-  void keep_pixels(Entry& e, int w, int h);
   void forget_objects();
   void purge(long long frame, long long keep_frames);
 

@@ -20,14 +20,6 @@
 
 namespace pf {
 
-namespace {
-bool draws_before(const Object* a, const Object* b) {
-  if (a->layer != b->layer) return a->layer < b->layer;
-  if (a->order != b->order) return a->order < b->order;
-  return a->scene_index < b->scene_index;
-}
-}  // namespace
-
 void sort_world(std::vector<Object*>& objs) {
   // Usually in order already (the list of the last frame, or scene order).
   if (std::is_sorted(objs.begin(), objs.end(), draws_before)) return;
@@ -120,10 +112,12 @@ void Renderer::Impl::take_view(const Scene& s) {
   view.out_h = h;
   view.lb = Letterbox::fit(w, h);
   const Object* cam = s.main_camera();
-  float size = cam && cam->camera && cam->camera->size > 0 ? cam->camera->size : render::kDefaultCameraSize;
+  float size = cam ? camera_size(*cam) : CameraData{}.size;
   view.cam = cam ? cam->position() : Vec3{};
-  view.ppu = float(kRefH) / (2 * size);
-  view.background = cam && cam->camera ? cam->camera->background : Color{0.1f, 0.12f, 0.2f, 1};
+  view.cam.x += s.display_offset.x;
+  view.cam.y += s.display_offset.y;
+  view.ppu = float(kRefH) / (2 * size) * (s.display_zoom > 0 ? s.display_zoom : 1);
+  view.background = cam ? camera_background(*cam) : CameraData{}.background;
   view.rect = {int(std::lround(view.lb.off_x)), int(std::lround(view.lb.off_y)), int(std::lround(kRefW * view.lb.scale)),
                int(std::lround(kRefH * view.lb.scale))};
 }
@@ -428,15 +422,6 @@ void Renderer::keep_picture(bool on) { impl_->retained = on; }
 void Renderer::invalidate() { impl_->invalid = true; }
 const std::vector<PixelRect>& Renderer::changed_rects() const { return impl_->changed; }
 
-void Renderer::forget_text() {
-  impl_->texts.forget_objects();
-  for (auto* list : {&impl_->world, &impl_->overlay})
-    for (auto& e : *list) {
-      e->worked_out = false;
-      e->text = nullptr;
-    }
-  impl_->invalid = true;
-}
 
 bool Renderer::read_pixel(int x, int y, uint8_t rgba[4]) const {
   SDL_Surface* s = impl_->surface;

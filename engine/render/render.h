@@ -103,8 +103,6 @@ class Renderer {
   // The letterbox of the last draw (window pixels <-> reference pixels).
   const Letterbox& letterbox() const;
   const RenderStats& stats() const;
-  // Drops every cached text texture (they are made again when next drawn).
-  void forget_text();
   // The software renderer (SDL's, in memory or on a window surface)?
   bool software() const;
   // Off: every picture is worked out and drawn whole (for comparing: the picture is the same).

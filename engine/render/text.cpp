@@ -17,8 +17,6 @@ void Texts::release() {
   for (auto& [k, e] : labels)
     if (e.tex) SDL_DestroyTexture(e.tex);
   labels.clear();
-  for (auto& [k, g] : glyphs) close_glyphs(g);
-  glyphs.clear();
   for (auto& [k, f] : fonts)
     if (f) TTF_CloseFont(f);
   fonts.clear();
@@ -40,16 +38,6 @@ TTF_Font* Texts::font(bool bold, int px) {
   }
   fonts.emplace(key, f);
   return f;
-}
-
-Glyphs* Texts::glyphs_of(bool bold, int px) {
-  auto key = std::make_pair(bold, px);
-  auto it = glyphs.find(key);
-  if (it != glyphs.end()) return it->second;
-  TTF_Font* f = font(bold, px);
-  Glyphs* g = f ? open_glyphs(font_file(bold), px, f) : nullptr;
-  glyphs.emplace(key, g);
-  return g;
 }
 
 void Texts::drop(Entry& e) {
@@ -115,13 +103,6 @@ Texts::Entry* Texts::of(const Object& o, int px, int wrap, long long frame) {
   TTF_Font* f = tw.text.empty() ? nullptr : font(tw.bold, px);
   // The scene holds the English source; the player reads it in their language.
   const std::string shown = translate(tw.text);
-  // A one-line number is composed from its kept glyphs; anything else is SDL_ttf's to render.
-  Glyphs* g = f && wrap == 0 ? glyphs_of(tw.bold, px) : nullptr;
-  int w = 0, h = 0;
-  if (g && compose(*g, f, shown, e.pixels, w, h)) {
-    keep_pixels(e, w, h);
-    return &e;
-  }
   keep(e, f ? render_white(f, shown, wrap, tw.align) : nullptr);
   return &e;
 }
@@ -143,13 +124,15 @@ void Texts::keep(Entry& e, SDL_Surface* s) {
     e.pixels.clear();
     return;
   }
-  // A texture of the same size and kind takes the new pixels: a score that changes makes no new one.
+  // A texture of the same size and kind takes the new pixels: a score that changes makes no new
+  // one, and one that grows a digit and shrinks back takes the texture it had at that size.
+  swap_texture(e, s->w, s->h);
   Uint32 format = 0;
   int tw = 0, th = 0;
   bool reuse = e.tex && SDL_QueryTexture(e.tex, &format, nullptr, &tw, &th) == 0 && format == s->format->format &&
                tw == s->w && th == s->h && SDL_UpdateTexture(e.tex, nullptr, s->pixels, s->pitch) == 0;
   if (!reuse) {
-    drop(e);
+    if (e.tex) SDL_DestroyTexture(e.tex);
     e.tex = SDL_CreateTextureFromSurface(r, s);
     if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
   }
@@ -166,24 +149,6 @@ void Texts::keep(Entry& e, SDL_Surface* s) {
     SDL_UnlockSurface(s);
   }
   SDL_FreeSurface(s);
-}
-
-void Texts::keep_pixels(Entry& e, int w, int h) {
-  swap_texture(e, w, h);
-  if (!e.tex || SDL_UpdateTexture(e.tex, nullptr, e.pixels.data(), w * 4) != 0) {
-    // A size not seen lately: a texture made as SDL_ttf's surface would make it.
-    if (e.tex) SDL_DestroyTexture(e.tex);
-    e.tex = nullptr;
-    if (SDL_Surface* s =
-            SDL_CreateRGBSurfaceWithFormatFrom(e.pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888)) {
-      e.tex = SDL_CreateTextureFromSurface(r, s);
-      if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
-      SDL_FreeSurface(s);
-    }
-  }
-  e.id = pictures->new_id();
-  e.w = w;
-  e.h = h;
 }
 
 void Texts::forget_objects() {

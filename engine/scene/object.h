@@ -244,4 +244,16 @@ class Object {
   Vec3 local_scale_{1, 1, 1};
 };
 
+// The camera an object holds, or the default one where it holds none (or one of no height).
+inline float camera_size(const Object& o) { return o.camera && o.camera->size > 0 ? o.camera->size : CameraData{}.size; }
+inline Color camera_background(const Object& o) { return o.camera ? o.camera->background : CameraData{}.background; }
+
+// The draw order of the world and of a canvas's siblings: layer, then order, then scene order (a
+// total order, so any sort gives the same list).
+inline bool draws_before(const Object* a, const Object* b) {
+  if (a->layer != b->layer) return a->layer < b->layer;
+  if (a->order != b->order) return a->order < b->order;
+  return a->scene_index < b->scene_index;
+}
+
 }  // namespace pf

@@ -151,3 +151,7 @@ struct Registrar {
 //   PF_REGISTER(UIManager, [](pf::TypeBuilder<UIManager>& t) { t.field("sec", &UIManager::sec); });
 #define PF_REGISTER(C, ...) \
   static ::pf::Registrar<C> pf_registrar_##C(#C, __VA_ARGS__)
+// Registers class C under the name scene files use for it, where the class's own name says what it
+// is: PF_REGISTER_AS(LauncherBall, "bounciess22", ...).
+#define PF_REGISTER_AS(C, NAME, ...) \
+  static ::pf::Registrar<C> pf_registrar_##C(NAME, __VA_ARGS__)

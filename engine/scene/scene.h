@@ -89,6 +89,14 @@ class Scene {
   std::string music;  // looped while the scene runs, if set
   std::string click_sound;  // played on every button click, if set
   Vec2 gravity{0, -9.81f};  // of the physics world while the scene runs
+  // How the scene is shown, and nothing else: the world drawn shifted by `display_offset` (world
+  // units) and enlarged `display_zoom` times about the camera's centre, and each frame shown
+  // `display_slowdown` times as long (a window's slow motion; the frames and their steps stay as
+  // they are, so nothing played changes). The camera itself, which fingers and pop-ups go by,
+  // does not move.
+  Vec2 display_offset{0, 0};
+  float display_zoom = 1;
+  float display_slowdown = 1;
   // The arrow keys and the gamepad's d-pad walk this scene's buttons (a menu), instead of
   // steering a finger on the field. Open panels are walked in every scene.
   bool walk_buttons = false;
@@ -154,7 +162,6 @@ class Scene {
   };
   static constexpr uint64_t kChanges = 4096;
   void watch_changes() const;
-  bool changes_watched() const { return !changes_.empty(); }
   uint64_t changes_end() const { return changes_end_; }
   // Whether [from, changes_end()) is all still there.
   bool changes_kept(uint64_t from) const { return from <= changes_end_ && changes_end_ - from <= kChanges; }

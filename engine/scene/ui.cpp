@@ -16,12 +16,6 @@ UiRect ui_rect(const Object& o) {
 
 namespace {
 
-bool draws_before(const Object* a, const Object* b) {
-  if (a->layer != b->layer) return a->layer < b->layer;
-  if (a->order != b->order) return a->order < b->order;
-  return a->scene_index < b->scene_index;
-}
-
 bool visible(const Object& o) { return o.exists() && o.active_self() && !o.destroy_requested(); }
 
 void add_tree(Object* o, std::vector<Object*>& out) {

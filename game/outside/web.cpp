@@ -41,6 +41,10 @@ void web::update() {
     links.open(rate_link);
     Rate = false;
   }
+  if (report) {
+    links.open(report_link);
+    report = false;
+  }
   if (main_levels) {
     load_scene("main_level");
     main_levels = false;
@@ -114,6 +118,7 @@ PF_REGISTER(web, [](TypeBuilder<web>& t) {
   t.field("insta", &web::insta).field("This_Game01s", &web::This_Game01s);
   t.field("This_Game02s", &web::This_Game02s).field("Rate", &web::Rate);
   t.field("main_levels", &web::main_levels).field("Exit", &web::Exit);
+  t.field("report_link", &web::report_link).field("report", &web::report);
   t.op("faceboos", [](web& w) { w.faceboo = true; });
   t.op("twitters", [](web& w) { w.twitter = true; });
   t.op("infos", [](web& w) { w.info = true; });
@@ -123,6 +128,7 @@ PF_REGISTER(web, [](TypeBuilder<web>& t) {
   t.op("Rates", [](web& w) { w.Rate = true; });
   t.op("main_levelss", [](web& w) { w.main_levels = true; });
   t.op("Exits", [](web& w) { w.Exit = true; });
+  t.op("reports", [](web& w) { w.report = true; });
   t.op("LaunchApp", &web::LaunchApp);
   t.op("LaunchApp2", &web::LaunchApp2);
 });

@@ -26,6 +26,7 @@ class web : public Component {
   std::string sibling_game_link = "market://details?id=com.Brantoq.murrafen";  // This_Game01/02
   std::string rate_link = "market://details?id=com.Brantoq.tolvistars";        // Rates
   std::string second_app = "com.google.playstore";                              // LaunchApp2's app
+  std::string report_link = PINFALL_BUG_URL;  // "Report a problem": the build's one address for it
 
   // Request flags, raised by the buttons and served by the next frame step in this order.
   bool faceboo = false;
@@ -37,6 +38,7 @@ class web : public Component {
   bool Rate = false;
   bool main_levels = false;
   bool Exit = false;
+  bool report = false;
 
   std::string page_link() const { return "fb://page/" + page_id; }
   std::string twitter_link() const { return "twitter://user?user_id=" + user_id; }

@@ -14,7 +14,7 @@ CameraMovement::Seen CameraMovement::seen() const {
   k.camera = camera;
   k.player_moved = player->transform_version();
   k.camera_moved = camera->transform_version();
-  k.size = camera->camera ? camera->camera->size : 10.0f;
+  k.size = camera_size(*camera);
   k.screen_w = screen_width();
   k.screen_h = screen_height();
   k.screen_pos = screenPos;

@@ -9,6 +9,7 @@
 #include "engine/core/random.h"
 #include "engine/scene/registry.h"
 #include "game/play/UIManager.h"
+#include "game/tags.h"
 
 namespace pf {
 
@@ -40,7 +41,7 @@ void DragFingerMove::update() {
 }
 
 void DragFingerMove::on_trigger(Object& other) {
-  if (other.tag == "sa7") {
+  if (other.tag == tag::kPaddleGoal) {
     UIManager::sa = UIManager::sa + 1;
     log_line(std::to_string(UIManager::sa));
   }

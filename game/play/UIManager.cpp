@@ -6,6 +6,7 @@
 #include "engine/core/numtext.h"
 #include "engine/scene/registry.h"
 #include "engine/core/same_bytes.h"
+#include "game/menus/active.h"
 
 namespace pf {
 
@@ -16,11 +17,6 @@ int32_t UIManager::sa = 3;
 float UIManager::highscore_summerize = 0;
 bool UIManager::score_loaded = false;
 
-namespace {
-void set_active(Object* o, bool on) {
-  if (o) o->set_active(on);
-}
-}  // namespace
 
 void UIManager::start() {
   heart = 1;
@@ -28,8 +24,8 @@ void UIManager::start() {
   Highscore = store().get_float("Highscore");
   score = store().get_float("score");
   score_loaded = true;
-  set_active(gameover, false);
-  set_active(winner, false);
+  set_shown(gameover, false);
+  set_shown(winner, false);
 }
 
 void UIManager::reshow(Shown& slot, Object* o, float v) {
@@ -108,30 +104,30 @@ void UIManager::update() {
 
   if (sa >= 2) {
     if (score >= 0 && score < 10000) {
-      set_active(star1, true);
+      set_shown(star1, true);
     } else if (score >= 10000 && score < 500000) {
-      set_active(star1, true);
-      set_active(star2, true);
+      set_shown(star1, true);
+      set_shown(star2, true);
     } else if (score >= 500000) {
-      set_active(star1, true);
-      set_active(star2, true);
-      set_active(star3, true);
+      set_shown(star1, true);
+      set_shown(star2, true);
+      set_shown(star3, true);
     }
-    set_active(winner, true);
-    set_active(gameover, false);
+    set_shown(winner, true);
+    set_shown(gameover, false);
     st.set_string(nextlevel, "on");
     show(shown_[3], score_text2, score);
     show_summary(Highscore_text_7);
   }
   if (sa <= 0) {
     if (sa == 0 && score <= 0) show(shown_[2], score_text_over, score);
-    set_active(gameover, true);
-    set_active(winner, false);
+    set_shown(gameover, true);
+    set_shown(winner, false);
     st.set_string(thislevel, "on");
     show_summary(Highscore_over);
-    set_active(star1, false);
-    set_active(star2, false);
-    set_active(star3, false);
+    set_shown(star1, false);
+    set_shown(star2, false);
+    set_shown(star3, false);
   }
 }
 

@@ -14,7 +14,7 @@ void set_bounciness(Object* ss, float b) {
 
 void set_carrier(Object* ss, bool on) {
   if (!ss) return;
-  if (auto* c = ss->get<movingfish>()) c->set_enabled(on);
+  if (auto* c = ss->get<SwimmingCarrier>()) c->set_enabled(on);
 }
 
 void reach_goal(Object* ss, const Sprite& lover) {

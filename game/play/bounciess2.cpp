@@ -7,10 +7,11 @@
 #include "game/play/UIManager.h"
 #include "game/play/audiobutton.h"
 #include "game/play/ball_common.h"
+#include "game/tags.h"
 
 namespace pf {
 
-void bounciess2::update() {
+void DropBall::update() {
   z = random_range(0.3f, 0.9f);
   ball::set_bounciness(ss, z);
   if (time_scale() != 1) return;
@@ -25,30 +26,30 @@ void bounciess2::update() {
   }
 }
 
-void bounciess2::on_collision(Object& other) {
-  if (other.tag == "pin") {
+void DropBall::on_collision(Object& other) {
+  if (other.tag == tag::kPin) {
     if (ss) ss->set_sprite(pins);
     audiobutton::Button2 = true;
   }
 }
 
-void bounciess2::on_trigger(Object& other) {
-  if (other.tag == "love") {
+void DropBall::on_trigger(Object& other) {
+  if (other.tag == tag::kGoal) {
     ball::reach_goal(ss, lover);
     destroy(women);
     // No latch: every goal contact brings its own gain.
     after(sec, [] { UIManager::sa = UIManager::sa + 1; });
   }
-  if (other.tag == "zamin") UIManager::sa = 0;
+  if (other.tag == tag::kGround) UIManager::sa = 0;
 }
 
-PF_REGISTER(bounciess2, [](TypeBuilder<bounciess2>& t) {
-  t.field("ss", &bounciess2::ss)
-      .field("women", &bounciess2::women)
-      .field("sec", &bounciess2::sec)
-      .field("pins", &bounciess2::pins)
-      .field("lover", &bounciess2::lover)
-      .field("z", &bounciess2::z);
+PF_REGISTER_AS(DropBall, "bounciess2", [](TypeBuilder<DropBall>& t) {
+  t.field("ss", &DropBall::ss)
+      .field("women", &DropBall::women)
+      .field("sec", &DropBall::sec)
+      .field("pins", &DropBall::pins)
+      .field("lover", &DropBall::lover)
+      .field("z", &DropBall::z);
 });
 
 }  // namespace pf

@@ -7,7 +7,7 @@
 
 namespace pf {
 
-class bounciess2 : public Component {
+class DropBall : public Component {
  public:
   Object* ss = nullptr;
   Object* women = nullptr;

@@ -12,10 +12,11 @@
 #include "game/play/audiobutton.h"
 #include "game/play/ball_common.h"
 #include "game/play/movingfish.h"
+#include "game/tags.h"
 
 namespace pf {
 
-void bounciess22::update() {
+void LauncherBall::update() {
   z = random_range(0.3f, 0.9f);
   ball::set_bounciness(ss, z);
   if (time_scale() != 1) return;
@@ -31,7 +32,7 @@ void bounciess22::update() {
   }
 }
 
-void bounciess22::peg(float points, const Template* popup) {
+void LauncherBall::peg(float points, const Template* popup) {
   UIManager::score = UIManager::score + points;
   if (ss) ss->set_sprite(pins);
   audiobutton::Button9 = true;
@@ -42,31 +43,31 @@ void bounciess22::peg(float points, const Template* popup) {
   }
 }
 
-void bounciess22::on_collision(Object& other) {
-  const std::string& tag = other.tag;
-  if (tag == "pin") {
+void LauncherBall::on_collision(Object& other) {
+  const std::string& what = other.tag;
+  if (what == tag::kPin) {
     if (ss) ss->set_sprite(pins);
     audiobutton::Button2 = true;
   }
-  if (tag == "red") peg(10000, p10000);
-  if (tag == "green") peg(15000, p15000);
-  if (tag == "blue") peg(5000, p5000);
-  if (tag == "yellow") peg(50, p50);
-  if (tag == "bluered") peg(100, p100);
-  if (tag == "soorati") peg(20000, p20000);
-  if (tag == "banafsh") peg(150, p150);
+  if (what == tag::kRedPeg) peg(10000, p10000);
+  if (what == tag::kGreenPeg) peg(15000, p15000);
+  if (what == tag::kBluePeg) peg(5000, p5000);
+  if (what == tag::kYellowPeg) peg(50, p50);
+  if (what == tag::kBlueRedPeg) peg(100, p100);
+  if (what == tag::kPinkPeg) peg(20000, p20000);
+  if (what == tag::kVioletPeg) peg(150, p150);
 }
 
-void bounciess22::on_trigger(Object& other) {
-  if (other.tag == "love") {
+void LauncherBall::on_trigger(Object& other) {
+  if (other.tag == tag::kGoal) {
     ball::reach_goal(ss, lover);
     destroy(women);
     after(sec, [this] { main2(); });
   }
-  if (other.tag == "zamin") UIManager::sa = 0;
+  if (other.tag == tag::kGround) UIManager::sa = 0;
 }
 
-void bounciess22::main2() {
+void LauncherBall::main2() {
   if (l) {
     UIManager::sa = UIManager::sa + 1;
     log_line(std::to_string(UIManager::sa));
@@ -74,24 +75,24 @@ void bounciess22::main2() {
   }
 }
 
-PF_REGISTER(bounciess22, [](TypeBuilder<bounciess22>& t) {
-  t.field("ss", &bounciess22::ss)
-      .field("women", &bounciess22::women)
-      .field("sec", &bounciess22::sec)
-      .field("pins", &bounciess22::pins)
-      .field("lover", &bounciess22::lover)
-      .field("shoot", &bounciess22::shoot)
-      .field("l", &bounciess22::l)
-      .field("z", &bounciess22::z)
-      .field("zz7", &bounciess22::zz7)
-      .field("p10000", &bounciess22::p10000)
-      .field("p15000", &bounciess22::p15000)
-      .field("p5000", &bounciess22::p5000)
-      .field("p50", &bounciess22::p50)
-      .field("p100", &bounciess22::p100)
-      .field("p20000", &bounciess22::p20000)
-      .field("p150", &bounciess22::p150)
-      .op("shooti", &bounciess22::shooti);
+PF_REGISTER_AS(LauncherBall, "bounciess22", [](TypeBuilder<LauncherBall>& t) {
+  t.field("ss", &LauncherBall::ss)
+      .field("women", &LauncherBall::women)
+      .field("sec", &LauncherBall::sec)
+      .field("pins", &LauncherBall::pins)
+      .field("lover", &LauncherBall::lover)
+      .field("shoot", &LauncherBall::shoot)
+      .field("l", &LauncherBall::l)
+      .field("z", &LauncherBall::z)
+      .field("zz7", &LauncherBall::zz7)
+      .field("p10000", &LauncherBall::p10000)
+      .field("p15000", &LauncherBall::p15000)
+      .field("p5000", &LauncherBall::p5000)
+      .field("p50", &LauncherBall::p50)
+      .field("p100", &LauncherBall::p100)
+      .field("p20000", &LauncherBall::p20000)
+      .field("p150", &LauncherBall::p150)
+      .op("shooti", &LauncherBall::shooti);
 });
 
 }  // namespace pf

@@ -8,7 +8,7 @@
 
 namespace pf {
 
-class bounciess22 : public Component {
+class LauncherBall : public Component {
  public:
   Object* ss = nullptr;     // the ball
   Object* women = nullptr;  // removed at the goal

@@ -5,14 +5,14 @@
 
 namespace pf {
 
-void larzesh::update() {
+void Shaker::update() {
   // With reduced motion the shake goes on (it is part of the level's physics) but is drawn still.
   Vec3 before = object().position();
   shake_step();
   object().shake = player_settings().reduced_motion ? object().shake + (object().position() - before) : Vec3{};
 }
 
-void larzesh::shake_step() {
+void Shaker::shake_step() {
   if (up) {
     object().translate_local({0.2f, 0, 0});
     up = false;
@@ -22,6 +22,6 @@ void larzesh::shake_step() {
   }
 }
 
-PF_REGISTER(larzesh, [](TypeBuilder<larzesh>& t) { t.field("up", &larzesh::up); });
+PF_REGISTER_AS(Shaker, "larzesh", [](TypeBuilder<Shaker>& t) { t.field("up", &Shaker::up); });
 
 }  // namespace pf

@@ -5,7 +5,7 @@
 
 namespace pf {
 
-class larzesh : public Component {
+class Shaker : public Component {
  public:
   bool up = false;  // which way the next step goes
 

@@ -5,7 +5,7 @@
 
 namespace pf {
 
-class movingfish : public Component {
+class SwimmingCarrier : public Component {
  public:
   float z = 0;  // speed along x; its sign is the direction
 

@@ -25,7 +25,7 @@ popup::Settled popup::settled_by(const Object& o, const Object* cam) const {
   k.cam_size = 0;
   if (cam) {
     k.cam_moved = cam->transform_version();
-    k.cam_size = cam->camera ? cam->camera->size : 10.0f;
+    k.cam_size = camera_size(*cam);
   }
   k.screen_w = screen_width();
   k.screen_h = screen_height();

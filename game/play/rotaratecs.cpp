@@ -5,10 +5,10 @@
 
 namespace pf {
 
-void rotaratecs::start() { set_time_scale(1); }
+void Rotator::start() { set_time_scale(1); }
 
-void rotaratecs::update() { object().rotate_local_z(turn * frame_time()); }
+void Rotator::update() { object().rotate_local_z(turn * frame_time()); }
 
-PF_REGISTER(rotaratecs, [](TypeBuilder<rotaratecs>& t) { t.field("turn", &rotaratecs::turn); });
+PF_REGISTER_AS(Rotator, "rotaratecs", [](TypeBuilder<Rotator>& t) { t.field("turn", &Rotator::turn); });
 
 }  // namespace pf

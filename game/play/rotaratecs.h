@@ -5,7 +5,7 @@
 
 namespace pf {
 
-class rotaratecs : public Component {
+class Rotator : public Component {
  public:
   float turn = 0;  // degrees per second
 

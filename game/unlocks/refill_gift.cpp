@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "engine/scene/registry.h"
 #include "game/play/UIManager.h"
+#include "game/menus/active.h"
 
 namespace pf {
 
@@ -11,15 +12,12 @@ const std::string kI = "i";
 const std::string kTaken = "DELgift";
 const std::string kScore = "score";
 constexpr int32_t kTakenMark = 10;
-void show(Object* o, bool on) {
-  if (o) o->set_active(on);
-}
 }  // namespace
 
 void refill_gift::view(bool taken) {
-  show(unloc, taken);
-  show(loc, !taken);
-  show(season3, taken);
+  set_shown(unloc, taken);
+  set_shown(loc, !taken);
+  set_shown(season3, taken);
 }
 
 void refill_gift::start() {

@@ -9,6 +9,7 @@
 #include "game/progress/keys.h"
 #include "game/unlocks/Timer15.h"
 #include "game/unlocks/openclosesd.h"
+#include "game/menus/active.h"
 
 namespace pf {
 
@@ -35,21 +36,18 @@ class refillsd : public Component {
   void backrefil() { backrefill = true; }
 
  private:
-  static void show(Object* o, bool on) {
-    if (o) o->set_active(on);
-  }
   void show_waiting() {
-    show(waiting, true);
-    show(ready, false);
+    set_shown(waiting, true);
+    set_shown(ready, false);
   }
   void show_ready() {
-    show(waiting, false);
-    show(ready, true);
+    set_shown(waiting, false);
+    set_shown(ready, true);
   }
   void serve_open() {
     if (!menus) return;
     openclosesd::sd = 0;
-    show(main, true);
+    set_shown(main, true);
     l = true;
     menus = false;
   }
