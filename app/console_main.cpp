@@ -10,6 +10,7 @@
 #include "app/commands.h"
 #include "engine/platform/player_keeping.h"
 #include "engine/console/console.h"
+#include "engine/console/lines.h"
 #include "engine/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -20,38 +21,40 @@ namespace pf {
 namespace {
 
 // Lines from a descriptor, as std::getline gives them (a last line without a newline counts),
-// that also stops waiting when a stop signal comes.
+// that also stops waiting when a stop signal comes. A line too long to keep is answered here.
 class Lines {
  public:
   explicit Lines(int fd) : fd_(fd) {}
 
-  // False at the end of the input or once a stop signal was caught.
+  // False at the end of the input, once a stop signal was caught, or after input without end.
   bool next(std::string& line) {
     for (;;) {
       if (stop_signal()) return false;
-      size_t nl = buf_.find('\n', from_);
-      if (nl != std::string::npos) {
-        line.assign(buf_, from_, nl - from_);
-        from_ = nl + 1;
-        return true;
+      switch (buf_.next(line)) {
+        case LineBuffer::Got::Line: return true;
+        case LineBuffer::Got::TooLong:
+          answer("error: a line longer than " + std::to_string(LineBuffer::kMaxLine) + " bytes was skipped");
+          continue;
+        case LineBuffer::Got::Endless:
+          answer("error: a line longer than " + std::to_string(LineBuffer::kMaxEndless) +
+                 " bytes has no end; the console stops");
+          return false;
+        case LineBuffer::Got::End: return false;
+        case LineBuffer::Got::More: break;
       }
-      if (eof_) {
-        if (from_ == buf_.size()) return false;
-        line.assign(buf_, from_, std::string::npos);
-        from_ = buf_.size();
-        return true;
-      }
-      buf_.erase(0, from_);
-      from_ = 0;
       if (!wait_readable()) continue;
-      char chunk[4096];
-      ssize_t n = read(fd_, chunk, sizeof chunk);
-      if (n > 0) buf_.append(chunk, size_t(n));
-      else if (n == 0 || errno != EINTR) eof_ = true;
+      ssize_t n = read(fd_, chunk_, sizeof chunk_);
+      if (n > 0) buf_.add(chunk_, size_t(n));
+      else if (n == 0 || errno != EINTR) buf_.end();
     }
   }
+  bool refused() const { return refused_; }
 
  private:
+  void answer(const std::string& error) {
+    refused_ = true;
+    std::cout << error << '\n' << std::flush;
+  }
   // True when the input can be read; false when a signal came first.
   bool wait_readable() {
     pollfd fds[2] = {{fd_, POLLIN, 0}, {stop_signal_fd(), POLLIN, 0}};
@@ -60,9 +63,9 @@ class Lines {
   }
 
   int fd_;
-  std::string buf_;
-  size_t from_ = 0;
-  bool eof_ = false;
+  LineBuffer buf_;
+  char chunk_[65536];
+  bool refused_ = false;
 };
 
 }  // namespace
@@ -99,7 +102,7 @@ int run_console(Args args) {
     std::string answer = console.run(line);
     if (!answer.empty()) std::cout << answer << '\n' << std::flush;
   }
-  rc = console.failed() ? 1 : 0;
+  rc = console.failed() || lines.refused() ? 1 : 0;
   // Pending changes wait up to 2 s for a lock another process holds; the warning says what
   // could not be saved, and the exit code says it too.
   if (!store->flush_before_exit() && rc == 0) rc = 1;

@@ -41,7 +41,7 @@ struct KeyPress {
 // NAME@FRAME: an SDL key name (letters, digits, spaces: "Space", "Keypad Enter"), FRAME from 1.
 bool parse_key(const std::string& s, KeyPress& k) {
   size_t at = s.rfind('@');
-  if (at == std::string::npos || at == 0) return false;
+  if (at == std::string::npos || at == 0 || has_control_chars(s)) return false;
   k.name = s.substr(0, at);
   return parse_whole(std::string_view(s).substr(at + 1), 1, kMaxFrames, k.frame);
 }

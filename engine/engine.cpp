@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include <cassert>
 #include <algorithm>
 #include <cmath>
 
@@ -426,6 +427,11 @@ void Engine::run_steps(StepList& list, bool late) {
     list.made_at[0] = v0;
     list.made_at[1] = v1;
   }
+#ifndef NDEBUG
+  // The list names places in the scene's order, each once, in that order.
+  for (size_t k = 0; k < list.at.size(); ++k)
+    assert(list.at[k] < comps.size() && (k == 0 || list.at[k - 1] < list.at[k]) && "a step list out of order");
+#endif
   for (size_t k = 0; k < list.at.size(); ++k) {
     size_t i = list.at[k];
     run_step(comps[i], late);
@@ -437,6 +443,18 @@ void Engine::run_steps(StepList& list, bool late) {
       return;
     }
   }
+}
+
+bool Engine::may_copy() {
+  if (copies_this_frame_ == kMaxCopiesPerFrame)
+    log_line("warning: more than " + std::to_string(kMaxCopiesPerFrame) +
+             " copies made in one frame; no more are made in it");
+  if (copies_this_frame_ >= kMaxCopiesPerFrame) {
+    copies_this_frame_ = kMaxCopiesPerFrame + 1;
+    return false;
+  }
+  ++copies_this_frame_;
+  return true;
 }
 
 void Engine::frame() {
@@ -454,6 +472,7 @@ void Engine::frame() {
 
 void Engine::one_frame() {
   if (!scene_) return;
+  copies_this_frame_ = 0;
   if (playback_) feed_run();
   else run_.add_frame(time_.real_dt);
   time_.dt = time_.real_dt * time_.scale;

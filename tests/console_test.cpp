@@ -64,6 +64,12 @@ TEST_F(ConsoleTest, AnswersAndErrorsAreOneLineEach) {
       {"timescale", "1"},
       {"timescale 0", "0"},
       {"volume 0.5", "0.5"},
+      {"volume 0", "0"},
+      {"volume 1", "1"},
+      {"volume -1", "error: the volume is from 0 to 1, not '-1'"},
+      {"volume 2", "error: the volume is from 0 to 1, not '2'"},
+      {"volume 1.0000001", "error: the volume is from 0 to 1, not '1.0000001'"},
+      {"volume", "1"},  // a refused volume leaves the last one
       {"touch 12 begin 1 2", "error: touch ids are 0 to 9"},
       {"touch 0 press 1 2", "error: the phase is begin, move, end or cancel, not 'press'"},
       {"get UIManager.sa", "3"},

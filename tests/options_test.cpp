@@ -270,6 +270,8 @@ TEST(Options, EveryCommandRefusesWhatCannotBeMeant) {
       "shot --scene no_such_scene --memory --touch 1e39,5@1 --out /tmp/pinfall-never.png",
       "shot --scene no_such_scene --memory --dt 0.1 --out /tmp/pinfall-never.png",
       "shot --scene no_such_scene --memory --out /tmp/pinfall-never.png --out /tmp/pinfall-never2.png",
+      "shot --scene no_such_scene --memory --key \"$(printf 'Space\\033@1')\" --out /tmp/pinfall-never.png",
+      "shot --scene no_such_scene --memory --key \"$(printf 'A\\nB@1')\" --out /tmp/pinfall-never.png",
       "console --store ''",
       "console --store --memory",
       "console --seed -1 --memory",

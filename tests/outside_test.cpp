@@ -526,6 +526,38 @@ TEST(LinkFilter, LetsThroughOnlyTheGamesSchemesAndPlainText) {
       {"intent://scan/#Intent;scheme=zxing;end", "its scheme is not one the game uses"},
       {"sms:+123", "its scheme is not one the game uses"},
       {"a.example/no-scheme", "its scheme is not one the game uses"},
+      // Web addresses: "//", a host, no user name or password.
+      {"https://a.example", ""},
+      {"https://a.example:8443/x#top", ""},
+      {"http://192.0.2.1/", ""},
+      {"https://[2001:db8::1]:443/", ""},
+      {"https://b\xC3\xBC" "cher.example/", ""},
+      {"https:javascript:alert(1)", "needs '//' and a host"},
+      {"https:/a.example/", "needs '//' and a host"},
+      {"https://", "needs a host"},
+      {"https:///etc/passwd", "needs a host"},
+      {"https://?q=1", "needs a host"},
+      {"https://a.example\\@b.example/", "user name or password"},
+      {"https://user:pass@a.example/", "user name or password"},
+      {"https://user@a.example/", "user name or password"},
+      {"https://a.example:80x/", "a port of digits"},
+      {"https://a.example:/", "a port of digits"},
+      {"https://a%2eexample/", "needs a host"},
+      {"https://[nothing/", "needs a host"},
+      // Mail: a subject and a body, nothing else.
+      {"mailto:a@b.c?subject=Hello&body=Hi%20there", ""},
+      {"mailto:a@b.c?Subject=x", ""},
+      {"mailto:a@b.c?attach=/etc/passwd", "only a subject and a body"},
+      {"mailto:a@b.c?subject=x&attachment=/etc/passwd", "only a subject and a body"},
+      {"mailto:a@b.c?cc=c@d.e", "only a subject and a body"},
+      {"mailto:a@b.c?", "only a subject and a body"},
+      // Length: 2 KiB at most.
+      {"https://a.example/" + std::string(2048 - 18, 'x'), ""},
+      {"https://a.example/" + std::string(2048 - 17, 'x'), "it is longer than 2048 bytes"},
+      {"https://a.example/" + std::string(300000, 'x'), "it is longer than 2048 bytes"},
+      // The social apps' links keep their own forms.
+      {"fb://page/" + std::string(20, '7'), ""},
+      {"market://details?id=com.Brantoq.tolvistars", ""},
   };
   set_log_quiet(true);
   for (const Case& c : cases) {

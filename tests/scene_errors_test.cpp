@@ -58,6 +58,22 @@ std::string template_chain(int n, bool loop) {
   return s + "}, \"objects\": [{\"name\": \"root\", \"template\": \"t0\"}]}";
 }
 
+// `n` objects named o0, o1, ..., each with the given keys, in a list of `where` ("objects", or
+// the children of one object "p").
+std::string many_objects(int n, const std::string& keys, bool as_children = false) {
+  std::string list;
+  for (int i = 0; i < n; ++i) list += std::string(i ? ", " : "") + "{\"name\": \"o" + std::to_string(i) + "\"" + keys + "}";
+  if (as_children) return "{\"objects\": [{\"name\": \"p\", \"children\": [" + list + "]}]}";
+  return "{\"objects\": [" + list + "]}";
+}
+
+// A list of n colliders in one place.
+std::string colliders(int n) {
+  std::string s = ", \"colliders\": [";
+  for (int i = 0; i < n; ++i) s += std::string(i ? ", " : "") + "{\"radius\": 0.5}";
+  return s + "]";
+}
+
 // An object "ball" with the given keys.
 std::string body_with(const std::string& keys) { return R"({"objects": [{"name": "ball", )" + keys + "}]}"; }
 
@@ -189,6 +205,42 @@ std::vector<BadFile> bad_files() {
        {"line 2, column 17", "key \"pos\" appears twice in one object"}},
       {"key given twice, once escaped", R"({"objects": [], "\u006fbjects": []})", {"key \"objects\" appears twice"}},
       {"key given twice deep inside", R"({"materials": {"m": {"friction": 1, "friction": 2}}})", {"key \"friction\" appears twice"}},
+      // More than the physics holds (all in one place, each pair of colliders is a pair to test).
+      {"colliders on one object past the limit", many_objects(1, colliders(65)),
+       {"object 'o0', field 'colliders'", "more than 64 colliders on one object"}},
+      {"colliders in the scene past the limit", many_objects(17, colliders(64)),
+       {"object 'o16', field 'colliders'", "more than 1024 colliders in the scene"}},
+      {"colliders of children past the limit", many_objects(1025, R"(, "collider": {"radius": 0.5})", true),
+       {"object 'p/o1024', field 'collider'", "more than 1024 colliders in the scene"}},
+      {"bodies past the limit", many_objects(257, R"(, "body": {"type": "dynamic"})"),
+       {"object 'o256', field 'body'", "more than 256 bodies in the scene"}},
+      {"a template's colliders with the scene's past the limit",
+       "{\"templates\": {\"clump\": {\"children\": [{\"name\": \"a\"" + colliders(64) + "}, {\"name\": \"b\"" +
+           colliders(64) + "}]}}, \"objects\": " + many_objects(15, colliders(64)).substr(12),
+       {"template 'clump'", "object 'object/b', field 'colliders'", "more than 1024 colliders in the scene"}},
+      {"children past the limit", many_objects(4097, "", true), {"object 'p', field 'children'", "more than 4096 children"}},
+      {"top-level objects past the limit", many_objects(4097, ""), {"field 'objects'", "more than 4096 top-level objects"}},
+      {"text past the limit", "{\"objects\": [{\"name\": \"t\", \"text\": \"" + std::string(4097, 'w') + "\"}]}",
+       {"object 't', field 'text'", "a text longer than 4096 bytes"}},
+      {"text past the limit, as a field", "{\"objects\": [{\"name\": \"t\", \"text\": {\"text\": \"" + std::string(1 << 20, 'w') + "\"}}]}",
+       {"object 't', field 'text'", "a text longer than 4096 bytes"}},
+      // Sprites and sounds are files of the asset folder and never reach outside it.
+      {"sprite that climbs out of the asset folder", R"({"objects": [{"name": "a", "sprite": "../../../../tmp/x"}]})",
+       {"object 'a', field 'sprite'", "may not hold a '..' step", "'../../../../tmp/x'"}},
+      {"sprite that climbs out halfway", R"({"objects": [{"name": "a", "sprite": "pins/../../x"}]})",
+       {"object 'a', field 'sprite'", "'..' step"}},
+      {"sound at an absolute path", R"({"objects": [{"name": "s", "sound": "/etc/passwd"}]})",
+       {"object 's', field 'sound'", "may not be an absolute path"}},
+      {"sprite with a backslash", R"({"objects": [{"name": "a", "sprite": "..\\..\\x"}]})",
+       {"object 'a', field 'sprite'", "may not hold a backslash"}},
+      {"music from outside", R"({"music": "../music", "objects": []})", {"field 'music'", "'..' step"}},
+      {"click sound from outside", R"({"click_sound": "/dev/zero", "objects": []})", {"field 'click_sound'", "absolute path"}},
+      {"sprite field of a component from outside",
+       R"({"objects": [{"name": "ball", "components": [{"type": "bounciess22", "fields": {"pins": "../../x"}}]}]})",
+       {"object 'ball', component bounciess22, field 'pins'", "'..' step"}},
+      {"sprite of a template's object from outside",
+       R"({"templates": {"pop": {"children": [{"name": "p", "sprite": ".."}]}}, "objects": []})",
+       {"template 'pop'", "object 'object/p', field 'sprite'", "'..' step"}},
   };
 }
 
@@ -273,10 +325,11 @@ TEST_F(SceneErrorsTest, FileOverTheSizeLimit) {
   std::string err;
   EXPECT_FALSE(engine->load(path, &err));
   EXPECT_EQ(err, path + ": larger than 32 MiB");
-  // A big text that fits is a scene.
-  const std::string text = "{\"objects\": [{\"name\": \"a\", \"text\": \"" + std::string(1 << 20, 'x') + "\"}]}";
+  // A big file that fits is a scene.
+  const std::string text = "{\"comment\": \"" + std::string(1 << 20, 'x') + "\", \"objects\": [{\"name\": \"a\", \"text\": \"" +
+                           std::string(4096, 'x') + "\"}]}";
   auto s = load_scene_text(text, "big.json", "big");
-  EXPECT_EQ(s->find("a")->text->text.size(), size_t(1) << 20);
+  EXPECT_EQ(s->find("a")->text->text.size(), size_t(4096));
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "engine/platform/events.h"
+#include "engine/core/file_write.h"
 #include "engine/core/paths.h"
 #include "engine/core/letterbox.h"
 #include "engine/render/render.h"
@@ -534,6 +539,61 @@ TEST(Shot, RefusesBadArguments) {
   }
   EXPECT_EQ(run_pinfall("shot --scene no_such_scene --memory --out " + out), 1);
   EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// A picture that could not be written whole is a failure, and what was there stays.
+TEST(Shot, APictureNotWrittenWholeFailsAndLeavesNothingBehind) {
+  test::TempDir t("pinfall_shot_test");
+  const std::string kept = t.file("kept.png");
+  ASSERT_EQ(run_pinfall("shot --scene level1 --memory --out " + kept), 0);
+  const std::string before = test::read_file(kept);
+  struct stat dev {};
+  ASSERT_EQ(stat("/dev/full", &dev), 0);
+  const std::string cases[] = {
+      "/dev/full",                       // every write fails; a device is never replaced
+      t.file("no_such_folder/x.png"),    // nowhere to put it
+      t.path.string(),                   // a folder
+  };
+  for (const std::string& out : cases) {
+    SCOPED_TRACE(out);
+    EXPECT_EQ(run_pinfall("shot --scene level1 --memory --out " + out), 1);
+  }
+  struct stat after {};
+  ASSERT_EQ(stat("/dev/full", &after), 0);
+  EXPECT_TRUE(S_ISCHR(after.st_mode));
+  EXPECT_EQ(after.st_rdev, dev.st_rdev);
+  // Written again in place, through a file beside it that is gone afterwards.
+  ASSERT_EQ(run_pinfall("shot --scene level1 --memory --frames 2 --out " + kept), 0);
+  EXPECT_NE(test::read_file(kept), before);
+  uint32_t w = 0, h = 0;
+  EXPECT_TRUE(png_size(kept, w, h) && w == 720 && h == 1280);
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(t.path)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1u);
+}
+
+// A full disk, as the kernel reports one to a process past its file size limit (no root needed).
+TEST(Shot, AFullDiskKeepsTheOldFile) {
+  test::TempDir t("pinfall_full_disk");
+  const std::string path = t.file("p.png");
+  std::string error;
+  ASSERT_TRUE(write_file_atomically(path, "old", 3, &error)) << error;
+  rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  void (*was)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::vector<char> big(100000, 'x');
+  bool wrote = write_file_atomically(path, big.data(), big.size(), &error);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, was);
+  EXPECT_FALSE(wrote);
+  EXPECT_EQ(error, "cannot write " + path + ": " + std::strerror(EFBIG));
+  EXPECT_EQ(test::read_file(path), "old");
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(t.path)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1u);
 }
 
 TEST(Game, WithoutADisplayItSaysSoAndFails) {

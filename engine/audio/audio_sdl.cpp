@@ -7,6 +7,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
+#include "engine/core/numparse.h"
 #include "engine/core/paths.h"
 
 namespace pf {
@@ -14,6 +15,14 @@ namespace pf {
 namespace {
 
 constexpr int kChannels = 24;
+
+// A name that would reach outside the asset folder is not loaded (the scene loader refuses it;
+// this is for names set in play).
+bool refused(const std::string& name) {
+  std::string why = asset_name_refusal(name);
+  if (!why.empty()) log_line("warning: not loading sound " + quote_input(name) + ": " + why);
+  return !why.empty();
+}
 
 // NAME.ogg from the asset folder when there is one (the web build ships Ogg Vorbis), else NAME.wav.
 std::string sound_file(const std::string& name) {
@@ -61,7 +70,7 @@ class SdlAudio : public Audio {
     if (music_) Mix_FreeMusic(music_);
     music_ = nullptr;
     music_name_ = sound;
-    if (sound.empty()) return;
+    if (sound.empty() || refused(sound)) return;
     std::string file = sound_file(sound);
     music_ = Mix_LoadMUS(file.c_str());
     if (!music_) {
@@ -95,6 +104,7 @@ class SdlAudio : public Audio {
   Mix_Chunk* chunk(const std::string& name) {
     auto it = chunks_.find(name);
     if (it != chunks_.end()) return it->second;
+    if (refused(name)) return chunks_.emplace(name, nullptr).first->second;
     std::string file = sound_file(name);
     Mix_Chunk* c = Mix_LoadWAV(file.c_str());
     if (!c) log_line("warning: no sound '" + name + "' (" + file + ")");

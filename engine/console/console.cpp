@@ -231,6 +231,7 @@ std::string settings_command(const std::vector<std::string>& w, Engine& e) {
     out["palette"] = setting_text(ps, "palette");
     out["text_size"] = ps.text_percent;
     out["reduced_motion"] = ps.reduced_motion;
+    out["aiming_guide"] = ps.aiming_guide;
     out["music"] = e.volume() > 0;
     out["effects"] = e.effects_volume() > 0;
     return out.dump();
@@ -506,7 +507,11 @@ std::string cmd_timescale(const Call& c) {
 
 std::string cmd_volume(const Call& c) {
   if (c.w.size() > 2) fail("usage: volume [V]");
-  if (c.w.size() == 2) c.e.set_volume(number(c.w[1], "V"));
+  if (c.w.size() == 2) {
+    float v = number(c.w[1], "V");
+    if (!(v >= 0 && v <= 1)) fail("the volume is from 0 to 1, not " + quote_input(c.w[1]));
+    c.e.set_volume(v);
+  }
   return console_float(c.e.volume());
 }
 
@@ -585,7 +590,7 @@ const std::vector<ConsoleCommand>& console_commands() {
       {"clock", {""}, cmd_clock, "the game clock"},
       {"frame", {""}, cmd_frame, "the frames run"},
       {"timescale", {"[S]"}, cmd_timescale, "the global time scale; with a value, set it first"},
-      {"volume", {"[V]"}, cmd_volume, "the audio volume; with a value, set it first"},
+      {"volume", {"[V]"}, cmd_volume, "the audio volume (0 to 1); with a value, set it first"},
       {"count", {"TYPE"}, cmd_count, "the components of a type in the scene"},
       {"contact", {"TYPE trigger|collision TAG"}, cmd_contact, "deliver a contact begin in the next physics phase"},
       {"pad", {"BUTTON down|up", "AXIS VALUE"}, cmd_pad, "a gamepad button goes down or up, or an axis stands at a value"},

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/core/numparse.h"
+
 // Set by the build: the data folder as an installed program sees it, and the one chosen at build
 // time. Both are install paths, never paths of the machine that built the game.
 #ifndef PINFALL_DATA_FROM_PROGRAM
@@ -91,6 +93,18 @@ std::vector<std::string> scene_search_dirs() {
   for (const std::string& d : data_dirs())
     if (is_dir(d + "/scenes")) dirs.push_back(d + "/scenes");
   return dirs;
+}
+
+std::string asset_name_refusal(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return "an asset name may not be an absolute path";
+  if (name.find('\\') != std::string::npos) return "an asset name may not hold a backslash";
+  for (size_t at = 0; at <= name.size();) {
+    size_t slash = std::min(name.find('/', at), name.size());
+    if (name.compare(at, slash - at, "..") == 0 && slash - at == 2) return "an asset name may not hold a '..' step";
+    at = slash + 1;
+  }
+  if (has_control_chars(name)) return "an asset name may not hold control characters";
+  return "";
 }
 
 std::string find_asset_dir() {

@@ -24,6 +24,11 @@ std::vector<std::string> scene_search_dirs();
 // assets/. "" when there is none.
 std::string find_asset_dir();
 
+// Why `name` cannot name a sprite or a sound (a file in the asset folder), "" if it can: a '..'
+// step, an absolute path or a backslash would reach outside the folder (or read as one on another
+// system), and control characters have no place in a file name.
+std::string asset_name_refusal(const std::string& name);
+
 // Where sprites, sounds and the font are: find_asset_dir(), found once.
 const std::string& asset_dir();
 // The font files: $PINFALL_FONT (used for both) or DejaVu Sans and Sans Bold in the assets' fonts/.

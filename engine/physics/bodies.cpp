@@ -1,5 +1,6 @@
 // Building and taking down bodies and fixtures: own bodies, colliders riding on an ancestor's
 // body, and the shared static body with its owners.
+#include <cassert>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -61,6 +62,13 @@ void add_fixtures(Physics::World& w, b2Body* body, Frame at, Object& body_obj, O
   const bool may_weigh = body != w.statics;
   int massive = may_weigh ? massive_fixtures(body) : 0;
   for (size_t i = 0; i < o.colliders.size(); ++i) {
+    if (w.fixtures >= kMaxColliders) {
+      if (!w.warned_colliders)
+        log_line("warning: physics: the scene has " + std::to_string(kMaxColliders) + " colliders; those of '" + o.path() +
+                 "' and any made after them are left out");
+      w.warned_colliders = true;
+      return;
+    }
     const ColliderDef& cd = o.colliders[i];
     b2FixtureDef fd;
     b2CircleShape circle;
@@ -101,6 +109,7 @@ void add_fixtures(Physics::World& w, b2Body* body, Frame at, Object& body_obj, O
     auto* fi = new FixtureInfo{&o, &body_obj, int(i), cd.material};
     fd.userData.pointer = reinterpret_cast<uintptr_t>(fi);
     b2Fixture* f = body->CreateFixture(&fd);
+    ++w.fixtures;
     ++w.fixtures_version;
     w.by_material[cd.material].push_back(f);
     if (made) made->push_back(f);
@@ -133,6 +142,7 @@ void Physics::World::forget(b2Fixture* f) {
   v.erase(std::remove(v.begin(), v.end(), f), v.end());
   delete fi;
   f->GetUserData().pointer = 0;
+  --fixtures;
 }
 
 Object* Physics::World::merged_owner(Object& o) {
@@ -182,6 +192,13 @@ void Physics::add(Object& o) {
     });
     return;
   }
+  if (w.bodies.size() >= kMaxBodies) {
+    if (!w.warned_bodies)
+      log_line("warning: physics: the scene has " + std::to_string(kMaxBodies) + " bodies; '" + o.path() +
+               "' and any made after it have none");
+    w.warned_bodies = true;
+    return;
+  }
   b2BodyDef bd;
   bd.type = def.type == BodyType::Dynamic ? b2_dynamicBody : def.type == BodyType::Kinematic ? b2_kinematicBody : b2_staticBody;
   Frame at = frame_of(o);
@@ -218,6 +235,7 @@ void Physics::remove(Object& o) {
   auto it = w.bodies.find(&o);
   if (it != w.bodies.end()) {
     b2Body* b = it->second;
+    assert(b->GetWorld() == &w.world && "a body of another world");
     w.forget(b);
     // Child collider objects point at this body too.
     std::vector<Object*> stack(o.children().begin(), o.children().end());
@@ -293,6 +311,7 @@ b2Body* Physics::World::split(Physics& physics, Object& owner) {
     delete fi;
     f->GetUserData().pointer = 0;
     statics->DestroyFixture(f);
+    --fixtures;
     ++fixtures_version;
   }
   switching = false;

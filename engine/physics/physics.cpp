@@ -1,5 +1,7 @@
+#include "engine/core/log.h"
 #include "engine/physics/physics.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "engine/scene/object.h"
@@ -12,7 +14,11 @@ namespace {
 constexpr float kDeg = 3.14159265358979f / 180.0f;
 }  // namespace
 
-void Physics::note_moved(Object& o) { w_->moved.push_back(&o); }
+void Physics::note_moved(Object& o) {
+  assert(o.physics_body && static_cast<b2Body*>(o.physics_body)->GetWorld() == &w_->world &&
+         "an object moved with a body of another world");
+  w_->moved.push_back(&o);
+}
 
 // ---------------------------------------------------------------- contacts
 
@@ -44,6 +50,17 @@ void Physics::World::emit(const Pair& p) {
   if (b->body_obj != b->obj) out->push_back({a->obj, b->body_obj, trigger});
 }
 
+bool Physics::World::ShouldCollide(b2Fixture* a, b2Fixture* b) {
+  if (!b2ContactFilter::ShouldCollide(a, b)) return false;
+  if (world.GetContactCount() < kMaxContacts) return true;
+  if (!warned_contacts) {
+    warned_contacts = true;
+    log_line("warning: physics: more than " + std::to_string(kMaxContacts) +
+             " pairs of colliders overlap; the pairs past them do not touch");
+  }
+  return false;
+}
+
 // Box2D makes no contacts between two bodies that are not dynamic; a kinematic body must still
 // hear of the triggers it moves through (the carrier's walls), so we test those overlaps here.
 // A solid kinematic fixture can only meet a trigger: it is tested against the few triggers on
@@ -72,6 +89,7 @@ void Physics::World::kinematic_overlaps() {
         near.lowerBound -= b2Vec2(b2_aabbExtension, b2_aabbExtension);
         near.upperBound += b2Vec2(b2_aabbExtension, b2_aabbExtension);
         for (b2Fixture* g : still_triggers) {
+          if (now.v.size() >= size_t(kMaxContacts)) break;  // as many as Box2D's own contacts, at most
           b2Body* gb = g->GetBody();
           if (gb == b || !b2TestOverlap(near, g->GetAABB(0))) continue;
           if (b2TestOverlap(f->GetShape(), 0, g->GetShape(), 0, b->GetTransform(), gb->GetTransform()))
@@ -87,7 +105,7 @@ void Physics::World::kinematic_overlaps() {
           if (gb == self->GetBody() || gb->GetType() == b2_dynamicBody) return true;
           if (b2TestOverlap(self->GetShape(), 0, g->GetShape(), 0, self->GetBody()->GetTransform(), gb->GetTransform()))
             now->insert(make_pair(self, g));
-          return true;
+          return now->v.size() < size_t(kMaxContacts);
         }
       } q;
       q.self = f;
@@ -140,6 +158,7 @@ void Physics::reset() {
     }
   }
   bool share = w_->share_statics;
+  copy_.reset();
   w_ = std::make_unique<World>();
   w_->world.SetGravity(g);
   w_->share_statics = share;

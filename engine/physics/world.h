@@ -55,7 +55,7 @@ struct PairSet {
   std::vector<Pair>::const_iterator end() const { return v.end(); }
 };
 
-struct Physics::World : b2ContactListener {
+struct Physics::World : b2ContactListener, b2ContactFilter {
   b2World world{b2Vec2(0, -9.81f)};
   std::vector<ContactEvent>* out = nullptr;
   std::vector<Object*> moved;  // objects with bodies moved by code since the last step
@@ -84,8 +84,13 @@ struct Physics::World : b2ContactListener {
   std::unordered_map<const Object*, std::vector<b2Fixture*>> merged;
   std::unordered_set<const Object*> apart;
 
+  // Against kMaxColliders and kMaxBodies for what is made in play; each warns once a world.
+  size_t fixtures = 0;
+  bool warned_colliders = false, warned_bodies = false, warned_contacts = false;
+
   World() {
     world.SetContactListener(this);
+    world.SetContactFilter(this);
     began.reserve(64);
     moved.reserve(256);
     warm_contact_blocks();
@@ -100,6 +105,8 @@ struct Physics::World : b2ContactListener {
     for (void*& p : taken) p = pool->Allocate(int(sizeof(b2Contact)));
     for (void* p : taken) pool->Free(p, int(sizeof(b2Contact)));
   }
+
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
 
   void BeginContact(b2Contact* c) override { began.push_back(make_pair(c->GetFixtureA(), c->GetFixtureB())); }
   void EndContact(b2Contact* c) override {
@@ -139,6 +146,23 @@ struct Physics::World : b2ContactListener {
   // Takes an owner's fixtures off the shared static body and gives it a body of its own at its
   // present place; the pairs it was touching stay touching. Returns the new body.
   b2Body* split(Physics& physics, Object& owner);
+};
+
+// The copy of the world the aiming guide predicts on (predict.cpp).
+struct Physics::Copy : b2ContactListener {
+  b2World world{b2Vec2(0, -9.81f)};
+  const b2Body* of = nullptr;  // the live body it predicts
+  b2Body* ball = nullptr;      // its stand-in
+  int fixtures = -1;           // the live world's fixtures when it was made
+  std::vector<std::pair<b2Body*, b2Body*>> moving;  // live, copy: bodies that may move
+  bool hit = false;
+
+  void BeginContact(b2Contact* c) override {
+    b2Fixture* a = c->GetFixtureA();
+    b2Fixture* b = c->GetFixtureB();
+    if (a->IsSensor() || b->IsSensor()) return;
+    if (a->GetBody() == ball || b->GetBody() == ball) hit = true;
+  }
 };
 
 }  // namespace pf

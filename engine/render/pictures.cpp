@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/core/numparse.h"
+#include "engine/core/paths.h"
 #include "engine/render/internal.h"
 #include "engine/core/paths.h"
 
@@ -41,11 +43,15 @@ SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
 
 long long area(const SDL_Rect& r) { return r.w > 0 && r.h > 0 ? (long long)r.w * r.h : 0; }
 
+bool same_place(const Cmd& a, const Cmd& b) {
+  return a.dst.x == b.dst.x && a.dst.y == b.dst.y && a.dst.w == b.dst.w && a.dst.h == b.dst.h && a.angle == b.angle &&
+         a.has_centre == b.has_centre && (!a.has_centre || (a.centre.x == b.centre.x && a.centre.y == b.centre.y)) &&
+         a.flip == b.flip;
+}
+
 bool same_cmd(const Cmd& a, const Cmd& b) {
-  return a.tex_id == b.tex_id && a.dst.x == b.dst.x && a.dst.y == b.dst.y && a.dst.w == b.dst.w &&
-         a.dst.h == b.dst.h && a.angle == b.angle && a.has_centre == b.has_centre &&
-         (!a.has_centre || (a.centre.x == b.centre.x && a.centre.y == b.centre.y)) && a.flip == b.flip &&
-         same_colour(a.mod, b.mod) && a.blend == b.blend && a.outline == b.outline && a.flat == b.flat;
+  return a.tex_id == b.tex_id && same_place(a, b) && same_colour(a.mod, b.mod) && a.blend == b.blend &&
+         a.outline == b.outline && a.flat == b.flat;
 }
 
 namespace {
@@ -70,6 +76,8 @@ bool all_opaque(SDL_Surface* s) {
 }
 
 constexpr long long kMadeBudget = 24ll << 20;  // bytes of copies kept; the least used go first
+// Pictures are decoded up to this side (a 4096x4096 picture is 64 MiB of pixels).
+constexpr int kMaxPictureSide = 4096;
 constexpr int kMaxTurnedSide = 256;           // bigger ones get a turned copy only while they keep still
 constexpr int kMaxTurnedSquare = 1024;        // the side of the square a still one is turned on, at most
 constexpr int kTurnsAheadPerFrame = 12;       // angles of turning pictures made ahead in one frame
@@ -102,6 +110,46 @@ void Pictures::release() {
   white = Picture{};
 }
 
+namespace {
+
+// Why the file's picture is not decoded, "" if it may be: its size is read from the PNG header
+// first, so that a small file cannot ask for gigabytes of pixels.
+std::string picture_refusal(std::FILE* f) {
+  unsigned char b[24];
+  size_t n = std::fread(b, 1, sizeof b, f);
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (n < sizeof b || std::memcmp(b, kSignature, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0) return "is not a PNG picture";
+  auto word = [&](int at) { return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]; };
+  uint32_t w = word(16), h = word(20);
+  if (w > uint32_t(kMaxPictureSide) || h > uint32_t(kMaxPictureSide))
+    return "is " + std::to_string(w) + "x" + std::to_string(h) + ", larger than " + std::to_string(kMaxPictureSide) + "x" +
+           std::to_string(kMaxPictureSide);
+  return "";
+}
+
+// The file's picture, decoded as the PNG its header says it is (whatever else its bytes might pass
+// for); nullptr if there is no such file (`refused` false) or it was refused with a warning.
+SDL_Surface* load_png(const std::string& name, const std::string& file, bool& refused) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return nullptr;
+  std::string why = picture_refusal(f);
+  std::fclose(f);
+  SDL_Surface* s = nullptr;
+  if (why.empty()) {
+    if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
+      s = IMG_LoadPNG_RW(rw);
+      SDL_RWclose(rw);
+    }
+  }
+  if (!why.empty()) {
+    refused = true;
+    log_line("warning: sprite '" + name + "' (" + file + ") " + why + "; drawn as a plain box");
+  }
+  return s;
+}
+
+}  // namespace
+
 void Pictures::init(SDL_Renderer* renderer) {
   r = renderer;
   SDL_RendererInfo info;
@@ -121,14 +169,17 @@ const Pictures::Picture& Pictures::sprite(const std::string& name) {
   auto it = sprites.find(name);
   if (it != sprites.end()) return it->second;
   Picture p;
-  if (name != "white") {
+  if (std::string why = asset_name_refusal(name); !why.empty()) {
+    log_line("warning: not loading sprite " + quote_input(name) + ": " + why + "; drawn as a plain box");
+  } else if (name != "white") {
     std::string file = asset_dir() + "/" + name + ".png";
     SDL_Surface* s = nullptr;
+    bool refused = false;
     if (safe_colours) {
       std::string safe = asset_dir() + "/" + name + "_safe.png";
-      if ((s = IMG_Load(safe.c_str()))) file = safe;
+      if ((s = load_png(name, safe, refused))) file = safe;
     }
-    if (!s) s = IMG_Load(file.c_str());
+    if (!s && !refused) s = load_png(name, file, refused);
     if (s) {
       p.tex = SDL_CreateTextureFromSurface(r, s);
       if (p.tex) {
@@ -140,7 +191,7 @@ const Pictures::Picture& Pictures::sprite(const std::string& name) {
       }
       SDL_FreeSurface(s);
     }
-    if (!p.tex) log_line("warning: no sprite '" + name + "' (" + file + "); drawn as a plain box");
+    if (!p.tex && !refused) log_line("warning: no sprite '" + name + "' (" + file + "); drawn as a plain box");
   }
   return sprites.emplace(name, p).first->second;
 }

@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "engine/core/file_write.h"
 #include "engine/core/log.h"
 #include "engine/scene/object.h"
 #include "engine/core/paths.h"
@@ -200,6 +202,9 @@ void Renderer::Impl::refresh_entry(Entry& e, const Overlay& over, const Object* 
     e.drawn_order = e.obj->order;
   }
   if (same) return;
+  bool placed = e.worked_out && old_n == e.ncmd && old_n > 0;
+  for (int i = 0; placed && i < e.ncmd; ++i) placed = render::same_place(old[i], e.cmds[i]);
+  if (!placed) stats.moved = true;
   damage.add(old_bounds);
   damage.add(e.bounds);
 }
@@ -235,11 +240,7 @@ void Renderer::Impl::paint(const SDL_Rect& area, bool whole) {
   bool bars = !(area.x >= view.rect.x && area.y >= view.rect.y && area.x + area.w <= view.rect.x + view.rect.w &&
                 area.y + area.h <= view.rect.y + view.rect.h);
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-  if (bars) {
-    SDL_RenderSetClipRect(r, &area);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderFillRect(r, &area);
-  }
+  if (bars) paint_bars(area);
   if (!SDL_IntersectRect(&area, &view.rect, &clip)) return;
   SDL_RenderSetClipRect(r, &clip);
   Color bg = view.background;
@@ -317,6 +318,7 @@ void Renderer::Impl::draw(const Scene& s, const Overlay* over_in, const Object* 
   // Copies go only between frames, and the entries that drew from them are worked out anew.
   if (pictures.trim()) invalid = true;
   damage.clear();
+  stats.moved = false;
   if (invalid || !retained) damage.full = true;
   if (software) {
     SDL_Window* win = SDL_RenderGetWindow(r);
@@ -370,13 +372,18 @@ void Renderer::Impl::draw(const Scene& s, const Overlay* over_in, const Object* 
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   if (frame_tex) {
     SDL_SetRenderTarget(r, nullptr);
-    SDL_SetTextureBlendMode(frame_tex, SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(r, frame_tex, nullptr, nullptr);
+    // Nothing changed: the window keeps what it shows (a browser then composites nothing new).
+    if (px > 0 || show_again) {
+      SDL_SetTextureBlendMode(frame_tex, SDL_BLENDMODE_NONE);
+      SDL_RenderCopy(r, frame_tex, nullptr, nullptr);
+    }
   }
   stats.damaged_px = px;
   stats.pictures_made = pictures.made_count;
   stats.sprite_copies = pictures.sprite_copies;
   stats.changed = px > 0;
+  if (damage.full) stats.moved = true;
+  show_again = false;
   if (stats.frames % 600 == 0) texts.purge(stats.frames, 600);
   invalid = false;
   have_view = true;
@@ -420,6 +427,7 @@ const RenderStats& Renderer::stats() const { return impl_->stats; }
 bool Renderer::software() const { return impl_->software; }
 void Renderer::keep_picture(bool on) { impl_->retained = on; }
 void Renderer::invalidate() { impl_->invalid = true; }
+void Renderer::show_again() { impl_->show_again = true; }
 const std::vector<PixelRect>& Renderer::changed_rects() const { return impl_->changed; }
 
 
@@ -444,16 +452,57 @@ long long Renderer::differing_pixels(const Renderer& other) const {
   return n;
 }
 
+namespace {
+// A stream that SDL_image writes into a growing buffer, so that the file is written by us, with
+// every error seen, and never left half written.
+struct MemoryOut {
+  std::vector<uint8_t> bytes;
+  size_t at = 0;
+};
+MemoryOut& out_of(SDL_RWops* rw) { return *static_cast<MemoryOut*>(rw->hidden.unknown.data1); }
+
+SDL_RWops* memory_out(MemoryOut& m) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return nullptr;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &m;
+  rw->size = [](SDL_RWops* r) -> Sint64 { return Sint64(out_of(r).bytes.size()); };
+  rw->seek = [](SDL_RWops* r, Sint64 offset, int whence) -> Sint64 {
+    MemoryOut& o = out_of(r);
+    Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? Sint64(o.at) : Sint64(o.bytes.size());
+    if (base + offset < 0) return SDL_SetError("seek before the start");
+    o.at = size_t(base + offset);
+    return Sint64(o.at);
+  };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* r, const void* p, size_t size, size_t n) -> size_t {
+    MemoryOut& o = out_of(r);
+    size_t len = size * n;
+    if (o.bytes.size() < o.at + len) o.bytes.resize(o.at + len);
+    std::memcpy(o.bytes.data() + o.at, p, len);
+    o.at += len;
+    return n;
+  };
+  rw->close = [](SDL_RWops* r) -> int {
+    SDL_FreeRW(r);
+    return 0;
+  };
+  return rw;
+}
+}  // namespace
+
 bool Renderer::save_png(const std::string& path, std::string* error) const {
   if (!impl_->surface) {
     if (error) *error = "only an offscreen picture can be saved";
     return false;
   }
-  if (IMG_SavePNG(impl_->surface, path.c_str()) != 0) {
-    if (error) *error = "cannot write " + path + ": " + IMG_GetError();
+  MemoryOut png;
+  SDL_RWops* rw = memory_out(png);
+  if (!rw || IMG_SavePNG_RW(impl_->surface, rw, 1) != 0) {
+    if (error) *error = "cannot make the picture for " + path + ": " + IMG_GetError();
     return false;
   }
-  return true;
+  return write_file_atomically(path, png.bytes.data(), png.bytes.size(), error);
 }
 
 }  // namespace pf

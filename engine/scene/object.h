@@ -2,6 +2,7 @@
 // (sprite or UI widget), an optional body and colliders, and the components that give it behaviour.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,23 +36,30 @@ struct TextWidget {
   bool one_line = false;  // never broken: drawn smaller when it does not fit (numbers)
   float pad[4] = {0, 0, 0, 0};  // left, right, top, bottom: fractions of the box kept free of words
   uint32_t version = 0;  // bumped on every change, so renderers re-render only then
-  // Bumped with every text's version: while it holds, no text has changed anywhere (one look
-  // instead of one per text, for what shows many of them every frame).
-  static inline uint64_t changes = 0;
   void set(const std::string& s) {
     if (s != text) {
       text = s;
       ++version;
-      ++changes;
     }
   }
   void set(const char* s, size_t n) {
     if (text.size() != n || text.compare(0, n, s, n) != 0) {
       text.assign(s, n);
       ++version;
-      ++changes;
     }
   }
+  // A number, in the game's way of writing numbers (engine/core/numtext.h). Writing one costs
+  // most of what a scoreboard does in a frame, so the same number again, into a text nobody
+  // wrote since, is not written again. (Compared bit for bit: -0 and 0 print differently, and a
+  // NaN is never equal to itself.)
+  void set_number(float v) {
+    if (number_version_ != version || std::memcmp(&number_, &v, sizeof v) != 0) write_number(v);
+  }
+
+ private:
+  void write_number(float v);
+  float number_ = 0;
+  uint32_t number_version_ = ~0u;  // the version the number was written at
 };
 
 struct ButtonWidget {
@@ -94,6 +102,14 @@ struct ColliderDef {
   std::string material;   // shared material name; empty: the scene's default
   Material* resolved = nullptr;  // the scene's material of that name, once looked up
 };
+
+// What the physics holds in one scene. Colliders that all lie in one place make pairs as the
+// square of their number, and Box2D walks them in one frame: past these a frame costs seconds
+// (or never ends), so a scene file past them is refused at load, and bodies and colliders made in
+// play past them are left out with a warning. Levels use a few dozen colliders and bodies.
+constexpr size_t kMaxColliders = 1024;       // in a scene, template copies included
+constexpr size_t kMaxObjectColliders = 64;   // on one object
+constexpr size_t kMaxBodies = 256;           // objects with a body of their own
 
 class Object {
  public:

@@ -192,11 +192,9 @@ std::unique_ptr<Scene> build_scene(const ParsedScene& parsed, const std::string&
     if (k == "scene" || k == "comment") {
       if (!v.is_string()) b.fail("field '" + k + "'", "expected string");
     } else if (k == "music") {
-      if (!v.is_string()) b.fail("field 'music'", "expected sound name");
-      scene->music = v.get<std::string>();
+      guard("field 'music'", [&] { scene->music = asset_name(v, "expected sound name"); });
     } else if (k == "click_sound") {
-      if (!v.is_string()) b.fail("field 'click_sound'", "expected sound name");
-      scene->click_sound = v.get<std::string>();
+      guard("field 'click_sound'", [&] { scene->click_sound = asset_name(v, "expected sound name"); });
     } else if (k == "gravity") {
       guard("field 'gravity'", [&] { scene->gravity = read_gravity(v); });
     } else if (k == "walk_buttons") {
@@ -218,6 +216,7 @@ std::unique_ptr<Scene> build_scene(const ParsedScene& parsed, const std::string&
   auto os = doc.find("objects");
   if (os != doc.end()) {
     if (!os->is_array()) b.fail("field 'objects'", "expected list");
+    if (os->size() > kMaxChildren) b.fail("field 'objects'", "more than " + std::to_string(kMaxChildren) + " top-level objects");
     for (const Json& od : *os) b.build_top(od);
   }
   b.finish();
@@ -225,14 +224,20 @@ std::unique_ptr<Scene> build_scene(const ParsedScene& parsed, const std::string&
   Scene trial(scene_name);
   for (int i = 0; i < parsed.templates.size(); ++i) trial.add_template(*scene->find_template(parsed.templates.at(i).name));
   size_t objects = b.objects_made(), bytes = b.bytes_built();
+  // The templates' colliders and bodies (each once) count with the scene's: the file holds no more
+  // than the physics does. Copies made in play past that are left out by the physics itself.
+  size_t colliders = b.colliders_made(), bodies = b.bodies_made();
   TemplateCheck check;
   for (int i = 0; i < parsed.templates.size(); ++i) {
     Builder tb(trial, parsed, file + ": template '" + parsed.templates.at(i).name + "'");
     tb.add_made(objects, bytes);
+    tb.add_physics(colliders, bodies);
     tb.build_template(i, nullptr, &check);
     tb.resolve(*scene);
     objects = tb.objects_made();
     bytes = tb.bytes_built();
+    colliders = tb.colliders_made();
+    bodies = tb.bodies_made();
   }
   return scene;
 }
@@ -356,6 +361,7 @@ void revive(Scene& scene, Scene::Pool& p, Object& root, Object* parent) {
 }  // namespace
 
 Object* Scene::instantiate(const Template& t, Vec3 pos, Quat rot, Object* parent) {
+  if (owner_ && !owner_->may_copy()) return nullptr;
   Scene* scene = this;
   Scene::Pool& p = pool(t.name);
   if (!p.fresh) build_fresh(*scene, t, p);
@@ -421,7 +427,7 @@ Object* clone_tree(Scene& scene, const Object& src, Object* parent, std::map<con
 }  // namespace
 
 Object* Scene::clone(const Object& src, Vec3 pos, Quat rot, Object* parent) {
-  if (!src.exists()) return nullptr;
+  if (!src.exists() || (owner_ && !owner_->may_copy())) return nullptr;
   std::map<const Object*, Object*> made;
   std::vector<Component*> comps;
   Object* root = clone_tree(*this, src, parent, made, comps);

@@ -5,6 +5,7 @@
 
 #include "engine/core/numparse.h"
 #include "engine/core/numtext.h"
+#include "engine/core/paths.h"
 #include "engine/scene/scene.h"
 
 namespace pf {
@@ -122,6 +123,8 @@ void assign_slot(void* addr, Kind k, const json& v, Scene* scene, Object* base) 
     case Kind::Sprite:
       if (v.is_null()) { static_cast<Sprite*>(addr)->name.clear(); return; }
       if (!v.is_string()) bad("sprite name", v);
+      if (std::string why = asset_name_refusal(v.get_ref<const std::string&>()); !why.empty())
+        throw std::invalid_argument(why + " (" + quote_input(v.get_ref<const std::string&>()) + ")");
       static_cast<Sprite*>(addr)->name = v.get<std::string>();
       return;
     case Kind::Color:

@@ -46,6 +46,53 @@ bool hidden(long cp) {
          cp == 0xFEFF || (cp >= 0xFFF9 && cp <= 0xFFFB);
 }
 
+// http and https: "//", a host (a name, an address or [an IPv6 address]) and an optional port,
+// with no user name or password ahead of the host.
+std::string web_refusal(const std::string& link, size_t colon) {
+  if (link.compare(colon + 1, 2, "//") != 0) return "a web address needs '//' and a host after its scheme";
+  size_t start = colon + 3;
+  size_t end = link.find_first_of("/?#", start);
+  std::string authority = link.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  if (authority.find('@') != std::string::npos) return "a web address may not hold a user name or password";
+  std::string host = authority, port;
+  if (!host.empty() && host[0] == '[') {
+    size_t close = host.find(']');
+    if (close == std::string::npos || close == 1 ||
+        host.find_first_not_of("0123456789abcdefABCDEF:.", 1) != close)
+      return "a web address needs a host";
+    port = host.substr(close + 1);
+    host = host.substr(0, close + 1);
+  } else {
+    size_t c = host.find(':');
+    if (c != std::string::npos) {
+      port = host.substr(c);
+      host = host.substr(0, c);
+    }
+    // Letters, digits, '.' and '-', and letters beyond ASCII (a name in its own script).
+    bool name = !host.empty();
+    for (unsigned char ch : host) name = name && (std::isalnum(ch) || ch == '.' || ch == '-' || ch >= 0x80);
+    if (!name) return "a web address needs a host";
+  }
+  if (!port.empty() && (port.size() < 2 || port.size() > 6 || port.find_first_not_of("0123456789", 1) != std::string::npos))
+    return "a web address has a port of digits after ':'";
+  return "";
+}
+
+// mailto: the addresses, then only a subject and a body (no attachment, no other headers).
+std::string mail_refusal(const std::string& link, size_t colon) {
+  size_t q = link.find('?', colon + 1);
+  if (q == std::string::npos) return "";
+  for (size_t at = q + 1; at <= link.size();) {
+    size_t amp = link.find('&', at);
+    if (amp == std::string::npos) amp = link.size();
+    std::string field = link.substr(at, std::min(link.find('=', at), amp) - at);
+    for (char& c : field) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (field != "subject" && field != "body") return "a mail link takes only a subject and a body";
+    at = amp + 1;
+  }
+  return "";
+}
+
 }  // namespace
 
 void allow_link_scheme(const std::string& scheme) {
@@ -55,6 +102,7 @@ void allow_link_scheme(const std::string& scheme) {
 
 std::string link_refusal(const std::string& link) {
   if (link.empty()) return "it is empty";
+  if (link.size() > kMaxLinkBytes) return "it is longer than " + std::to_string(kMaxLinkBytes) + " bytes";
   for (size_t i = 0; i < link.size();) {
     long cp = next_code_point(link, i);
     if (cp < 0) return "it is not UTF-8 text";
@@ -71,6 +119,8 @@ std::string link_refusal(const std::string& link) {
       for (auto& x : v) list += (list.empty() ? "" : ", ") + x;
       return list;
     }() + ")";
+  if (scheme == "http" || scheme == "https") return web_refusal(link, colon);
+  if (scheme == "mailto") return mail_refusal(link, colon);
   return "";
 }
 

@@ -42,7 +42,10 @@ class RecordingLinkOpener : public LinkOpener {
 // the game uses (https, http, mailto, and those added by allow_link_scheme), and hold no control
 // characters (C0, DEL, C1), no bidirectional controls and no invisible format characters (a
 // soft hyphen, zero-width characters), which could make a link read as another or hide an option.
+// A web address must have "//" and a host and no user name or password; a mail link takes no
+// query but a subject and a body; no link is longer than kMaxLinkBytes.
 std::string link_refusal(const std::string& link);
+constexpr size_t kMaxLinkBytes = 2048;
 bool safe_link(const std::string& link);  // link_refusal(link).empty()
 // Adds a scheme (lower case, as in "market") to those links may have.
 void allow_link_scheme(const std::string& scheme);
@@ -193,6 +196,10 @@ class Services {
   AppBridge& apps() { return *apps_; }
   AdService& ads() { return *ads_; }
 
+  // False where the game has nothing to quit to (a web page): the game offers no Quit there.
+  bool can_quit() const { return can_quit_; }
+  void set_can_quit(bool can) { can_quit_ = can; }
+
   // The advert key setting. Unless set here, it is read from the environment variable
   // PINFALL_ADS_KEY the first time adverts are asked for. nullopt: no key.
   void set_advert_key(std::optional<std::string> key);
@@ -209,6 +216,7 @@ class Services {
   std::unique_ptr<AdService> ads_;
   std::optional<std::string> key_;
   bool key_given_ = false;
+  bool can_quit_ = true;
   bool decided_ = false;
   bool ads_on_ = false;
   std::string active_key_;

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/core/numparse.h"
+#include "engine/core/paths.h"
 #include "engine/scene/registry.h"
 #include "engine/scene/load/build.h"
 #include "engine/scene/value.h"
@@ -30,6 +31,13 @@ size_t weight(const Json& v) {
 
 }  // namespace
 
+std::string asset_name(const Json& v, const char* expected) {
+  if (!v.is_string()) throw std::invalid_argument(expected);
+  const std::string& name = v.get_ref<const std::string&>();
+  if (std::string why = asset_name_refusal(name); !why.empty()) throw std::invalid_argument(why + " (" + quote_input(name) + ")");
+  return name;
+}
+
 struct Builder::Impl {
   Scene& scene;
   const TemplateTable& templates;
@@ -52,6 +60,7 @@ struct Builder::Impl {
   std::vector<int> roots_on_path;
   size_t objects_made = 0;  // against templates that multiply (each copying another twice, ...)
   size_t bytes_built = 0;   // against long values copied by such templates
+  size_t colliders_made = 0, bodies_made = 0;  // against what the physics holds
 
   Impl(Scene& s, const ParsedScene& p, std::string f)
       : scene(s), templates(p.templates), file(std::move(f)) {}
@@ -177,6 +186,7 @@ struct Builder::Impl {
       charge(v, fw);
       guard_at(fw, [&] { set_field(*o, key, v, parent, in_template); });
     }
+    count_physics(*o, e, where);
     // A root's components and children depend only on their own values and on the chain (paths in
     // them start from the root; a template may not hold itself).
     if (check && !check->trees.emplace(e.get(Key::Children), e.get(Key::Components), templates.at(t).root).second) return o;
@@ -186,6 +196,7 @@ struct Builder::Impl {
     }
     if (const Json* ch = e.get(Key::Children)) {
       if (!ch->is_array()) fail(where + ", field 'children'", "expected list");
+      if (ch->size() > kMaxChildren) fail(where + ", field 'children'", "more than " + std::to_string(kMaxChildren) + " children");
       std::set<std::string> names;
       for (const Json& c : *ch) {
         Object* made = build_def(c, o, path_text, depth + 1, base, in_template);
@@ -195,6 +206,19 @@ struct Builder::Impl {
       }
     }
     return o;
+  }
+
+  // The colliders and bodies of a file, against what the physics holds (see kMaxColliders).
+  void count_physics(const Object& o, const ObjectEntry& e, const std::string& where) {
+    auto field = [&](Key k) { return where + ", field '" + key_name(k) + "'"; };
+    const Key colliders = e.get(Key::Colliders) ? Key::Colliders : Key::Collider;
+    if (o.colliders.size() > kMaxObjectColliders)
+      fail(field(colliders), "more than " + std::to_string(kMaxObjectColliders) + " colliders on one object (the physics holds no more)");
+    colliders_made += o.colliders.size();
+    if (colliders_made > kMaxColliders)
+      fail(field(colliders), "more than " + std::to_string(kMaxColliders) + " colliders in the scene (the physics holds no more)");
+    if (o.body && ++bodies_made > kMaxBodies)
+      fail(field(Key::Body), "more than " + std::to_string(kMaxBodies) + " bodies in the scene (the physics holds no more)");
   }
 
   void set_field(Object& o, Key key, const Json& v, Object* parent, bool in_template) {
@@ -213,8 +237,7 @@ struct Builder::Impl {
         break;
       case Key::Scale: o.set_local_scale(parse_vec3(v, 1)); break;
       case Key::Sprite:
-        if (!v.is_string()) throw std::invalid_argument("expected sprite name");
-        o.set_sprite(v.get<std::string>());
+        o.set_sprite(asset_name(v, "expected sprite name"));
         break;
       case Key::Color: o.set_color(parse_color(v)); break;
       case Key::Size: {
@@ -242,8 +265,7 @@ struct Builder::Impl {
         break;
       case Key::Camera: build_camera(o, v); break;
       case Key::Sound:
-        if (!v.is_string()) throw std::invalid_argument("expected sound name");
-        o.sound = v.get<std::string>();
+        o.sound = asset_name(v, "expected sound name");
         break;
       case Key::Loop:
         o.sound_loop = json_boolean(v);
@@ -265,11 +287,18 @@ struct Builder::Impl {
     }
   }
 
+  // A text to show: laying out a long one costs more than its square (a megabyte kept a frame
+  // going for minutes), and no screen shows more than a few hundred characters.
+  static std::string text_value(const Json& v) {
+    const std::string& t = v.get_ref<const std::string&>();
+    if (t.size() > kMaxTextBytes) throw std::invalid_argument("a text longer than " + std::to_string(kMaxTextBytes) + " bytes");
+    return t;
+  }
+
   void build_text(Object& o, const Json& v) {
     o.text = std::make_unique<TextWidget>();
-    ++TextWidget::changes;
     if (v.is_string()) {
-      o.text->text = v.get<std::string>();
+      o.text->text = text_value(v);
       return;
     }
     if (!v.is_object()) throw std::invalid_argument("expected text or object");
@@ -278,7 +307,7 @@ struct Builder::Impl {
       const Json& x = *it;
       if (k == "text") {
         if (!x.is_string()) throw std::invalid_argument("'text': expected string");
-        o.text->text = x.get<std::string>();
+        o.text->text = text_value(x);
       } else if (k == "size") {
         if (!x.is_number()) throw std::invalid_argument("'size': expected number");
         o.text->size = json_float(x);
@@ -453,6 +482,12 @@ size_t Builder::bytes_built() const { return impl_->bytes_built; }
 void Builder::add_made(size_t objects, size_t bytes) {
   impl_->objects_made += objects;
   impl_->bytes_built += bytes;
+}
+size_t Builder::colliders_made() const { return impl_->colliders_made; }
+size_t Builder::bodies_made() const { return impl_->bodies_made; }
+void Builder::add_physics(size_t colliders, size_t bodies) {
+  impl_->colliders_made += colliders;
+  impl_->bodies_made += bodies;
 }
 void Builder::fail(const std::string& where, const std::string& what) const { impl_->fail(where, what); }
 

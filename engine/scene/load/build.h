@@ -28,6 +28,9 @@ constexpr int kMaxJsonDepth = 256;    // arrays and objects inside each other, a
 constexpr int kMaxDepth = 64;         // objects inside objects
 constexpr size_t kMaxNameBytes = 256;
 constexpr size_t kMaxObjects = 100000;  // made by one load (templates multiply)
+constexpr size_t kMaxChildren = 4096;   // in one list of children, and top-level objects
+constexpr size_t kMaxTextBytes = 4096;  // a text widget's text
+// (The colliders and bodies a scene may hold are the physics' limits: kMaxColliders in object.h.)
 // What building may copy out of the file in all, in bytes of values (a template with a long text
 // copied thousands of times would otherwise fill the memory).
 constexpr size_t kMaxBuiltBytes = 256u << 20;
@@ -111,6 +114,10 @@ inline bool json_boolean(const Json& v, const std::string& field = "") {
   return v.get<bool>();
 }
 
+// The name of a sprite or sound: a string that stays inside the asset folder; else throws
+// std::invalid_argument (`expected` for a value that is no string).
+std::string asset_name(const Json& v, const char* expected);
+
 // ---------------------------------------------------------------- physics values
 
 // The body, collider, material and gravity values of a scene file, read and checked against what
@@ -149,6 +156,11 @@ class Builder {
   size_t objects_made() const;
   void add_made(size_t objects, size_t bytes);  // what earlier builders of one load made
   size_t bytes_built() const;
+  // Colliders and bodies made, against what the physics holds; and those earlier builders of one
+  // load made.
+  size_t colliders_made() const;
+  size_t bodies_made() const;
+  void add_physics(size_t colliders, size_t bodies);
   [[noreturn]] void fail(const std::string& where, const std::string& what) const;
 
  private:
