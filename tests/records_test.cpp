@@ -241,6 +241,24 @@ TEST_F(Records, RunTextRoundTripsAndDamageIsNamed) {
   }
 }
 
+// A run sent as a link (#replay=...) plays on another game: a fresh engine and progress.
+TEST_F(Records, ALinkCarriesARunToAnotherGame) {
+  script(kLevelOneWin);
+  Outcome won = outcome();
+  std::string link = "#replay=" + record();
+  fresh();
+  RunRecord run;
+  std::string error;
+  ASSERT_TRUE(run_from_link(link, run, error)) << error;
+  ASSERT_TRUE(engine->play_run(run, "main_level", true, &error)) << error;
+  play_out();
+  EXPECT_EQ(outcome(), won);
+  for (const char* bad : {"#level=3", "#replay=", "#replay=pfrun1;s=level1"}) {
+    RunRecord r;
+    EXPECT_FALSE(run_from_link(bad, r, error)) << bad;
+  }
+}
+
 TEST_F(Records, ARunOfAnotherLevelFileIsNotPlayed) {
   script(kLevelOneWin);
   std::string kept = ask("store get string run1");
