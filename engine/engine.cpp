@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include <cassert>
 #include <algorithm>
 #include <cmath>
 
@@ -426,6 +427,11 @@ void Engine::run_steps(StepList& list, bool late) {
     list.made_at[0] = v0;
     list.made_at[1] = v1;
   }
+#ifndef NDEBUG
+  // The list names places in the scene's order, each once, in that order.
+  for (size_t k = 0; k < list.at.size(); ++k)
+    assert(list.at[k] < comps.size() && (k == 0 || list.at[k - 1] < list.at[k]) && "a step list out of order");
+#endif
   for (size_t k = 0; k < list.at.size(); ++k) {
     size_t i = list.at[k];
     run_step(comps[i], late);

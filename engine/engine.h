@@ -1,6 +1,7 @@
 // The engine: one scene at a time and the frame that runs it. Components reach the engine's
 // services through the free functions at the end of this header.
 #pragma once
+#include <cassert>
 #include <functional>
 #include <memory>
 #include <string>
@@ -87,7 +88,7 @@ class Engine final : public SceneOwner, public InputTarget {
   void schedule(Component* owner, float delay, float period, bool repeating, std::function<void()> fn);
   void destroy(Object* o, float delay = 0);
 
-  // --- recorded runs (runs.cpp) ---
+  // --- recorded runs (engine/record/runs.cpp) ---
   // What the player pressed since the current scene opened, and what else its frames depend on.
   const RunRecord& run() const { return run_; }
   // Plays `r` back: its scene opens at the end of this frame (at once when `now`, between
@@ -121,7 +122,10 @@ class Engine final : public SceneOwner, public InputTarget {
   void object_activated(Object& o) override;
   void object_deactivated(Object& o) override;
   void material_changed(const Material& m) override { physics_->material_changed(m); }
-  void body_moved(Object& o) override { physics_->note_moved(o); }
+  void body_moved(Object& o) override {
+    assert(scene_ && &o.scene() == scene_.get() && "a body of a scene this engine does not run");
+    physics_->note_moved(o);
+  }
 
  private:
   static inline Engine* current_ = nullptr;
@@ -149,7 +153,7 @@ class Engine final : public SceneOwner, public InputTarget {
   void awake_tree(Object& o);
   void replace_scene(std::unique_ptr<Scene> s);
   void one_frame();
-  // runs.cpp: the run of the scene that opens (recorded, or played back), and each frame's part.
+  // engine/record/runs.cpp: the run of the scene that opens (recorded, or played back), and each frame's part.
   void runs_scene_opened(const std::string& file);
   void feed_run();
   void apply_run_event(const RunEvent& e);

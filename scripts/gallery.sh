@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes the README's pictures again, into docs/: a level of each chapter in play, a win with three
-# stars, the board with stars on its tiles, the hub in a small window and the More view.
+# stars, the board with stars on its tiles, the hub in a small window and the More view, the
+# Records view, the moment at the goal, a win panel with a record and the aiming guide.
 # Usage: scripts/gallery.sh [BUILD_DIR]   (default: build)
 set -e
 B="${1:-build}/pinfall"
@@ -23,4 +24,12 @@ printf 'store set float score 600000\nstore set float Highscore 500000\n' | "$B"
 } | "$B" console --store "$T/board.db" >/dev/null
 "$B" shot --store "$T/board.db" --scene main_level --frames 8 --touch 360,820@2 --out "$D/hub_board.png"
 "$B" shot --store "$T/board.db" --scene main_level --frames 3 --size 360x640 --out "$D/hub_small.png"
-"$B" shot --memory --scene main_level --frames 8 --touch 205,150@2 --out "$D/hub_links.png"
+"$B" shot --memory --scene main_level --frames 8 --touch 125,150@2 --out "$D/hub_links.png"
+# Records: level 1 won at seed 1 (Space at frame 40), then the hub's Records view.
+printf 'seed 1\nload level1\nframes 40\nkey Space\nframes 1500\n' | "$B" console --store "$T/rec.db" >/dev/null
+"$B" shot --store "$T/rec.db" --scene main_level --frames 8 --touch 595,150@3 --out "$D/records.png"
+# The same attempt: the moment at the goal, and its win panel saying which records fell.
+"$B" shot --memory --seed 1 --scene level1 --frames 345 --key Space@40 --out "$D/finale.png"
+"$B" shot --memory --seed 1 --scene level1 --frames 700 --key Space@40 --out "$D/win_record.png"
+# The aiming guide, as level 4 teaches it.
+"$B" shot --memory --seed 1 --scene level4 --frames 45 --out "$D/guide.png"

@@ -228,10 +228,10 @@ TEST_F(Translating, TheConsoleShowsAndChangesTheSettingsAndErasingProgressKeepsT
   EXPECT_EQ(console.run("settings set reduced_motion true"), "ok");
   EXPECT_EQ(console.run("settings set text_size 130"), "error: setting text_size takes 100, 125 or 150, not '130'");
   EXPECT_EQ(console.run("settings set colour red"),
-            "error: no setting 'colour' (language, palette, text_size, reduced_motion)");
+            "error: no setting 'colour' (language, palette, text_size, reduced_motion, aiming_guide)");
   EXPECT_EQ(console.run("store clear"), "ok");
   EXPECT_EQ(console.run("settings"),
-            R"({"effects":true,"language":"","music":true,"palette":"safe","reduced_motion":true,"shown_in":"en","text_size":150})");
+            R"({"aiming_guide":false,"effects":true,"language":"","music":true,"palette":"safe","reduced_motion":true,"shown_in":"en","text_size":150})");
 }
 
 // Reduced motion: the colour cycling, the shake and the hit flash are shown still; the shake
@@ -314,7 +314,7 @@ TEST_F(Translating, TheSettingsViewChangesTheSettingsAndErasingProgressKeepsThem
     #= ""
     # The music switch lives in the store, so erasing turns the sound on again; the rest stays.
     settings
-    #= {"effects":true,"language":"","music":true,"palette":"safe","reduced_motion":true,"shown_in":"en","text_size":150}
+    #= {"aiming_guide":false,"effects":true,"language":"","music":true,"palette":"safe","reduced_motion":true,"shown_in":"en","text_size":150}
   )");
 }
 
@@ -334,7 +334,7 @@ TEST_F(Translating, ThePausePanelOpensTheSettingsAndTheLevelStaysPausedUnderThem
     click Canvas/Settings/View/Panel/Palette
     frames 2
     settings
-    #= {"effects":true,"language":"","music":true,"palette":"safe","reduced_motion":false,"shown_in":"en","text_size":100}
+    #= {"aiming_guide":false,"effects":true,"language":"","music":true,"palette":"safe","reduced_motion":false,"shown_in":"en","text_size":100}
     key Escape
     frames 2
     get settingsview.panel.active

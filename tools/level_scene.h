@@ -176,6 +176,17 @@ inline void add_sound_cues(ojson& objects) {
                                                            {"components", ojson::array({component("soundclip", {{"length", 1.2}, {"copies", true}})})}}})}});
 }
 
+constexpr int kGuideDots = 24;
+
+// The aiming guide's dots (aimguide places and shows them): small, pale, no body.
+inline ojson guide_object() {
+  ojson dots = ojson::array();
+  for (int k = 1; k <= kGuideDots; ++k)
+    dots.push_back(ojson{{"name", "d" + std::to_string(k)}, {"active", false}, {"size", xy(0.34, 0.34)}, {"sprite", "dot"},
+                         {"color", "#FFF6B0"}, {"layer", 4}});
+  return ojson{{"name", "Guide"}, {"children", dots}};
+}
+
 inline ojson ball_object(const LevelRow& row, const Field& f, Rng& rng) {
   const bool launcher = row.kind == "launcher";
   const bool paddle = row.kind == "paddle";
@@ -191,9 +202,16 @@ inline ojson ball_object(const LevelRow& row, const Field& f, Rng& rng) {
     ball_components.push_back(component("bounciess2", ball_fields));
   }
   ball_components.push_back(component("movingfish", {{"z", r3(row.z)}}));
-  // R plays again at once; in the goal, a tap skips the rest of the wait.
   // The moment at the goal, for the eyes only.
   ball_components.push_back(component("goalfinale", {{"ball", "Ball"}, {"goal", "Goal"}, {"flourish", "Flourish"}}));
+  // Where the ball would fall if launched now: in the settings, and taught on the catalogue's
+  // first three launcher levels (1, 4 and 7) whatever they say.
+  if (launcher) {
+    ojson dots = ojson::array();
+    for (int k = 1; k <= kGuideDots; ++k) dots.push_back("Guide/d" + std::to_string(k));
+    ball_components.push_back(component("aimguide", {{"ball", "Ball"}, {"dots", dots}, {"hint", row.level <= 7}}));
+  }
+  // R plays again at once; in the goal, a tap skips the rest of the wait.
   ball_components.push_back(component("quickend", {{"thislevel", level_key(row.level)}, {"skip", "Canvas/Skip"}, {"sec", r3(row.sec)}}));
   // A ball that comes to balance on a pin top hops off it; in the goal it is left alone.
   ball_components.push_back(component("nudge", {{"below", r3(kGoalTop)}}));
@@ -617,6 +635,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   add_camera_and_walls(row, th, objects);
   add_sound_cues(objects);
   objects.push_back(ball_object(row, f, rng));
+  if (row.kind == "launcher") objects.push_back(guide_object());
   add_field_objects(row, f, pegs, objects);
   add_floor_and_goal(row, f, th, objects);
   if (row.kind == "paddle") objects.push_back(paddle_object(row));

@@ -1,6 +1,6 @@
 // The settings view as the hub and every level carry it: a holder "Settings" on the canvas with
 // the settingsview component, and under it the view itself (hidden until opened; a shade over the
-// screen and the panel of six rows, each a label and a button showing the value). Scene paths
+// screen and the panel of seven rows, each a label and a button showing the value). Scene paths
 // below assume the holder sits directly under "Canvas".
 #pragma once
 #include <string>
@@ -41,6 +41,7 @@ struct Row {
 inline const Row kRows[] = {
     {"Language", "Language", "settingsview", "language"}, {"Palette", "Colours", "settingsview", "palette"},
     {"TextSize", "Text size", "settingsview", "textsize"}, {"Motion", "Motion", "settingsview", "motion"},
+    {"Guide", "Aiming guide", "settingsview", "guide"},
     {"Music", "Music", "Uimanagertolvistar", "musicbtnon1"}, {"Effects", "Sound effects", "effectsswitch", "toggle"},
 };
 
@@ -48,10 +49,10 @@ inline ojson settings_view() {
   ojson panel = at("Panel", 360, 640, 640, 900);
   panel["sprite"] = "panel_dark";
   ojson kids = ojson::array({words("Title", 0, 365, 520, 70, "Settings", 46)});
-  double y = 262;
+  double y = 272;
   ojson fields = ojson::object();
   fields["panel"] = "Canvas/Settings/View";
-  const char* field_of[] = {"language_text", "palette_text", "size_text", "motion_text", "music_text", "effects_text"};
+  const char* field_of[] = {"language_text", "palette_text", "size_text", "motion_text", "guide_text", "music_text", "effects_text"};
   int k = 0;
   for (const Row& r : kRows) {
     ojson label = words((std::string(r.name) + "Label").c_str(), -145, y, 270, 70, r.label, 30, "left");
@@ -63,9 +64,9 @@ inline ojson settings_view() {
     if (k == 0) value["button"]["primary"] = true;  // the focus ring starts on the first row
     kids.push_back(value);
     fields[field_of[k++]] = std::string("Canvas/Settings/View/Panel/") + r.name;
-    y -= 104;
+    y -= 88;
   }
-  ojson done = pill("Done", 0, -348, 280, 90, "#5BC46A", "Done", 34, "settingsview", "close");
+  ojson done = pill("Done", 0, -358, 280, 84, "#5BC46A", "Done", 34, "settingsview", "close");
   done["button"]["back"] = true;  // Escape closes the view
   kids.push_back(done);
   panel["children"] = kids;

@@ -231,6 +231,7 @@ std::string settings_command(const std::vector<std::string>& w, Engine& e) {
     out["palette"] = setting_text(ps, "palette");
     out["text_size"] = ps.text_percent;
     out["reduced_motion"] = ps.reduced_motion;
+    out["aiming_guide"] = ps.aiming_guide;
     out["music"] = e.volume() > 0;
     out["effects"] = e.effects_volume() > 0;
     return out.dump();

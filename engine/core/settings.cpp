@@ -33,7 +33,7 @@ bool language_code(const std::string& v) {
 
 }  // namespace
 
-const char* const kSettingKeys[4] = {"language", "palette", "text_size", "reduced_motion"};
+const char* const kSettingKeys[5] = {"language", "palette", "text_size", "reduced_motion", "aiming_guide"};
 
 const PlayerSettings& player_settings() { return g_settings; }
 
@@ -53,6 +53,7 @@ std::string setting_text(const PlayerSettings& s, const std::string& key) {
   if (key == "palette") return s.safe_colours ? "safe" : "standard";
   if (key == "text_size") return std::to_string(s.text_percent);
   if (key == "reduced_motion") return s.reduced_motion ? "true" : "false";
+  if (key == "aiming_guide") return s.aiming_guide ? "true" : "false";
   return "";
 }
 
@@ -73,8 +74,11 @@ bool set_setting(PlayerSettings& s, const std::string& key, const std::string& v
   } else if (key == "reduced_motion") {
     if (value != "true" && value != "false") return bad("true or false");
     s.reduced_motion = value == "true";
+  } else if (key == "aiming_guide") {
+    if (value != "true" && value != "false") return bad("true or false");
+    s.aiming_guide = value == "true";
   } else {
-    if (error) *error = "no setting '" + key + "' (language, palette, text_size, reduced_motion)";
+    if (error) *error = "no setting '" + key + "' (language, palette, text_size, reduced_motion, aiming_guide)";
     return false;
   }
   return true;

@@ -22,6 +22,7 @@ struct PlayerSettings {
   bool safe_colours = false;   // pegs in the colour-safe palette
   int text_percent = 100;      // 100, 125 or 150
   bool reduced_motion = false;  // no colour cycling, shaking or flashing
+  bool aiming_guide = false;   // launcher levels show where the ball would fall
   bool operator==(const PlayerSettings&) const = default;
 };
 
@@ -35,11 +36,11 @@ unsigned player_settings_version();
 // Who writes the settings down when they change (the platform: a file, the page's storage).
 void set_player_settings_keeper(std::function<void(const PlayerSettings&)> keep);
 
-// One setting by its key ("language", "palette", "text_size", "reduced_motion") as the file
+// One setting by its key ("language", "palette", "text_size", "reduced_motion", "aiming_guide") as the file
 // writes it; set_setting answers false with `error` for an unknown key or a bad value.
 std::string setting_text(const PlayerSettings& s, const std::string& key);
 bool set_setting(PlayerSettings& s, const std::string& key, const std::string& value, std::string* error);
-extern const char* const kSettingKeys[4];
+extern const char* const kSettingKeys[5];
 
 PlayerSettings parse_player_settings(const std::string& text);
 std::string format_player_settings(const PlayerSettings& s);

@@ -1,5 +1,6 @@
 // Building and taking down bodies and fixtures: own bodies, colliders riding on an ancestor's
 // body, and the shared static body with its owners.
+#include <cassert>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -234,6 +235,7 @@ void Physics::remove(Object& o) {
   auto it = w.bodies.find(&o);
   if (it != w.bodies.end()) {
     b2Body* b = it->second;
+    assert(b->GetWorld() == &w.world && "a body of another world");
     w.forget(b);
     // Child collider objects point at this body too.
     std::vector<Object*> stack(o.children().begin(), o.children().end());

@@ -1,6 +1,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "engine/scene/object.h"
@@ -13,7 +14,11 @@ namespace {
 constexpr float kDeg = 3.14159265358979f / 180.0f;
 }  // namespace
 
-void Physics::note_moved(Object& o) { w_->moved.push_back(&o); }
+void Physics::note_moved(Object& o) {
+  assert(o.physics_body && static_cast<b2Body*>(o.physics_body)->GetWorld() == &w_->world &&
+         "an object moved with a body of another world");
+  w_->moved.push_back(&o);
+}
 
 // ---------------------------------------------------------------- contacts
 
@@ -153,6 +158,7 @@ void Physics::reset() {
     }
   }
   bool share = w_->share_statics;
+  copy_.reset();
   w_ = std::make_unique<World>();
   w_->world.SetGravity(g);
   w_->share_statics = share;

@@ -59,10 +59,20 @@ class Physics {
   // comparisons). Takes effect for bodies built from then on.
   void share_static_bodies(bool on);
 
+  // Where o's body would go from where it stands if it fell free now (dynamic, with the velocity
+  // it has), stepped as the game steps it (`dt` a step, Box2D's step with the game's iterations)
+  // on a copy of the world's solid colliders: `path` gets its centre after each step, up to
+  // `steps`, and ends with the step in which it first touches a solid collider (true) or after
+  // `steps` (false). The played world and its contacts are not touched. The copy is kept until
+  // the colliders change, so that a prediction allocates nothing once warmed up.
+  bool predict_fall(const Object& o, float dt, int steps, std::vector<Vec2>& path);
+
   struct World;
   World& internal() { return *w_; }
 
  private:
+  struct Copy;
+  std::unique_ptr<Copy> copy_;
   std::unique_ptr<World> w_;
   std::vector<ContactEvent> contacts_;
 };

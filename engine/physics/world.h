@@ -148,4 +148,21 @@ struct Physics::World : b2ContactListener, b2ContactFilter {
   b2Body* split(Physics& physics, Object& owner);
 };
 
+// The copy of the world the aiming guide predicts on (predict.cpp).
+struct Physics::Copy : b2ContactListener {
+  b2World world{b2Vec2(0, -9.81f)};
+  const b2Body* of = nullptr;  // the live body it predicts
+  b2Body* ball = nullptr;      // its stand-in
+  int fixtures = -1;           // the live world's fixtures when it was made
+  std::vector<std::pair<b2Body*, b2Body*>> moving;  // live, copy: bodies that may move
+  bool hit = false;
+
+  void BeginContact(b2Contact* c) override {
+    b2Fixture* a = c->GetFixtureA();
+    b2Fixture* b = c->GetFixtureB();
+    if (a->IsSensor() || b->IsSensor()) return;
+    if (a->GetBody() == ball || b->GetBody() == ball) hit = true;
+  }
+};
+
 }  // namespace pf

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/numtext.h"
 #include "engine/scene/component.h"
 #include "engine/scene/scene.h"
 
@@ -146,17 +147,31 @@ void Object::place_by_body(Vec3 p, const Quat* q) {
   for (Object* c : children_) c->mark_transform_dirty();
 }
 
+void TextWidget::write_number(float v) {
+  char buf[48];
+  int n = number_text(v, buf, sizeof buf);
+  set(buf, size_t(n));
+  number_ = v;
+  number_version_ = version;
+}
+
+// An object without a body put back where it is has not moved: nothing needs it drawn again, and
+// a component may place it every frame. (One with a body is carried to it all the same: the body
+// goes where the object says.)
 void Object::set_local_position(Vec3 p) {
+  if (!physics_body && std::memcmp(&p, &local_pos_, sizeof p) == 0) return;
   local_pos_ = p;
   mark_transform_dirty();
 }
 
 void Object::set_local_scale(Vec3 s) {
+  if (!physics_body && std::memcmp(&s, &local_scale_, sizeof s) == 0) return;
   local_scale_ = s;
   bump_transform_version();
 }
 
 void Object::set_local_rotation(Quat q) {
+  if (!physics_body && std::memcmp(&q, &local_rot_, sizeof q) == 0) return;
   local_rot_ = q;
   mark_transform_dirty();
 }
@@ -233,7 +248,6 @@ void Object::copy_state_from(const Object& f) {
     if (!text) text = std::make_unique<TextWidget>();
     *text = *f.text;
     text->version = v;  // drawn anew: the renderer keys its cache on the version
-    ++TextWidget::changes;
   }
   if (f.button) {
     if (!button) button = std::make_unique<ButtonWidget>();

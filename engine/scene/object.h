@@ -2,6 +2,7 @@
 // (sprite or UI widget), an optional body and colliders, and the components that give it behaviour.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,23 +35,30 @@ struct TextWidget {
   bool bold = true;
   bool one_line = false;  // never broken: drawn smaller when it does not fit (numbers)
   uint32_t version = 0;  // bumped on every change, so renderers re-render only then
-  // Bumped with every text's version: while it holds, no text has changed anywhere (one look
-  // instead of one per text, for what shows many of them every frame).
-  static inline uint64_t changes = 0;
   void set(const std::string& s) {
     if (s != text) {
       text = s;
       ++version;
-      ++changes;
     }
   }
   void set(const char* s, size_t n) {
     if (text.size() != n || text.compare(0, n, s, n) != 0) {
       text.assign(s, n);
       ++version;
-      ++changes;
     }
   }
+  // A number, in the game's way of writing numbers (engine/core/numtext.h). Writing one costs
+  // most of what a scoreboard does in a frame, so the same number again, into a text nobody
+  // wrote since, is not written again. (Compared bit for bit: -0 and 0 print differently, and a
+  // NaN is never equal to itself.)
+  void set_number(float v) {
+    if (number_version_ != version || std::memcmp(&number_, &v, sizeof v) != 0) write_number(v);
+  }
+
+ private:
+  void write_number(float v);
+  float number_ = 0;
+  uint32_t number_version_ = ~0u;  // the version the number was written at
 };
 
 struct ButtonWidget {

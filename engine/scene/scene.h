@@ -1,6 +1,7 @@
 // A scene: the objects and components of one level or menu, its object templates and its shared
 // collider materials. Scenes are built from JSON scene files (see scenes/README.md).
 #pragma once
+#include <cassert>
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -168,9 +169,15 @@ class Scene {
   uint64_t changes_end() const { return changes_end_; }
   // Whether [from, changes_end()) is all still there.
   bool changes_kept(uint64_t from) const { return from <= changes_end_ && changes_end_ - from <= kChanges; }
-  const Change& change(uint64_t at) const { return changes_[at % kChanges]; }
+  const Change& change(uint64_t at) const {
+    assert(at < changes_end_ && changes_kept(at) && "a change read past the ring's end or after it was overwritten");
+    return changes_[at % kChanges];
+  }
   // A reader has read up to `at`.
-  void changes_read(uint64_t at) const { changes_read_ = std::max(changes_read_, at); }
+  void changes_read(uint64_t at) const {
+    assert(at <= changes_end_ && "a reader read changes that were not noted yet");
+    changes_read_ = std::max(changes_read_, at);
+  }
   // Told apart from any scene before it (a new scene may come at the address of the one that went).
   uint64_t serial() const { return serial_; }
   // Changes whenever a component starts, is switched on or off or turns out to have no frame step

@@ -32,7 +32,8 @@ void settingsview::serve() {
   if (next_palette) s.safe_colours = !s.safe_colours;
   if (next_size) s.text_percent = s.text_percent >= 150 ? 100 : s.text_percent + 25;
   if (next_motion) s.reduced_motion = !s.reduced_motion;
-  next_language = next_palette = next_size = next_motion = false;
+  if (next_guide) s.aiming_guide = !s.aiming_guide;
+  next_language = next_palette = next_size = next_motion = next_guide = false;
   set_player_settings(s);
 }
 
@@ -51,6 +52,7 @@ void settingsview::show_values() {
   show(palette_text, s.safe_colours ? N_("Colour-safe") : N_("Usual colours"));
   show(size_text, std::to_string(s.text_percent) + "%");  // "%d%%" in the catalogues
   show(motion_text, s.reduced_motion ? N_("Reduced") : N_("Full"));
+  show(guide_text, s.aiming_guide ? N_("On") : N_("Off"));
   show(music_text, music ? N_("On") : N_("Off"));
   show(effects_text, effects ? N_("On") : N_("Off"));
 }
@@ -58,7 +60,7 @@ void settingsview::show_values() {
 void settingsview::update() {
   if (opening && panel) panel->set_active(true);
   opening = false;
-  if (next_language || next_palette || next_size || next_motion) serve();
+  if (next_language || next_palette || next_size || next_motion || next_guide) serve();
   if (closing && panel) panel->set_active(false);
   closing = false;
   if (panel && panel->active()) show_values();
@@ -71,6 +73,7 @@ PF_REGISTER(settingsview, [](TypeBuilder<settingsview>& t) {
       .field("palette_text", &settingsview::palette_text)
       .field("size_text", &settingsview::size_text)
       .field("motion_text", &settingsview::motion_text)
+      .field("guide_text", &settingsview::guide_text)
       .field("music_text", &settingsview::music_text)
       .field("effects_text", &settingsview::effects_text)
       .op("open", [](settingsview& c) { c.opening = true; })
@@ -78,7 +81,8 @@ PF_REGISTER(settingsview, [](TypeBuilder<settingsview>& t) {
       .op("language", [](settingsview& c) { c.next_language = true; })
       .op("palette", [](settingsview& c) { c.next_palette = true; })
       .op("textsize", [](settingsview& c) { c.next_size = true; })
-      .op("motion", [](settingsview& c) { c.next_motion = true; });
+      .op("motion", [](settingsview& c) { c.next_motion = true; })
+      .op("guide", [](settingsview& c) { c.next_guide = true; });
 });
 
 }  // namespace pf

@@ -19,13 +19,14 @@ class settingsview : public Component {
   Object* palette_text = nullptr;
   Object* size_text = nullptr;
   Object* motion_text = nullptr;
+  Object* guide_text = nullptr;
   Object* music_text = nullptr;
   Object* effects_text = nullptr;
 
   void update() override;
 
   bool opening = false, closing = false;
-  bool next_language = false, next_palette = false, next_size = false, next_motion = false;
+  bool next_language = false, next_palette = false, next_size = false, next_motion = false, next_guide = false;
 
  private:
   void serve();

@@ -2,38 +2,18 @@
 
 #include "engine/engine.h"
 #include "engine/scene/registry.h"
-#include "engine/core/same_bytes.h"
 
 namespace pf {
 
 void CameraMovement::start() { camera = object().camera ? &object() : nullptr; }
 
-CameraMovement::Seen CameraMovement::seen() const {
-  Seen k;
-  k.player = player;
-  k.camera = camera;
-  k.player_moved = player->transform_version();
-  k.camera_moved = camera->transform_version();
-  k.size = camera_size(*camera);
-  k.screen_w = screen_width();
-  k.screen_h = screen_height();
-  k.screen_pos = screenPos;
-  return k;
-}
-
 void CameraMovement::late_update() {
   if (!player || !camera) return;
-  // Neither the player nor the camera moved since the last look, which left the camera where
-  // it then should be: looking again would change nothing.
-  Seen now = seen();
-  if (looked_ && same_bytes(now, looked_at_)) return;
   Vec3 at = player->position();
   Vec2 s = world_to_screen(*camera, at);
   screenPos = {s.x, s.y, 0};
   if (screenPos.y >= float(screen_height() / 2)) move_to(at + Vec3{0, 0, -10});
   if (screenPos.y <= 0) move_to({0, 0, -10});
-  looked_at_ = seen();
-  looked_ = true;
 }
 
 // A camera put back where it is has not moved: the picture it sees needs no new layout.

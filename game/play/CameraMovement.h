@@ -17,19 +17,6 @@ class CameraMovement : public Component {
 
  private:
   void move_to(Vec3 p);
-  // What the last look went by (compared byte for byte: it has no padding).
-  struct Seen {
-    const Object* player;
-    const Object* camera;
-    uint32_t player_moved, camera_moved;
-    float size;
-    int screen_w, screen_h;
-    Vec3 screen_pos;
-  };
-  static_assert(sizeof(Seen) == 2 * sizeof(void*) + 8 * 4, "Seen is compared byte for byte");
-  Seen seen() const;
-  Seen looked_at_{};
-  bool looked_ = false;
 };
 
 }  // namespace pf

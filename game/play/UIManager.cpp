@@ -5,7 +5,6 @@
 #include "engine/engine.h"
 #include "engine/core/numtext.h"
 #include "engine/scene/registry.h"
-#include "engine/core/same_bytes.h"
 #include "game/menus/active.h"
 
 namespace pf {
@@ -28,13 +27,6 @@ void UIManager::start() {
   set_shown(winner, false);
 }
 
-void UIManager::reshow(Shown& slot, Object* o, float v) {
-  char buf[48];
-  int n = number_text(v, buf, sizeof buf);
-  o->text->set(buf, size_t(n));
-  slot = {o, o->text.get(), v, o->text->version};
-}
-
 void UIManager::show_summary(Object* o) {
   if (!o || !o->text) return;
   char buf[96];
@@ -44,24 +36,14 @@ void UIManager::show_summary(Object* o) {
   o->text->set(buf, size_t(n) + m);
 }
 
-// Last frame all seven texts already read right, and since then no value changed, no text was
-// pointed elsewhere and no text anywhere was written: they still do, and none is looked at.
 void UIManager::show_all() {
-  const uint64_t changes = TextWidget::changes;
-  Showing now{{heart_text, score_text, score_text_over, score_text2, Highscore_text_7, Highscore_text, Highscore_over},
-              {heart, score, Highscore, 0},
-              {uint32_t(changes), uint32_t(changes >> 32)}};
-  if (all_shown_ && same_bytes(now, all_shown_at_)) return;
-  show(shown_[0], heart_text, heart);
-  show(shown_[1], score_text, score);
-  show(shown_[2], score_text_over, score);
-  show(shown_[3], score_text2, score);
-  show(shown_[4], Highscore_text_7, Highscore);
-  show(shown_[5], Highscore_text, Highscore);
-  show(shown_[6], Highscore_over, Highscore);
-  // Only a pass that wrote nothing proves that the next one, on the same values, writes nothing.
-  all_shown_ = TextWidget::changes == changes;
-  all_shown_at_ = now;
+  show(heart_text, heart);
+  show(score_text, score);
+  show(score_text_over, score);
+  show(score_text2, score);
+  show(Highscore_text_7, Highscore);
+  show(Highscore_text, Highscore);
+  show(Highscore_over, Highscore);
 }
 
 // Settled every frame, changed almost never: the string is written only when it differs (and
@@ -116,11 +98,11 @@ void UIManager::update() {
     set_shown(winner, true);
     set_shown(gameover, false);
     st.set_string(nextlevel, "on");
-    show(shown_[3], score_text2, score);
+    show(score_text2, score);
     show_summary(Highscore_text_7);
   }
   if (sa <= 0) {
-    if (sa == 0 && score <= 0) show(shown_[2], score_text_over, score);
+    if (sa == 0 && score <= 0) show(score_text_over, score);
     set_shown(gameover, true);
     set_shown(winner, false);
     st.set_string(thislevel, "on");

@@ -4,7 +4,6 @@
 
 #include "engine/engine.h"
 #include "engine/scene/registry.h"
-#include "engine/core/same_bytes.h"
 
 namespace pf {
 
@@ -14,48 +13,17 @@ void popup::start() {
   scale_ = o.local_scale();
   alpha_ = o.color.a;
   age_ = 0;
-  settled_ = false;
   update();
-}
-
-popup::Settled popup::settled_by(const Object& o, const Object* cam) const {
-  Settled k;
-  k.cam = cam;
-  k.cam_moved = 0;
-  k.cam_size = 0;
-  if (cam) {
-    k.cam_moved = cam->transform_version();
-    k.cam_size = camera_size(*cam);
-  }
-  k.screen_w = screen_width();
-  k.screen_h = screen_height();
-  k.moved = o.transform_version();
-  k.size_y = o.size.y;
-  k.color = o.color;
-  k.rise = rise;
-  k.life = life;
-  k.fade = fade;
-  k.ceiling = ceiling;
-  return k;
 }
 
 void popup::update() {
   if (life <= 0) return;
   Object& o = object();
   age_ = std::min(life, age_ + frame_time());
-  // Over, it stays where it ended, unless what placed it there changed (the camera under a
-  // ceiling, its own place, size, scale or tint, or its fields): it is then placed again, the
-  // same way.
-  bool over = age_ == life;
-  if (over) {
-    Settled now = settled_by(o, ceiling > 0 ? main_camera() : nullptr);
-    if (settled_ && same_bytes(now, settled_at_)) return;
-  }
+  // Over, it stays where it ended: placed the same way every frame, it does not move (and is
+  // not drawn again), unless what placed it there changed (the camera under a ceiling, its
+  // size, scale or tint, its fields).
   place(o);
-  if (over) {
-    settled_at_ = settled_by(o, ceiling > 0 ? main_camera() : nullptr);
-    settled_ = true;
-  }
 }
 
 void popup::place(Object& o) {

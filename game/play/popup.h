@@ -23,23 +23,7 @@ class popup : public Component {
   float alpha_ = 1;
   float age_ = 0;
 
-  // What the last placing of a pop-up that is over went by: while all of it holds, placing it
-  // again would change nothing. (Compared byte for byte: it has no padding.)
-  struct Settled {
-    const Object* cam;
-    uint32_t cam_moved;
-    float cam_size;
-    int screen_w, screen_h;
-    uint32_t moved;
-    float size_y;
-    Color color;
-    float rise, life, fade, ceiling;
-  };
-  static_assert(sizeof(Settled) == sizeof(void*) + 14 * 4, "Settled is compared byte for byte");
-  Settled settled_by(const Object& o, const Object* cam) const;
   void place(Object& o);
-  Settled settled_at_{};
-  bool settled_ = false;
 };
 
 }  // namespace pf

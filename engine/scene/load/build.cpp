@@ -297,7 +297,6 @@ struct Builder::Impl {
 
   void build_text(Object& o, const Json& v) {
     o.text = std::make_unique<TextWidget>();
-    ++TextWidget::changes;
     if (v.is_string()) {
       o.text->text = text_value(v);
       return;
