@@ -28,7 +28,7 @@ gettext" ;;
     # emscripten (clang, binaryen, node), what fetching and building Debian's source packages
     # needs (dpkg-dev; tclsh for SQLite's amalgamation), oggenc and fontTools for the data, chromium
     # for the test. npm comes with some nodejs packages; Debian's own is installed when missing.
-    web) echo "$(group run) emscripten ninja-build dpkg-dev tcl vorbis-tools python3-fonttools chromium \
+    web) echo "$(group run) emscripten ninja-build dpkg-dev tcl vorbis-tools python3-fonttools python3-brotli zopfli chromium \
 gzip python3 $(command -v npm >/dev/null 2>&1 || echo npm)" ;;
     *) echo "install-deps: unknown group '$1' (run, test, bench, sanitize, package, desktop, web)" >&2; exit 2 ;;
   esac

@@ -59,7 +59,8 @@ if [ "${1:-}" = "--window" ]; then
   kill -0 "$game_pid" 2>/dev/null || { cat "$work/game.log" >&2; fail "the game ended by itself"; }
   step "window $win of class $app_id, with its icon; the splash shows"
 
-  # A crash: the log is in the player's data folder, and the next start names it.
+  # A crash: the log is in the player's data folder, and the next start names it. (The shell
+  # reports the signal, "Segmentation fault", as the game ends.)
   kill -SEGV "$game_pid"
   status=0
   wait "$game_pid" || status=$?
@@ -104,7 +105,8 @@ grep -v 'running with root privileges' "$work/lintian.log" || true
 # ---------------------------------------------------------------- a fresh root
 # This machine's release and mirror, so that the root matches what the packages were built on.
 suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-mirror=$(grep -h -o -E 'https?://[^ ]+/debian/?' /etc/apt/sources.list /etc/apt/sources.list.d/* 2>/dev/null | grep -v security | head -n1)
+mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
+  grep -v '^[[:space:]]*#' | grep -o -E 'https?://[^ ]+/debian/?( |$)' | tr -d ' ' | head -n1)
 mirror=${mirror:-http://deb.debian.org/debian}
 base=$cache/$suite
 if [ ! -d "$base" ]; then

@@ -53,6 +53,34 @@ TEST(FrameWait, SleepsToTheNextFrameAndGoesIdleOnlyWhenNothingChanged) {
   }
 }
 
+// A calm screen (a slow fade, nothing moving, no input) runs at the calm rate, never sooner than
+// the pacer; a timed sequence due sooner waits for the calm frame (a countdown that asks for
+// every frame must not keep the screen at the full rate); a still one idles to the tick.
+TEST(FrameWait, CalmScreensRunAtTheCalmRate) {
+  const double never = 1e30, c = kCalmPeriod - 0.002;
+  struct Case {
+    const char* what;
+    int still, calm;
+    double to_next, to_timed, to_calm;
+    bool idle;
+    double seconds;
+  } cases[] = {
+      {"calm, but not for long yet: full rate", 0, kStillFrames - 1, 0.010, never, c, false, 0.010},
+      {"calm: waits for input up to the calm frame", 0, kStillFrames, 0.010, never, c, true, c},
+      {"calm, a sequence due every frame waits for the calm frame", 0, kStillFrames + 9, 0.010, 0.001, c, true, c},
+      {"calm, a sequence due later: the calm frame first", 0, kStillFrames, 0.010, 0.5, c, true, c},
+      {"calm, the calm frame sooner than the pacer allows", 0, kStillFrames, 0.010, never, 0.004, true, 0.010},
+      {"still as well: the idle tick", kStillFrames, kStillFrames + 5, 0.010, never, c, true, kIdleTick},
+      {"still, a sequence due before the tick", kStillFrames, kStillFrames, 0.010, 0.08, c, true, 0.08},
+      {"still, a sequence due every frame: the calm frame", kStillFrames, kStillFrames, 0.010, 0.001, c, true, c},
+  };
+  for (const Case& k : cases) {
+    FrameWait w = frame_wait(k.still, k.to_next, k.to_timed, k.calm, k.to_calm);
+    EXPECT_EQ(w.idle, k.idle) << k.what;
+    EXPECT_DOUBLE_EQ(w.seconds, k.seconds) << k.what;
+  }
+}
+
 TEST(RendererChoice, NamesAndWhatAutoTakes) {
   RendererChoice got;
   for (const char* name : {"auto", "software", "accelerated"}) {

@@ -202,9 +202,71 @@ TEST_F(KeptPictureTest, AStillSceneDrawsNothingAndAMovingOneLittle) {
   EXPECT_TRUE(r->stats().changed);
   EXPECT_GT(r->stats().damaged_px, 0);
   EXPECT_LT(r->stats().damaged_px, 100 * 100) << "only around where it was and where it is";
+  EXPECT_TRUE(r->stats().moved);
   obj("a").set_position({-2.2f, 0, 0});  // moved to where it is: nothing to draw
   r->draw(*engine->scene());
   EXPECT_EQ(r->stats().damaged_px, 0);
+  EXPECT_FALSE(r->stats().moved);
+  // Only a colour changes: drawn again, but nothing moved (a window may show it at a calm rate).
+  obj("b").set_color({1, 0.8f, 0.6f, 1});
+  r->draw(*engine->scene());
+  EXPECT_TRUE(r->stats().changed);
+  EXPECT_FALSE(r->stats().moved);
+  obj("b").set_active(false);  // goes: that is a move
+  r->draw(*engine->scene());
+  EXPECT_TRUE(r->stats().moved);
+}
+
+// The hub left alone: after its first frames only its fading label changes, so no frame moves
+// (the page then draws it at the calm rate).
+TEST_F(KeptPictureTest, TheHubLeftAloneIsCalm) {
+  ASSERT_TRUE(load("main_level"));
+  std::string err;
+  auto r = Renderer::offscreen(kRefW, kRefH, &err);
+  ASSERT_TRUE(r) << err;
+  int changed = 0, moved = 0;
+  for (int f = 1; f <= 240; ++f) {
+    engine->set_real_dt(1.0f / 60.0f);
+    engine->frame();
+    r->draw(*engine->scene());
+    if (f <= 60) continue;
+    changed += r->stats().changed;
+    moved += r->stats().moved;
+  }
+  EXPECT_GT(changed, 0) << "the label fades";
+  EXPECT_EQ(moved, 0);
+}
+
+// A window taller or wider than the reference screen: the bars beside it show the scene's own
+// background (its backdrop's edges stretched over them), not black and not only the camera's
+// colour.
+TEST_F(KeptPictureTest, TheBarsShowTheScenesBackground) {
+  struct Case {
+    const char* scene;
+    int w, h;
+    int x, y;  // a pixel in a bar
+  } cases[] = {
+      {"main_level", 720, 1600, 360, 40},    // a tall phone: above
+      {"main_level", 720, 1600, 360, 1580},  // and below
+      {"level1", 720, 1560, 360, 20},
+      {"level1", 1280, 1280, 100, 640},      // a wide window: beside
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scene) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+    ASSERT_TRUE(load(c.scene));
+    std::string err;
+    auto r = Renderer::offscreen(c.w, c.h, &err);
+    ASSERT_TRUE(r) << err;
+    engine->set_real_dt(1.0f / 60.0f);
+    engine->frame();
+    r->draw(*engine->scene());
+    uint8_t bar[4];
+    ASSERT_TRUE(r->read_pixel(c.x, c.y, bar));
+    Color cam = engine->scene()->main_camera()->camera->background;
+    int off = std::abs(bar[0] - int(cam.r * 255)) + std::abs(bar[1] - int(cam.g * 255)) + std::abs(bar[2] - int(cam.b * 255));
+    EXPECT_GT(bar[0] + bar[1] + bar[2], 60) << "not black";
+    EXPECT_GT(off, 40) << "the backdrop, not only the camera's colour";
+  }
 }
 
 // The store's notice over everything (where progress goes): drawn once when it comes, changes or

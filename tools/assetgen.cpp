@@ -31,7 +31,7 @@ std::atomic<int> g_failures{0};
 
 // ------------------------------------------------------------------ output
 
-bool savePng(const Img& im, const std::string& name) {
+bool savePng(const Img& im, const std::string& name, const std::string& dir = g_out) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, im.w, im.h, 32, SDL_PIXELFORMAT_RGBA32);
   if (!s) {
     ++g_failures;
@@ -55,7 +55,7 @@ bool savePng(const Img& im, const std::string& name) {
       o[x * 4 + 3] = static_cast<unsigned char>(std::lround(a * 255));
     }
   }
-  std::string path = g_out + "/" + name + ".png";
+  std::string path = dir + "/" + name + ".png";
   int rc = IMG_SavePNG(s, path.c_str());
   SDL_FreeSurface(s);
   if (rc != 0) {
@@ -1112,26 +1112,49 @@ void spriteLogo() {
 }
 
 // The game's icon (menus, the window), designed on 256x256 and drawn at each size the desktop
-// asks for: the fish ball falling between pins and pegs on a rounded sky tile.
-void appIcon(int px) {
+// asks for: the fish ball falling between pins and pegs on a rounded sky tile. `full`: the sky
+// fills the whole square and the picture keeps to its middle 80% (a web app's maskable icon,
+// which the phone cuts to its own shape; and the apple-touch-icon, which may not be transparent).
+void appIcon(int px, const std::string& name, bool full, const std::string& dir) {
   Img im(px, px);
-  const float k = px / 256.0f;
-  auto tile = [k](V p) { return sdBox(p, V{128, 128} * k, V{112, 112} * k, 50 * k); };
-  shadow(im, tile, V{0, 5} * k, 7 * k, 0.45f);
-  fill(im, tile, linear(V{0, 16} * k, V{0, 240} * k, {{0, hex(0x8fe0ff)}, {0.55f, hex(0xc4bcff)}, {1, hex(0xffb0d0)}}));
-  fill(im, [k](V p) { return sdCircle(p, V{128, -30} * k, 120 * k); }, solid(alpha(kWhite, 0.25f)), {60 * k, Blend::Add});
+  const float k = px / 256.0f * (full ? 0.8f : 1.0f);
+  const V off = full ? V{px * 0.1f, px * 0.1f} : V{0, 0};
+  auto at = [k, off](V v) { return off + v * k; };
+  auto tile = [k, at](V p) { return sdBox(p, at({128, 128}), V{112, 112} * k, 50 * k); };
+  auto sky = [](V from, V to) {
+    return linear(from, to, {{0, hex(0x8fe0ff)}, {0.55f, hex(0xc4bcff)}, {1, hex(0xffb0d0)}});
+  };
+  if (full) {
+    const float n = float(px);
+    fill(im, [n](V p) { return sdBox(p, {n / 2, n / 2}, {n / 2 + 1, n / 2 + 1}, 0); }, sky({0, 0}, {0, n}));
+  } else {
+    shadow(im, tile, V{0, 5} * k, 7 * k, 0.45f);
+    fill(im, tile, sky(at({0, 16}), at({0, 240})));
+  }
+  fill(im, [k, at](V p) { return sdCircle(p, at({128, -30}), 120 * k); }, solid(alpha(kWhite, 0.25f)), {60 * k, Blend::Add});
   const V pins[] = {{58, 150}, {128, 176}, {198, 150}, {92, 214}, {164, 214}};
-  for (V pc : pins) drawPin(im, {pc * k, 0.8f * k, {32, 32}});
-  drawGem(im, {V{60, 206} * k, 0.52f * k, {48, 48}}, gemColour(0x2f7cf0));
-  drawGem(im, {V{196, 206} * k, 0.52f * k, {48, 48}}, gemColour(0xf0343e));
+  for (V pc : pins) drawPin(im, {at(pc), 0.8f * k, {32, 32}});
+  drawGem(im, {at({60, 206}), 0.52f * k, {48, 48}}, gemColour(0x2f7cf0));
+  drawGem(im, {at({196, 206}), 0.52f * k, {48, 48}}, gemColour(0xf0343e));
   for (int i = 0; i < 4; ++i) {
-    V tc = V{136 + i * 2.f, 58 - i * 12.f} * k;
+    V tc = at({136 + i * 2.f, 58 - i * 12.f});
     float r = (26 - i * 5.f) * k;
     fill(im, [tc, r](V p) { return sdCircle(p, tc, r); }, solid(alpha(kWhite, 0.45f - i * 0.1f)), {3 * k});
   }
-  drawBall(im, {V{128, 96} * k, 1.25f * k, {64, 64}}, Mood::Normal);
-  stroke(im, [tile](V p) { return tile(p) + 1.5f; }, 2 * k, alpha(kWhite, 0.6f));
-  savePng(im, "appicon_" + std::to_string(px));
+  drawBall(im, {at({128, 96}), 1.25f * k, {64, 64}}, Mood::Normal);
+  if (!full) stroke(im, [tile](V p) { return tile(p) + 1.5f; }, 2 * k, alpha(kWhite, 0.6f));
+  savePng(im, name, dir);
+}
+void appIcon(int px) { appIcon(px, "appicon_" + std::to_string(px), false, g_out); }
+
+// The web page's icons: the manifest's 192 and 512 px and its maskable 512, the apple-touch-icon
+// (180) and the tab's icon (32).
+void pageIcons(const std::string& dir) {
+  appIcon(192, "icon-192", false, dir);
+  appIcon(512, "icon-512", false, dir);
+  appIcon(512, "icon-maskable-512", true, dir);
+  appIcon(180, "apple-touch-icon", true, dir);
+  appIcon(32, "favicon-32", false, dir);
 }
 
 void spritePop(const char* text, const char* name, C base, C base2, int pt) {
@@ -1400,16 +1423,21 @@ std::string findFont() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+  // OUTDIR [--page-icons DIR]: the web page's icons go to DIR as well.
+  std::string page_icons;
+  if (argc == 4 && std::string(argv[2]) == "--page-icons") page_icons = argv[3];
+  if (argc != 2 && page_icons.empty()) {
+    std::fprintf(stderr, "usage: %s OUTDIR [--page-icons DIR]\n", argv[0]);
     return 2;
   }
   g_out = argv[1];
-  std::error_code ec;
-  std::filesystem::create_directories(g_out, ec);
-  if (ec) {
-    std::fprintf(stderr, "assetgen: cannot create %s: %s\n", g_out.c_str(), ec.message().c_str());
-    return 1;
+  for (const std::string& dir : {g_out, page_icons}) {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+    if (ec) {
+      std::fprintf(stderr, "assetgen: cannot create %s: %s\n", dir.c_str(), ec.message().c_str());
+      return 1;
+    }
   }
   g_font_path = findFont();
   if (g_font_path.empty()) {
@@ -1461,6 +1489,9 @@ int main(int argc, char** argv) {
         appIcon(48);
         appIcon(128);
         appIcon(256);
+      },
+      [&page_icons] {
+        if (!page_icons.empty()) pageIcons(page_icons);
       },
       [] { backgrounds(); },
       [] { smallBits(); },

@@ -601,7 +601,8 @@ json outside_object() {
                    {"web_site", "https://pinfall.example/"},
                    {"account_name", "pinfall.game"},
                    {"page_web_address", "https://social.example/pinfall.game"},
-                   {"web_address2", "https://play.google.com/store"}}),
+                   {"web_address2", "https://play.google.com/store"},
+                   {"quit_button", "Canvas/More/Panel/Links/LinkButtons/Quit"}}),
       comp("AdManager", json::object()),
   };
   return o;

@@ -6,8 +6,8 @@ set(SYSROOT "${PINFALL_WEB_SYSROOT}")
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -fexceptions)
-set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
-set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE "-Oz -DNDEBUG")
 
 # The page's file system is the game's data folder: /scenes and /assets (scripts/web-data.sh),
 # found through SDL's base path, which is / in a page.
@@ -15,7 +15,8 @@ set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp)
 list(FILTER ENGINE_SOURCES EXCLUDE REGEX "/engine/platform/[^/]*\\.cpp$")
 list(APPEND ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/engine/platform/events.cpp
-     ${CMAKE_SOURCE_DIR}/engine/platform/window_settings.cpp ${CMAKE_SOURCE_DIR}/engine/platform/player_keeping.cpp)
+     ${CMAKE_SOURCE_DIR}/engine/platform/window_settings.cpp ${CMAKE_SOURCE_DIR}/engine/platform/pacing.cpp
+     ${CMAKE_SOURCE_DIR}/engine/platform/player_keeping.cpp)
 list(APPEND ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/engine/platform/window.cpp
      ${CMAKE_SOURCE_DIR}/engine/platform/web.cpp ${CMAKE_SOURCE_DIR}/engine/platform/renderer_choice.cpp)
 add_library(pinfall_engine STATIC ${ENGINE_SOURCES})
@@ -42,9 +43,21 @@ add_custom_command(OUTPUT ${WEB_DATA}/.stamp
           ${CMAKE_SOURCE_DIR}/assets/fonts/DejaVu-LICENSE.txt
   COMMENT "Preparing the page's data")
 add_custom_target(pinfall_web_data DEPENDS ${WEB_DATA}/.stamp)
+# The second package (the hub, the levels, their sprites and sounds): its data and the script that
+# puts it in the page's file system once the page has fetched it.
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/pinfall-rest.data ${CMAKE_BINARY_DIR}/pinfall-rest.js
+  COMMAND /usr/bin/python3 /usr/share/emscripten/tools/file_packager.py pinfall-rest.data
+          --preload ${WEB_DATA}/rest@/ --js-output=pinfall-rest.js --no-node > /dev/null
+  DEPENDS ${WEB_DATA}/.stamp
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  COMMENT "Packing the hub and the levels")
+add_custom_target(pinfall_web_rest DEPENDS ${CMAKE_BINARY_DIR}/pinfall-rest.data ${CMAKE_BINARY_DIR}/pinfall-rest.js)
+add_dependencies(pinfall_web_rest pinfall_web_data)
 
-file(GLOB APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
-add_executable(pinfall ${APP_SOURCES})
+# The game's command only (web/main.cpp): the console, screenshots and the playtest stay desktop
+# programs.
+add_executable(pinfall ${CMAKE_SOURCE_DIR}/web/main.cpp ${CMAKE_SOURCE_DIR}/app/game_main.cpp
+               ${CMAKE_SOURCE_DIR}/app/common.cpp ${CMAKE_SOURCE_DIR}/app/options.cpp)
 add_dependencies(pinfall pinfall_web_data)
 target_compile_definitions(pinfall PRIVATE PINFALL_VERSION="${PROJECT_VERSION}" PINFALL_APP_ID="${PINFALL_APP_ID}")
 set_target_properties(pinfall PROPERTIES SUFFIX ".js")
@@ -55,6 +68,7 @@ target_link_libraries(pinfall PRIVATE pinfall_game pinfall_engine
   ${SYSROOT}/lib/libsqlite3.a)
 target_link_options(pinfall PRIVATE
   -fexceptions
+  -Oz
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=67108864
@@ -70,8 +84,12 @@ target_link_options(pinfall PRIVATE
 set_property(TARGET pinfall APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${CMAKE_SOURCE_DIR}/web/tab-lock.js
              ${CMAKE_SOURCE_DIR}/web/library.js ${CMAKE_SOURCE_DIR}/web/library-funcs.txt ${WEB_DATA}/.stamp)
 
-# The page and its gzip copies (served with Content-Encoding: gzip by web/serve.py).
-add_custom_command(TARGET pinfall POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/shell.html ${CMAKE_BINARY_DIR}/index.html
-  COMMAND gzip -9 -k -f -n pinfall.js pinfall.wasm pinfall.data
-  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+# The page: index.html and sw.js told this version's files, the manifest, the icons, and the
+# Brotli and gzip copies web/serve.py sends (web/make_page.py). Debian's python3 has brotli.
+set(PAGE_SOURCES ${CMAKE_SOURCE_DIR}/web/shell.html ${CMAKE_SOURCE_DIR}/web/sw.js
+    ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${CMAKE_SOURCE_DIR}/web/make_page.py)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/sw.js
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/web/make_page.py ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
+  DEPENDS pinfall pinfall_web_rest ${CMAKE_BINARY_DIR}/pinfall-rest.data ${PAGE_SOURCES}
+  COMMENT "Laying out the page")
+add_custom_target(pinfall_page ALL DEPENDS ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/sw.js)

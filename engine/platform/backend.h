@@ -35,6 +35,7 @@ struct Window::Impl {
   bool present_anyway = true;    // the window must be shown again although nothing changed
   NoticeOverlay notice;          // the progress store's word to the player
   int still_frames = 0;          // frames in a row whose picture did not change
+  int calm_frames = 0;           // frames in a row with no input in which nothing moved (pacing.h)
   double slow_wall = 0;          // real time held back while a scene's frames show slowed down
 
   ~Impl();

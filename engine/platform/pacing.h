@@ -9,6 +9,11 @@ namespace pf {
 constexpr double kFramePeriod = 1.0 / 60.0;
 constexpr int kStillFrames = 30;     // frames without a change before the loop goes idle
 constexpr double kIdleTick = 0.1;    // seconds between frames while idle
+// A calm screen: for kStillFrames frames no input came and nothing moved, came or went; only
+// colours, texts or pictures changed in place (a slow fade, a clock). Its frames come at most
+// this often (a fade a quarter as fine is not seen), timed sequences included; once it is still
+// as well, at the idle tick.
+constexpr double kCalmPeriod = 1.0 / 15.0;
 
 // The start of the next frame, from the start of the last one and the time it ended: one period
 // after the last start, or at once when that has passed. A loop more than a period behind starts
@@ -33,7 +38,10 @@ struct FrameWait {
 
 // `still_frames`: frames in a row whose picture did not change; `to_next_frame`: seconds to the
 // pacer's next start; `to_timed_change`: seconds (real time) to the next timed sequence (a huge
-// value when there is none).
-FrameWait frame_wait(int still_frames, double to_next_frame, double to_timed_change);
+// value when there is none). `calm_frames`: frames in a row that were calm (or still), and
+// `to_calm_frame`: seconds to one kCalmPeriod after the last start; a loop that passes none runs
+// calm screens at the full rate (the desktop).
+FrameWait frame_wait(int still_frames, double to_next_frame, double to_timed_change, int calm_frames = 0,
+                     double to_calm_frame = 0);
 
 }  // namespace pf

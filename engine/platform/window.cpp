@@ -114,6 +114,7 @@ void Window::Impl::resume_frames(Engine& e) {
   last = -1;  // the time away is not a frame
   present_anyway = true;
   still_frames = 0;
+  calm_frames = 0;
   e.audio().suspend(false);
 }
 
@@ -191,6 +192,7 @@ void Window::Impl::window_event(const SDL_Event& ev) {
   if (renderer) renderer->invalidate();
   present_anyway = true;
   still_frames = 0;
+  calm_frames = 0;
 }
 
 namespace {
@@ -290,6 +292,7 @@ bool Window::step(Engine& e) {
   Impl& w = *impl_;
   if (!e.render) {
     e.render = [&e, &w] {
+      if (w.present_anyway) w.renderer->show_again();
       if (e.scene()) {
         Overlay over = advert_overlay(e.services().ads().display());
         // Where progress goes, when the player should know (another run holds the file, ...).
@@ -299,6 +302,8 @@ bool Window::step(Engine& e) {
       // A picture that did not change is not shown again (the window still shows it).
       bool changed = !e.scene() || w.renderer->stats().changed;
       w.still_frames = changed ? 0 : w.still_frames + 1;
+      bool moved = !e.scene() || (changed && w.renderer->stats().moved);
+      w.calm_frames = moved ? 0 : w.calm_frames + 1;
       if (changed || w.present_anyway) w.present();
       w.present_anyway = false;
     };
@@ -306,7 +311,9 @@ bool Window::step(Engine& e) {
   SDL_Event ev;
   while (!e.quit_requested && SDL_PollEvent(&ev)) {
     w.window_event(ev);
-    w.handle(e, w.events.translate(ev, w.mouse_letterbox()));
+    PlatformEvent p = w.events.translate(ev, w.mouse_letterbox());
+    if (p.kind != PlatformEvent::Kind::None) w.calm_frames = 0;  // input: full rate again
+    w.handle(e, p);
   }
   // SDL turns SIGTERM and SIGINT into a quit event; the others the program catches come here.
   if (stop_signal()) e.request_quit();

@@ -84,6 +84,8 @@ struct Cmd {
 };
 
 bool same_cmd(const Cmd& a, const Cmd& b);
+// Lands on the same pixels the same way (its picture or colour may differ).
+bool same_place(const Cmd& a, const Cmd& b);
 
 // ---------------------------------------------------------------- pictures
 
@@ -374,6 +376,7 @@ struct Renderer::Impl {
   render::View view, last_view;
   bool have_view = false;
   bool invalid = true;
+  bool show_again = false;  // copy the kept picture to the window although nothing changed
 
   // The scene's lists: gathered whole when the scene's changes cannot be followed, else kept up
   // to date by them.
@@ -417,6 +420,8 @@ struct Renderer::Impl {
   void refresh(const Overlay& over, const Object* focus, bool all);
   void refresh_entry(render::Entry& e, const Overlay& over, const Object* focus, bool over_changed, bool focus_changed);
   void paint(const SDL_Rect& area, bool whole);
+  // The bars beside the reference screen inside `area`, in the scene's own background.
+  void paint_bars(const SDL_Rect& area);
   void issue(const render::Cmd& c, const SDL_Rect& clip);
   SDL_Rect screen() const { return {0, 0, view.out_w, view.out_h}; }
 };

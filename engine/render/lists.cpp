@@ -181,6 +181,7 @@ void Renderer::Impl::retire(std::vector<std::unique_ptr<Entry>>& left) {
   for (auto& e : left)
     if (e) {
       damage.add(e->bounds);
+      if (e->bounds.w > 0 && e->bounds.h > 0) stats.moved = true;
       e->listed = false;
       spare.push_back(std::move(e));
     }
@@ -214,6 +215,7 @@ void Renderer::Impl::add_world(const Object* o) {
 // Its object has left the world: its pixels are drawn again without it.
 void Renderer::Impl::remove_world(Entry& e) {
   damage.add(e.bounds);
+  stats.moved = true;
   grid.remove(e);
   size_t i = size_t(e.key_index);
   if (i < entry_of.size() && entry_of[i] == &e) entry_of[i] = nullptr;

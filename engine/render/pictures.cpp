@@ -43,11 +43,15 @@ SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
 
 long long area(const SDL_Rect& r) { return r.w > 0 && r.h > 0 ? (long long)r.w * r.h : 0; }
 
+bool same_place(const Cmd& a, const Cmd& b) {
+  return a.dst.x == b.dst.x && a.dst.y == b.dst.y && a.dst.w == b.dst.w && a.dst.h == b.dst.h && a.angle == b.angle &&
+         a.has_centre == b.has_centre && (!a.has_centre || (a.centre.x == b.centre.x && a.centre.y == b.centre.y)) &&
+         a.flip == b.flip;
+}
+
 bool same_cmd(const Cmd& a, const Cmd& b) {
-  return a.tex_id == b.tex_id && a.dst.x == b.dst.x && a.dst.y == b.dst.y && a.dst.w == b.dst.w &&
-         a.dst.h == b.dst.h && a.angle == b.angle && a.has_centre == b.has_centre &&
-         (!a.has_centre || (a.centre.x == b.centre.x && a.centre.y == b.centre.y)) && a.flip == b.flip &&
-         same_colour(a.mod, b.mod) && a.blend == b.blend && a.outline == b.outline && a.flat == b.flat;
+  return a.tex_id == b.tex_id && same_place(a, b) && same_colour(a.mod, b.mod) && a.blend == b.blend &&
+         a.outline == b.outline && a.flat == b.flat;
 }
 
 namespace {

@@ -202,6 +202,9 @@ void Renderer::Impl::refresh_entry(Entry& e, const Overlay& over, const Object* 
     e.drawn_order = e.obj->order;
   }
   if (same) return;
+  bool placed = e.worked_out && old_n == e.ncmd && old_n > 0;
+  for (int i = 0; placed && i < e.ncmd; ++i) placed = render::same_place(old[i], e.cmds[i]);
+  if (!placed) stats.moved = true;
   damage.add(old_bounds);
   damage.add(e.bounds);
 }
@@ -237,11 +240,7 @@ void Renderer::Impl::paint(const SDL_Rect& area, bool whole) {
   bool bars = !(area.x >= view.rect.x && area.y >= view.rect.y && area.x + area.w <= view.rect.x + view.rect.w &&
                 area.y + area.h <= view.rect.y + view.rect.h);
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-  if (bars) {
-    SDL_RenderSetClipRect(r, &area);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderFillRect(r, &area);
-  }
+  if (bars) paint_bars(area);
   if (!SDL_IntersectRect(&area, &view.rect, &clip)) return;
   SDL_RenderSetClipRect(r, &clip);
   Color bg = view.background;
@@ -319,6 +318,7 @@ void Renderer::Impl::draw(const Scene& s, const Overlay* over_in, const Object* 
   // Copies go only between frames, and the entries that drew from them are worked out anew.
   if (pictures.trim()) invalid = true;
   damage.clear();
+  stats.moved = false;
   if (invalid || !retained) damage.full = true;
   if (software) {
     SDL_Window* win = SDL_RenderGetWindow(r);
@@ -372,13 +372,18 @@ void Renderer::Impl::draw(const Scene& s, const Overlay* over_in, const Object* 
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   if (frame_tex) {
     SDL_SetRenderTarget(r, nullptr);
-    SDL_SetTextureBlendMode(frame_tex, SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(r, frame_tex, nullptr, nullptr);
+    // Nothing changed: the window keeps what it shows (a browser then composites nothing new).
+    if (px > 0 || show_again) {
+      SDL_SetTextureBlendMode(frame_tex, SDL_BLENDMODE_NONE);
+      SDL_RenderCopy(r, frame_tex, nullptr, nullptr);
+    }
   }
   stats.damaged_px = px;
   stats.pictures_made = pictures.made_count;
   stats.sprite_copies = pictures.sprite_copies;
   stats.changed = px > 0;
+  if (damage.full) stats.moved = true;
+  show_again = false;
   if (stats.frames % 600 == 0) texts.purge(stats.frames, 600);
   invalid = false;
   have_view = true;
@@ -422,6 +427,7 @@ const RenderStats& Renderer::stats() const { return impl_->stats; }
 bool Renderer::software() const { return impl_->software; }
 void Renderer::keep_picture(bool on) { impl_->retained = on; }
 void Renderer::invalidate() { impl_->invalid = true; }
+void Renderer::show_again() { impl_->show_again = true; }
 const std::vector<PixelRect>& Renderer::changed_rects() const { return impl_->changed; }
 
 

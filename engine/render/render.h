@@ -75,6 +75,9 @@ struct RenderStats {
   long long gathered = 0;      // times the scene's lists were gathered whole
   long long looked = 0;        // entries whose objects were looked at in the last frame
   bool changed = true;         // the last frame's picture differs from the one before
+  // Something in it moved, turned, came or went (not only a colour, a text or a picture in the
+  // same place): what a window must show at full rate.
+  bool moved = true;
 };
 
 class Renderer {
@@ -109,6 +112,9 @@ class Renderer {
   void keep_picture(bool on);
   // The kept picture is lost (the window's surface was made anew): the next is drawn whole.
   void invalidate();
+  // The window lost what it showed (not the kept picture): the next draw puts the kept picture
+  // on it again even if nothing changed. Otherwise a draw that changes nothing touches nothing.
+  void show_again();
   // Where the last draw changed the picture (what a window needs to show again).
   const std::vector<PixelRect>& changed_rects() const;
 

@@ -196,6 +196,10 @@ class Services {
   AppBridge& apps() { return *apps_; }
   AdService& ads() { return *ads_; }
 
+  // False where the game has nothing to quit to (a web page): the game offers no Quit there.
+  bool can_quit() const { return can_quit_; }
+  void set_can_quit(bool can) { can_quit_ = can; }
+
   // The advert key setting. Unless set here, it is read from the environment variable
   // PINFALL_ADS_KEY the first time adverts are asked for. nullopt: no key.
   void set_advert_key(std::optional<std::string> key);
@@ -212,6 +216,7 @@ class Services {
   std::unique_ptr<AdService> ads_;
   std::optional<std::string> key_;
   bool key_given_ = false;
+  bool can_quit_ = true;
   bool decided_ = false;
   bool ads_on_ = false;
   std::string active_key_;

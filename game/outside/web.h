@@ -3,7 +3,8 @@
 // when the app is not there.
 //
 // The account values and the store links are settings of the scene; the link forms of the
-// social pages are fixed here.
+// social pages are fixed here. Where the platform has nothing to quit to (a web page), the Quit
+// button is hidden and Exit goes back to the hub instead.
 #pragma once
 #include <string>
 
@@ -27,6 +28,7 @@ class web : public Component {
   std::string rate_link = "market://details?id=com.Brantoq.tolvistars";        // Rates
   std::string second_app = "com.google.playstore";                              // LaunchApp2's app
   std::string report_link = PINFALL_BUG_URL;  // "Report a problem": the build's one address for it
+  Object* quit_button = nullptr;  // hidden where the platform cannot quit
 
   // Request flags, raised by the buttons and served by the next frame step in this order.
   bool faceboo = false;

@@ -3,7 +3,10 @@
 // touch and release, a paddle level by a held moving touch, progress kept over a reload and a
 // browser restart, a damaged store set aside, a link opening a new page (caught, not followed);
 // on the way, the page itself: sound held until the first touch, turning the phone, full screen
-// from the hub, no zoom, scroll or context menu from touches, the loading bar.
+// from the hub, no zoom, scroll or context menu from touches; the loading bar, a failed download
+// and its Retry; back inside a level, no Quit, the still hub's frames, the bands; the service
+// worker's offline start and what keeps the page from being installed; what the page tells
+// assistive technology.
 // It measures, from the browser, the first frame after navigation, the frame interval and the
 // script time per frame over 600 frames in level 1, and the bytes transferred.
 //
@@ -15,6 +18,7 @@
 import { chromium } from 'playwright-core';
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import zlib from 'node:zlib';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -74,11 +78,12 @@ function serve() {
 
 // ---------------------------------------------------------------- the page
 
-async function launch(dpr = DPR, dir = profile) {
+async function launch(dpr = DPR, dir = profile, more = {}) {
   const ctx = await chromium.launchPersistentContext(dir, {
     executablePath: CHROMIUM,
     headless: true,
-    viewport: VIEW,
+    viewport: more.viewport || VIEW,
+    serviceWorkers: more.serviceWorkers || 'allow',
     deviceScaleFactor: dpr,
     hasTouch: true,
     isMobile: true,
@@ -97,7 +102,9 @@ async function launch(dpr = DPR, dir = profile) {
 const sceneCache = new Map();
 function at(scene, objectPath) {
   if (!sceneCache.has(scene)) {
-    sceneCache.set(scene, JSON.parse(fs.readFileSync(path.join(buildDir, 'data/files/scenes', scene + '.json'), 'utf8')));
+    // The splash's scene is in the first package, the others in the second.
+    const file = ['files', 'rest'].map((p) => path.join(buildDir, 'data', p, 'scenes', scene + '.json')).find((f) => fs.existsSync(f));
+    sceneCache.set(scene, JSON.parse(fs.readFileSync(file, 'utf8')));
   }
   const top = sceneCache.get(scene).objects;
   let list = top.filter((o) => !o.parent), x = 0, y = 0, sx = 1, sy = 1, here = '';
@@ -178,6 +185,40 @@ async function untilEnded(page, timeout = 30000) {
   }
 }
 
+// One pixel of the page as the screen shows it, [r, g, b]: a 1 x 1 screenshot, whose PNG holds
+// one row of one pixel after its filter byte (every filter leaves a lone pixel as it is).
+async function pixel(page, x, y) {
+  const png = await page.screenshot({ clip: { x, y, width: 1, height: 1 }, scale: 'css' });
+  const chunks = [];
+  for (let at = 8; at < png.length;) {
+    const len = png.readUInt32BE(at), type = png.toString('ascii', at + 4, at + 8);
+    if (type === 'IDAT') chunks.push(png.subarray(at + 8, at + 8 + len));
+    at += 12 + len;
+  }
+  const row = zlib.inflateSync(Buffer.concat(chunks));
+  return [row[1], row[2], row[3]];
+}
+// The animation frames in which the page drew anything into the canvas over `ms` of its own time
+// (counted at WebGL's draw calls, not from what the game says), and the game frames run.
+async function drawnFrames(page, ms) {
+  return page.evaluate((span) => new Promise((resolve) => {
+    const gl = window.GLctx, stamps = new Set();
+    const names = ['drawArrays', 'drawElements', 'clear'];
+    const kept = names.map((n) => gl[n]);
+    names.forEach((n, i) => { gl[n] = function () { stamps.add(document.timeline.currentTime); return kept[i].apply(this, arguments); }; });
+    const frames0 = Module.pinfall.frames.count, t0 = performance.now();
+    setTimeout(() => {
+      names.forEach((n, i) => { gl[n] = kept[i]; });
+      resolve({ drawn: stamps.size, frames: Module.pinfall.frames.count - frames0, seconds: (performance.now() - t0) / 1000 });
+    }, span);
+  }), ms);
+}
+const shown = (page, sel) => page.evaluate((q) => { const e = document.querySelector(q); return !!e && getComputedStyle(e).display !== 'none'; }, sel);
+async function tapElement(page, sel) {
+  const b = await page.locator(sel).boundingBox();
+  await page.touchscreen.tap(b.x + b.width / 2, b.y + b.height / 2);
+}
+
 function percentile(sorted, p) {
   return sorted[Math.min(sorted.length - 1, Math.floor(p * (sorted.length - 1) + 0.5))];
 }
@@ -201,10 +242,169 @@ async function frameFigures(page, n) {
   };
 }
 
+const cdps = new WeakMap();
+async function cdpOf(page) {
+  if (!cdps.has(page)) cdps.set(page, await page.context().newCDPSession(page));
+  return cdps.get(page);
+}
+
 // ---------------------------------------------------------------- the run
+
+// The loading bar, a failed download and Retry, in a profile of their own with no service worker
+// (which would serve the files from its cache): each file in turn fails once, by a network error
+// or an error status; the page must say so plainly, and Retry must then play.
+async function downloads(base) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pinfall-web-load-'));
+  const { ctx, page } = await launch(DPR, dir, { serviceWorkers: 'block' });
+  try {
+    // The data is held back until the bar has been seen moving with the script and the wasm.
+    let release;
+    const held = new Promise((r) => { release = r; });
+    await page.route('**/pinfall.data*', async (route) => { await held; await route.continue(); });
+    await page.goto(base);
+    const moving = await page.waitForFunction(() => {
+      const p = document.querySelector('[role=progressbar]');
+      return p && +p.getAttribute('aria-valuenow') > 0 && getComputedStyle(document.getElementById('loading')).display !== 'none';
+    }, null, { timeout: 20000 }).then(() => true, () => false);
+    const bar = await page.evaluate(() => {
+      const p = document.querySelector('[role=progressbar]');
+      return { now: p.getAttribute('aria-valuenow'), text: p.getAttribute('aria-valuetext') };
+    });
+    check('one loading bar over every byte, a progressbar that moves before the data comes', moving, JSON.stringify(bar));
+    await shot(page, '00-loading');
+    release();
+    await loaded(page);
+    await page.unroute('**/pinfall.data*');
+    const failures = [
+      { file: 'pinfall.wasm', how: 'a network error', answer: (route) => route.abort('failed') },
+      { file: 'pinfall.data', how: 'status 503', answer: (route) => route.fulfill({ status: 503, body: 'busy' }) },
+      // The hub's and the levels' package fails while the splash shows.
+      { file: 'pinfall-rest.data', how: 'a network error', answer: (route) => route.abort('failed') },
+    ];
+    for (const f of failures) {
+      let failed = 0;
+      await page.route(`**/${f.file}*`, (route) => (failed++ === 0 ? f.answer(route) : route.continue()));
+      await page.reload();
+      const shows = await page.waitForFunction(() => getComputedStyle(document.getElementById('problem')).display !== 'none',
+        null, { timeout: 20000 }).then(() => true, () => false);
+      const text = await page.evaluate(() => document.getElementById('problem-text').textContent);
+      const barGone = !(await shown(page, '#loading'));
+      check(`${f.file} failing with ${f.how}: a plain message and Retry`, shows && barGone && /could not be downloaded/.test(text) &&
+        await shown(page, '#retry'), text);
+      await shot(page, `00-failed-${f.file.replace('.', '-')}`);
+      await tapElement(page, '#retry');
+      const plays = await page.waitForFunction(() => Module.pinfall && Module.pinfall.firstFrameMs, null, { timeout: 30000 }).then(() => true, () => false);
+      let hub = false;
+      if (plays) {
+        await frames(page, 5);
+        await page.touchscreen.tap(VIEW.width / 2, VIEW.height / 2);
+        hub = await until(page, 'scene', '"main_level"');
+      }
+      check(`after ${f.file} failed, Retry plays`, plays && hub && failed === 2, `${failed} requests`);
+      await page.unroute(`**/${f.file}*`);
+    }
+  } finally {
+    await ctx.close().catch(() => {});
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// A phone on a slow network (CDP's Fast 3G: 1.44 Mbit/s down, 562.5 ms round trip), from a
+// fresh profile: the first frame, the bytes before it and in all, when the hub shows after a tap,
+// and a second visit served by the service worker. Held by make bench-web.
+const FAST3G = { offline: false, latency: 562.5, downloadThroughput: 1.44e6 / 8, uploadThroughput: 0.675e6 / 8 };
+const SLOW = { firstFrameMs: 6000, secondVisitMs: 1000, beforeFirstBytes: 1.5e6, allBytes: 4e6 };
+async function slowNetwork(base) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pinfall-web-3g-'));
+  const { ctx, page } = await launch(DPR, dir);
+  const out = {};
+  try {
+    const cdp = await ctx.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', FAST3G);
+    await page.goto(base, { waitUntil: 'commit' });
+    await page.waitForFunction(() => window.Module && Module.pinfall && Module.pinfall.firstFrameMs, null, { timeout: 90000, polling: 250 });
+    await page.waitForFunction(() => Module.pinfall.sceneAt.splash && !document.getElementById('loading').classList.contains('docked') ||
+      getComputedStyle(document.getElementById('loading')).display === 'none', null, { timeout: 90000, polling: 250 });
+    await page.touchscreen.tap(VIEW.width / 2, VIEW.height / 2);
+    await page.waitForFunction(() => Module.pinfall.sceneAt.main_level, null, { timeout: 30000, polling: 250 });
+    const f = await page.evaluate(() => {
+      const first = Module.pinfall.firstFrameMs, nav = performance.getEntriesByType('navigation')[0];
+      let before = nav.transferSize, all = nav.transferSize;
+      for (const e of performance.getEntriesByType('resource')) {
+        all += e.transferSize;
+        if (e.responseEnd <= first) before += e.transferSize;
+      }
+      return { firstFrameMs: Math.round(first), hubMs: Math.round(Module.pinfall.sceneAt.main_level), beforeFirstBytes: before, allBytes: all };
+    });
+    Object.assign(out, f);
+    // The second visit: the service worker has this version once it is ready and holds every file.
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      for (let i = 0; i < 600; i++) {
+        const keys = await caches.keys();
+        const c = keys.length ? await caches.open(keys[0]) : null;
+        if (c && (await c.keys()).length >= 8) return;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+    });
+    await page.reload({ waitUntil: 'commit' });
+    await page.waitForFunction(() => window.Module && Module.pinfall && Module.pinfall.firstFrameMs, null, { timeout: 30000, polling: 100 });
+    out.secondVisitMs = Math.round(await page.evaluate(() => Module.pinfall.firstFrameMs));
+  } finally {
+    await ctx.close().catch(() => {});
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  // What gzip alone would move before the first frame (a server without Brotli).
+  const gz = (n) => { try { return fs.statSync(path.join(buildDir, n + '.gz')).size; } catch (e) { return 0; } };
+  out.beforeFirstGzipBytes = ['index.html', 'pinfall.js', 'pinfall.wasm', 'pinfall.data'].reduce((a, n) => a + gz(n), 0);
+  out.allGzipBytes = out.beforeFirstGzipBytes + gz('pinfall-rest.js') + gz('pinfall-rest.data');
+  figures.fast3g = out;
+  const mb = (b) => (b / 1e6).toFixed(2) + ' MB';
+  target('Fast 3G: first frame', out.firstFrameMs <= SLOW.firstFrameMs, `${out.firstFrameMs} ms (target <= ${SLOW.firstFrameMs}); the hub after a tap at ${out.hubMs} ms`);
+  target('Fast 3G: a second visit from the service worker', out.secondVisitMs <= SLOW.secondVisitMs, `${out.secondVisitMs} ms (target <= ${SLOW.secondVisitMs})`);
+  target('Fast 3G: bytes before the first frame', out.beforeFirstBytes <= SLOW.beforeFirstBytes,
+    `${mb(out.beforeFirstBytes)} moved (Brotli), ${mb(out.beforeFirstGzipBytes)} with gzip (target <= 1.5 MB)`);
+  target('Fast 3G: bytes in all', out.allBytes <= SLOW.allBytes, `${mb(out.allBytes)} moved, ${mb(out.allGzipBytes)} with gzip (target <= 4 MB)`);
+}
+
+// What web/serve.py answers: the encoding the browser takes, its Vary, ETag and Last-Modified,
+// 304 for what the browser has, and a long life only for versioned URLs.
+async function serverHeaders(base) {
+  const page = fs.readFileSync(path.join(buildDir, 'index.html'), 'utf8');
+  const wasm = /"pinfall\.wasm": \{"url": "([^"]+)"/.exec(page)[1];
+  const get = (url, headers = {}) => fetch(new URL(url, base), { headers });
+  const first = await get(wasm, { 'Accept-Encoding': 'gzip, br' });
+  const etag = first.headers.get('etag'), modified = first.headers.get('last-modified');
+  const cases = [
+    { what: 'Brotli first', res: first, status: 200, enc: 'br', cache: /immutable/ },
+    { what: 'gzip alone', res: await get(wasm, { 'Accept-Encoding': 'gzip' }), status: 200, enc: 'gzip' },
+    { what: 'neither: as it is', res: await get(wasm, { 'Accept-Encoding': 'identity' }), status: 200, enc: null },
+    { what: 'its ETag again: 304', res: await get(wasm, { 'Accept-Encoding': 'gzip, br', 'If-None-Match': etag }), status: 304 },
+    { what: 'not modified since: 304', res: await get(wasm, { 'Accept-Encoding': 'gzip, br', 'If-Modified-Since': modified }), status: 304 },
+    { what: 'another encoding\'s ETag: 200', res: await get(wasm, { 'Accept-Encoding': 'gzip', 'If-None-Match': etag }), status: 200, enc: 'gzip' },
+    { what: 'the page: asked about each time', res: await get('./', { 'Accept-Encoding': 'br' }), status: 200, enc: 'br', cache: /no-cache/ },
+  ];
+  const bad = cases.filter((c) => c.res.status !== c.status || (c.status === 200 && (c.res.headers.get('content-encoding') || null) !== c.enc) ||
+    !c.res.headers.get('etag') || !c.res.headers.get('last-modified') || !/Accept-Encoding/.test(c.res.headers.get('vary') || '') ||
+    (c.cache && !c.cache.test(c.res.headers.get('cache-control') || '')));
+  check('the server: Brotli or gzip as taken, Vary, ETag, Last-Modified, 304, versioned files kept',
+    bad.length === 0 && !!etag && !!modified, bad.map((c) => `${c.what}: ${c.res.status} ${c.res.headers.get('content-encoding')}`).join('; '));
+}
 
 const server = await serve();
 const base = server.url;
+try {
+  await serverHeaders(base);
+  await downloads(base);
+} catch (e) {
+  check('the download checks finished', false, e.stack || String(e));
+}
+try {
+  await slowNetwork(base);
+} catch (e) {
+  check('the slow-network run finished', false, e.stack || String(e));
+}
 let { ctx, page } = await launch();
 try {
   // Nothing leaves this machine: any other address is answered by the test itself.
@@ -229,6 +429,12 @@ try {
   await said(/^pinfall: first frame/);
   const soundBefore = (/sound (\w+)/.exec(logged.find((t) => /^pinfall: first frame/.test(t)) || '') || [])[1];
   check('splash shows', logged.includes('pinfall: scene splash'));
+  const told = await page.evaluate(() => {
+    const c = document.getElementById('canvas'), live = document.querySelector('[aria-live]#live');
+    return { role: c.getAttribute('role'), label: c.getAttribute('aria-label') || '', live: live ? live.textContent : null };
+  });
+  check('assistive technology: the canvas has a role and a label, a live region names the scene',
+    !!told.role && told.label.length > 10 && /Pinfall/.test(told.live || ''), JSON.stringify(told));
   await shot(page, '01-splash');
   // The canvas is the viewport; the first tap lands on the splash.
   const s0 = Math.min(VIEW.width / REF_W, VIEW.height / REF_H);
@@ -240,19 +446,20 @@ try {
   const first = await page.evaluate(() => Module.pinfall.firstFrameMs);
   figures.firstFrameMs = Math.round(first);
   target('first frame after navigation', first <= TARGET.firstFrameMs, `${Math.round(first)} ms (target <= ${TARGET.firstFrameMs})`);
+  await said(/^pinfall: the hub and the levels are in/);
   const sizes = await page.evaluate(() => {
     const nav = performance.getEntriesByType('navigation')[0];
     const out = { 'index.html': nav ? nav.transferSize : 0 };
     for (const e of performance.getEntriesByType('resource')) {
-      const name = e.name.split('/').pop();
-      if (/^pinfall\.(js|wasm|data)$/.test(name)) out[name] = e.transferSize;
+      const name = e.name.split('/').pop().split('?')[0];
+      if (/^pinfall(-rest)?\.(js|wasm|data)$/.test(name)) out[name] = e.transferSize;
     }
     return out;
   });
   const total = Object.values(sizes).reduce((a, b) => a + b, 0);
   figures.transferBytes = sizes;
   figures.transferTotalBytes = total;
-  check('page, script, wasm and data arrive', ['pinfall.js', 'pinfall.wasm', 'pinfall.data'].every((k) => sizes[k] > 0), JSON.stringify(sizes));
+  check('page, script, wasm and data arrive', ['pinfall.js', 'pinfall.wasm', 'pinfall.data', 'pinfall-rest.js', 'pinfall-rest.data'].every((k) => sizes[k] > 0), JSON.stringify(sizes));
   check('download size', total <= TARGET.transferBytes, `${(total / 1e6).toFixed(2)} MB transferred (target <= 4 MB)`);
   const canvas = await page.evaluate(() => {
     const c = document.getElementById('canvas');
@@ -266,6 +473,21 @@ try {
   check('a tap on the splash goes on to the hub', await until(page, 'scene', '"main_level"'));
   await frames(page, 10);
   await shot(page, '02-hub');
+  // The bands above and below the 9:16 screen show the hub's own background, not black.
+  const lb = Math.min(VIEW.width / REF_W, VIEW.height / REF_H), band = (VIEW.height - REF_H * lb) / 2;
+  const bands = [await pixel(page, VIEW.width / 2, band / 2), await pixel(page, 20, VIEW.height - band / 2)];
+  check('the portrait bands are filled with the scene\'s background', band > 20 && bands.every((c) => c[0] + c[1] + c[2] > 120),
+    `${Math.round(band)} px bands: ${JSON.stringify(bands)}`);
+  // --- the still hub: once nothing has been touched for a moment it draws at most 15 frames a
+  // second (its one fading label), counted at the canvas's draw calls.
+  // (It has settled once its loop has slept ten times: the loop sleeps only on a calm screen.)
+  const slept = await page.evaluate(() => (Module.pinfallLoop ? Module.pinfallLoop.sleeps : 0));
+  await page.waitForFunction((n) => Module.pinfallLoop && Module.pinfallLoop.sleeps >= n + 10, slept, { timeout: 20000 }).catch(() => {});
+  const still = await drawnFrames(page, 2000);
+  const perSecond = still.drawn / still.seconds;
+  figures.stillHub = { drawnPerSecond: Math.round(perSecond * 10) / 10, framesPerSecond: Math.round(still.frames / still.seconds * 10) / 10 };
+  check('the still hub draws at most 15 frames a second', perSecond <= 15,
+    `${figures.stillHub.drawnPerSecond} drawn, ${figures.stillHub.framesPerSecond} game frames a second`);
   const fsShown = await page.evaluate(() => getComputedStyle(document.getElementById('fullscreen')).display !== 'none');
   check('the hub offers full screen', fsShown);
   if (fsShown) {
@@ -300,11 +522,25 @@ try {
 
   // --- turning the phone: the canvas follows, the game letterboxes, touches still land
   await page.setViewportSize({ width: VIEW.height, height: VIEW.width });
-  await frames(page, 10);
+  await page.waitForFunction(() => document.getElementById('canvas').width === window.innerWidth * Math.min(devicePixelRatio, 2),
+    null, { timeout: 5000 }).catch(() => {});
   const turned = await page.evaluate(() => { const c = document.getElementById('canvas'); return [c.clientWidth, c.clientHeight, c.width, c.height]; });
   check('the canvas follows a turn to landscape', turned[0] === VIEW.height && turned[1] === VIEW.width &&
     turned[2] === VIEW.height * drawnRatio(DPR) && turned[3] === VIEW.width * drawnRatio(DPR), JSON.stringify(turned));
+  const turn = await page.evaluate(() => {
+    const t = document.getElementById('turn');
+    return { shown: getComputedStyle(t).display !== 'none', text: t.textContent.trim().replace(/\s+/g, ' '), px: parseFloat(getComputedStyle(t).fontSize) };
+  });
+  check('a phone turned sideways is asked, legibly, to turn upright', turn.shown && /Turn your phone/.test(turn.text) && turn.px >= 16,
+    JSON.stringify(turn));
   await shot(page, '02-hub-landscape');
+  await page.setViewportSize(VIEW);
+  await page.waitForFunction(() => getComputedStyle(document.getElementById('turn')).display === 'none', null, { timeout: 5000 }).catch(() => {});
+  await frames(page, 10);
+  // The other phone size of the README.
+  await page.setViewportSize({ width: 360, height: 800 });
+  await frames(page, 10);
+  await shot(page, '02-hub-360x800');
   await page.setViewportSize(VIEW);
   await frames(page, 10);
 
@@ -324,6 +560,19 @@ try {
   Object.assign(figures, { level1: f });
   target('frame interval in level 1', f.intervalP95Ms <= TARGET.frameP95Ms,
     `p50 ${f.intervalP50Ms} ms, p95 ${f.intervalP95Ms} ms over ${f.frames} frames (target p95 <= ${TARGET.frameP95Ms}); script p50 ${f.scriptP50Ms} ms, p95 ${f.scriptP95Ms} ms`);
+
+  // --- the browser's back (Android's back gesture) inside a level pauses it and keeps the page;
+  // back again resumes
+  const url = page.url();
+  await page.goBack({ timeout: 5000 }).catch(() => null);
+  const paused = await until(page, 'get menu.panel.active', 'true', 5000);
+  const kept1 = await page.evaluate(() => !!(window.Module && Module.pinfall && Module.pinfall.started));
+  check('back inside a level keeps the page and pauses', paused && kept1 && page.url() === url && (await con(page, 'scene')) === '"level1"',
+    `paused ${paused}, ${page.url()}`);
+  await shot(page, '04-level1-back');
+  await page.goBack({ timeout: 5000 }).catch(() => null);
+  check('back again resumes the level', await until(page, 'get menu.panel.active', 'false', 5000));
+  await frames(page, 10);
 
   // --- Launch: the ball falls and the level ends with a panel; again until it is won
   let won = false, tries = 0;
@@ -352,6 +601,9 @@ try {
     }
   }
   check('level 1 is won by launching', won, `${tries} tries`);
+  const ended1 = await page.waitForFunction(() => /Level 1 (won|lost)/.test(document.getElementById('live').textContent),
+    null, { timeout: 5000 }).then(() => true, () => false);
+  check('the live region announces the end of the level', ended1, await page.evaluate(() => document.getElementById('live').textContent));
   const level2 = await con(page, 'store get string level2');
   check('winning level 1 unlocks level 2', level2 === '"on"', level2);
 
@@ -421,20 +673,31 @@ try {
   await saved(page);
   const kept = await con(page, 'store dump');
   const score = await con(page, 'store get float score');
-  // The reload holds the data back until the loading bar has been seen.
-  let release;
-  const held = new Promise((r) => { release = r; });
-  await page.route('**/pinfall.data', async (route) => { await held; await route.continue(); });
-  await page.reload({ waitUntil: 'domcontentloaded' });
-  const bar = await page.waitForFunction(() => getComputedStyle(document.getElementById('loading')).display !== 'none',
-    null, { timeout: 5000 }).then(() => true, () => false);
-  check('a loading bar shows while the data downloads', bar);
-  await shot(page, '12-loading');
-  release();
+  await page.reload();
   await loaded(page);
-  await page.unroute('**/pinfall.data');
   await frames(page, 5);
   check('progress survives a reload', (await con(page, 'store dump')) === kept, `score ${score}, level2 ${await con(page, 'store get string level2')}`);
+  // --- the service worker has this version; offline, a reload plays from it
+  const worker = await page.evaluate(async () => {
+    const r = await navigator.serviceWorker.ready;
+    return { active: !!r.active, controlled: !!navigator.serviceWorker.controller, caches: await caches.keys() };
+  });
+  check('a service worker keeps this version', worker.active && worker.caches.some((c) => c.startsWith('pinfall-')), JSON.stringify(worker));
+  const installable = await cdpOf(page).then((c) => c.send('Page.getInstallabilityErrors'));
+  check('chromium reports no installability errors', installable.installabilityErrors.length === 0,
+    JSON.stringify(installable.installabilityErrors));
+  await ctx.setOffline(true);
+  const offline = await page.reload({ timeout: 15000 }).then(() => true, () => false);
+  const offPlays = offline && await page.waitForFunction(() => Module.pinfall && Module.pinfall.firstFrameMs, null, { timeout: 30000 }).then(() => true, () => false);
+  let offHub = false;
+  if (offPlays) {
+    await frames(page, 5);
+    await page.touchscreen.tap(VIEW.width / 2, VIEW.height / 2);
+    offHub = await until(page, 'scene', '"main_level"');
+  }
+  check('offline, a reload plays from the service worker', offPlays && offHub && (await con(page, 'store dump')) === kept);
+  await shot(page, '12-offline');
+  await ctx.setOffline(false);
   await ctx.close();
   ({ ctx, page } = await launch());
   await catchOutside(ctx);
@@ -458,6 +721,7 @@ try {
   await tap(page, at('main_level', 'Canvas/NavBar/More'));
   await frames(page, 20);
   await shot(page, '14-links');
+  check('the page offers no Quit', (await con(page, 'get web.quit_button.active')) === 'false');
   const popup = ctx.waitForEvent('page', { timeout: 10000 }).catch(() => null);
   await tap(page, at('main_level', 'Canvas/More/Panel/Links/LinkButtons/Web'));
   const opened = await popup;
@@ -591,6 +855,18 @@ try {
     const p = figures.phone.level1;
     console.log(`note at pixel ratio ${PHONE_DPR}: frame interval p50 ${p.intervalP50Ms} ms, p95 ${p.intervalP95Ms} ms; ` +
       `script p50 ${p.scriptP50Ms} ms (reported, not a target: the browser draws WebGL on the CPU here)`);
+    // What drawing at the full ratio 3 would cost (sharper text): the same 600 frames.
+    await page.goto(base + '?ratio=3');
+    await loaded(page);
+    const full = await page.evaluate(() => { const c = document.getElementById('canvas'); return [c.width, c.height]; });
+    await con(page, 'load level1');
+    await until(page, 'scene', '"level1"');
+    await frames(page, 601);
+    figures.phone.level1AtRatio3 = Object.assign({ canvas: full }, await frameFigures(page, 600));
+    await shot(page, '17-level1-phone-ratio3');
+    const q = figures.phone.level1AtRatio3;
+    console.log(`note drawn at ratio 3 (${full.join('x')}): frame interval p50 ${q.intervalP50Ms} ms, p95 ${q.intervalP95Ms} ms; ` +
+      `script p50 ${q.scriptP50Ms} ms, p95 ${q.scriptP95Ms} ms`);
   } finally {
     await ctx.close().catch(() => {});
     fs.rmSync(phoneProfile, { recursive: true, force: true });
