@@ -88,7 +88,7 @@ class Engine final : public SceneOwner, public InputTarget {
   void schedule(Component* owner, float delay, float period, bool repeating, std::function<void()> fn);
   void destroy(Object* o, float delay = 0);
 
-  // --- recorded runs (runs.cpp) ---
+  // --- recorded runs (engine/record/runs.cpp) ---
   // What the player pressed since the current scene opened, and what else its frames depend on.
   const RunRecord& run() const { return run_; }
   // Plays `r` back: its scene opens at the end of this frame (at once when `now`, between
@@ -153,7 +153,7 @@ class Engine final : public SceneOwner, public InputTarget {
   void awake_tree(Object& o);
   void replace_scene(std::unique_ptr<Scene> s);
   void one_frame();
-  // runs.cpp: the run of the scene that opens (recorded, or played back), and each frame's part.
+  // engine/record/runs.cpp: the run of the scene that opens (recorded, or played back), and each frame's part.
   void runs_scene_opened(const std::string& file);
   void feed_run();
   void apply_run_event(const RunEvent& e);

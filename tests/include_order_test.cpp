@@ -38,7 +38,11 @@ const std::map<std::string, Place>& places() {
     m["store"] = {{"core", "scene", "store"}, {"SDL", "sqlite"}};
     m["input"] = {{"core", "scene", "services", "input"}, {}};
     m["frame"] = {{"core", "scene", "services", "physics", "render", "audio", "store", "input", "frame"}, {}};
+    // The frame's recorded runs: members of the frame kept in a file of their own.
+    m["record"] = m["frame"];
+    m["record"].folders.insert("record");
     std::set<std::string> below_console = m["frame"].folders;
+    below_console.insert("record");
     below_console.insert("console");
     m["console"] = {below_console, {}};
     std::set<std::string> all = below_console;

@@ -241,6 +241,59 @@ TEST_F(Records, RunTextRoundTripsAndDamageIsNamed) {
   }
 }
 
+// The hub sums the records up, and its Watch plays the run kept last; a tile held down shows its
+// level's records in the page's title.
+TEST_F(Records, TheHubShowsTheRecordsAndWatchesTheLatestRun) {
+  script(kLevelOneWin);
+  script(R"(
+load main_level
+frames 2
+click Canvas/NavBar/Records
+frames 2
+get recordsview.won.text
+#= "1 of 105"
+get recordsview.best.text
+#= "10000"
+get recordsview.latest.text
+#= "Latest record: level 1"
+get recordsview.watch.active
+#= true
+click Canvas/Records/Panel/Watch
+frames 2
+scene
+#= "level1"
+)");
+  EXPECT_TRUE(engine->playing_run());
+  script("key Escape\nframes 1\nscene\n#= \"main_level\"\nclick Canvas/Main/Chapter1\nframes 2");
+  EXPECT_FALSE(engine->playing_run());
+  // The tile of level 1 held down: the title says its records.
+  Vec3 tile = obj("Canvas/Main/Page1/Level1").position();
+  script("touch 2 begin " + std::to_string(tile.x) + " " + std::to_string(tile.y) + "\nframes 1");
+  std::string title = obj("Canvas/Main/Page1/Title").text->text;
+  EXPECT_EQ(title.rfind("Level 1: best 10000, fastest ", 0), 0u) << title;
+  EXPECT_NE(title.find("won at try 1"), std::string::npos) << title;
+  script("touch 2 cancel " + std::to_string(tile.x) + " " + std::to_string(tile.y) + "\nframes 1");
+  EXPECT_EQ(obj("Canvas/Main/Page1/Title").text->text.rfind("Chapter 1", 0), 0u);
+}
+
+// A run sent as a link (#replay=...) plays on another game: a fresh engine and progress.
+TEST_F(Records, ALinkCarriesARunToAnotherGame) {
+  script(kLevelOneWin);
+  Outcome won = outcome();
+  std::string link = "#replay=" + record();
+  fresh();
+  RunRecord run;
+  std::string error;
+  ASSERT_TRUE(run_from_link(link, run, error)) << error;
+  ASSERT_TRUE(engine->play_run(run, "main_level", true, &error)) << error;
+  play_out();
+  EXPECT_EQ(outcome(), won);
+  for (const char* bad : {"#level=3", "#replay=", "#replay=pfrun1;s=level1"}) {
+    RunRecord r;
+    EXPECT_FALSE(run_from_link(bad, r, error)) << bad;
+  }
+}
+
 TEST_F(Records, ARunOfAnotherLevelFileIsNotPlayed) {
   script(kLevelOneWin);
   std::string kept = ask("store get string run1");

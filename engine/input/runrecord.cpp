@@ -315,6 +315,15 @@ bool find_kept_run(const std::string& level, KeptRunPlace& out, std::string& err
   return g_finder(level, out, error);
 }
 
+bool run_from_link(const std::string& fragment, RunRecord& out, std::string& error) {
+  std::string f = fragment.compare(0, 1, "#") == 0 ? fragment.substr(1) : fragment;
+  if (f.compare(0, 7, "replay=") != 0) {
+    error = "the link holds no replay (#replay=...)";
+    return false;
+  }
+  return parse_run(f.substr(7), out, error);
+}
+
 uint64_t file_identity(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return 0;

@@ -52,6 +52,9 @@ struct RunRecord {
 };
 
 std::string run_text(const RunRecord& r);
+// A run sent as a link: the address's fragment "#replay=TEXT" (or "replay=TEXT"), TEXT as
+// run_text() writes it. False, with `error`, for a fragment that holds no run or a damaged one.
+bool run_from_link(const std::string& fragment, RunRecord& out, std::string& error);
 // False, with `error` saying what and where, for text that is not a run of this version.
 bool parse_run(const std::string& text, RunRecord& out, std::string& error);
 // Where the game keeps the run behind a level's record: for LEVEL as a player names it (a

@@ -32,6 +32,7 @@
 #include <emscripten/html5.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "engine/console/console.h"
@@ -57,6 +58,8 @@ EM_JS(void, page_sleep, (double ms), {
 EM_JS(void, page_scene, (const char* name), { if (Module.pinfall) Module.pinfall.scene(UTF8ToString(name)); });
 EM_JS(void, page_sync, (), { pinfallSyncStore(); });
 EM_JS(void, page_ended, (), { if (Module.pinfall) Module.pinfall.ended(); });
+EM_JS(char*, page_hash, (), { return stringToNewUTF8(decodeURIComponent(window.location.hash || "")); });
+EM_JS(void, page_alert, (const char* text), { window.alert(UTF8ToString(text)); });
 EM_JS(void, page_open_link, (const char* link), {
   window.open(UTF8ToString(link), '_blank', 'noopener,noreferrer');
 });
@@ -248,6 +251,14 @@ std::unique_ptr<Services> platform_services() {
   return std::make_unique<Services>(std::make_unique<PageLinkOpener>(), std::make_unique<PageAppBridge>(),
                                     placeholder_ads());
 }
+
+std::string platform_start_link() {
+  char* hash = page_hash();
+  std::string link = hash ? hash : "";
+  std::free(hash);
+  return link;
+}
+void platform_say(const std::string& message) { page_alert(message.c_str()); }
 
 // The page's canvas is as large as the browser says.
 bool backend_shown_size(SDL_Window*, int&, int&) { return false; }

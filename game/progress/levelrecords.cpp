@@ -36,9 +36,23 @@ bool kept_run_of(const std::string& level, KeptRunPlace& out, std::string& error
 
 const bool finder_set = (set_kept_run_finder(&kept_run_of), true);
 
-std::string tenths(float s) { return number_text(std::round(s * 10) / 10); }
-
 }  // namespace
+
+std::string record_seconds(float s) { return number_text(std::round(s * 10) / 10); }
+
+bool watch_kept_run(int n, std::string& error) {
+  if (n < 1 || n > 105) {
+    error = "no level " + std::to_string(n);
+    return false;
+  }
+  const std::string& text = store().get_string(run_key(n));
+  RunRecord run;
+  if (text.empty()) {
+    error = "no run is kept for level " + std::to_string(n);
+    return false;
+  }
+  return parse_run(text, run, error) && engine().play_run(run, "main_level", false, &error);
+}
 
 void levelrecords::start() {
   start_score_ = UIManager::score;
@@ -105,22 +119,18 @@ void levelrecords::show_record(bool fell_best, bool fell_fastest) {
   if (!record || !record->text) return;
   std::string line;
   const Store& st = store();
-  if (fell_best && fell_fastest) line = "New records: " + number_text(st.get_float(best_key(level))) + " points, " + tenths(seconds) + " s";
+  if (fell_best && fell_fastest) line = "New records: " + number_text(st.get_float(best_key(level))) + " points, " + record_seconds(seconds) + " s";
   else if (fell_best) line = "Best: " + number_text(st.get_float(best_key(level))) + " points, a new record";
-  else if (fell_fastest) line = "Fastest: " + tenths(seconds) + " s, a new record";
-  else line = tenths(seconds) + " s (record " + tenths(st.get_float(fastest_key(level))) + " s)";
-  if (engine().playing_run()) line = "Replay: " + tenths(seconds) + " s";
+  else if (fell_fastest) line = "Fastest: " + record_seconds(seconds) + " s, a new record";
+  else line = record_seconds(seconds) + " s (record " + record_seconds(st.get_float(fastest_key(level))) + " s)";
+  if (engine().playing_run()) line = "Replay: " + record_seconds(seconds) + " s";
   record->text->set(line);
 }
 
 void levelrecords::play_kept_run() {
-  if (level < 1 || level > 105) return;
-  const std::string& text = store().get_string(run_key(level));
-  RunRecord run;
   std::string error;
-  if (text.empty() || !parse_run(text, run, error) || !engine().play_run(run, "main_level", false, &error)) {
-    if (record && record->text) record->text->set(error.empty() ? "No run kept yet" : "Cannot play it: the level changed");
-  }
+  if (!watch_kept_run(level, error) && record && record->text)
+    record->text->set(error.rfind("no run", 0) == 0 ? "No run kept yet" : "Cannot play it: the level changed");
 }
 
 PF_REGISTER(levelrecords, [](TypeBuilder<levelrecords>& t) {

@@ -13,6 +13,12 @@
 
 namespace pf {
 
+// Plays the run kept for level n (1..105) from the end of this frame, leaving for the hub; false,
+// with `error`, when none is kept or it cannot be played (the level's file changed).
+bool watch_kept_run(int n, std::string& error);
+// Seconds as the records show them: to a tenth, in the player's number form ("4.2").
+std::string record_seconds(float s);
+
 class levelrecords : public Component {
  public:
   int32_t level = 0;

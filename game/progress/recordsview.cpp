@@ -8,6 +8,7 @@
 #include "engine/scene/registry.h"
 #include "game/menus/active.h"
 #include "game/progress/keys.h"
+#include "game/progress/levelrecords.h"
 
 namespace pf {
 
@@ -16,8 +17,6 @@ namespace {
 void say(Object* o, const std::string& s) {
   if (o && o->text) o->text->set(s);
 }
-
-std::string tenths(float s) { return number_text(std::round(s * 10) / 10); }
 
 // 3725 s -> "1 h 2 min", 125 s -> "2 min 5 s".
 std::string duration(float seconds) {
@@ -41,7 +40,7 @@ std::string level_records_line(int level) {
   std::string line = head;
   float best = st.get_float(best_key(level));
   if (best > 0) line += "best " + number_text(best) + ", ";
-  if (fastest > 0) line += "fastest " + tenths(fastest) + " s, ";
+  if (fastest > 0) line += "fastest " + record_seconds(fastest) + " s, ";
   int tries = st.get_int(tries_key(level));
   line += tries > 0 ? "won at try " + std::to_string(tries) : "won";
   return line;
@@ -56,10 +55,8 @@ void recordsview::update() {
   if (watch_asked_) {
     watch_asked_ = false;
     int level = store().get_int(kLastRunKey);
-    RunRecord run;
     std::string error;
-    if (level < 1 || level > 105) return;
-    if (!parse_run(store().get_string(run_key(level)), run, error) || !engine().play_run(run, "main_level", false, &error))
+    if (!watch_kept_run(level, error))
       say(latest, "Level " + std::to_string(level) + ": its run cannot be played (the level changed)");
   }
 }

@@ -802,8 +802,37 @@ try {
     fs.rmSync(tabsProfile, { recursive: true, force: true });
   }
 
-  // --- a phone's pixel ratio: the canvas is drawn sharp (at ratio 2), level 1 measured again
+  // --- a replay travels as a link: another browser (a fresh profile) opened at #replay=... plays
+  // the run; a link recorded on another version of the level says so instead
+  await con(page, 'seed 1');
+  await con(page, 'load level1');
+  await con(page, 'frames 40');
+  await con(page, 'key Space');
+  await con(page, 'frames 300');
+  const run = JSON.parse(await con(page, 'record'));
   await ctx.close();
+  const otherProfile = fs.mkdtempSync(path.join(os.tmpdir(), 'pinfall-web-other-'));
+  try {
+    ({ ctx, page } = await launch(DPR, otherProfile));
+    await catchOutside(ctx);
+    await page.goto(base + '#replay=' + run);
+    await loaded(page);
+    await frames(page, 5);
+    check('a replay link plays its run on another device', (await con(page, 'scene')) === '"level1"' &&
+      (await con(page, 'get levelrecords.watching.active')) === 'true', await con(page, 'scene'));
+    await shot(page, '15b-replay-link');
+    const said = new Promise((resolve) => page.once('dialog', async (d) => { resolve(d.message()); await d.dismiss(); }));
+    const other = run.replace(/;f=([0-9a-f])/, (m, c) => ';f=' + (c === '0' ? '1' : '0'));
+    await page.goto('about:blank');
+    await page.goto(base + '#replay=' + other);
+    const message = await Promise.race([said, new Promise((r) => setTimeout(() => r(''), 20000))]);
+    check('a link of another version of the level says so', message.includes('another version'), message);
+  } finally {
+    await ctx.close().catch(() => {});
+    fs.rmSync(otherProfile, { recursive: true, force: true });
+  }
+
+  // --- a phone's pixel ratio: the canvas is drawn sharp (at ratio 2), level 1 measured again
   const phoneProfile = fs.mkdtempSync(path.join(os.tmpdir(), 'pinfall-web-phone-'));
   try {
     ({ ctx, page } = await launch(PHONE_DPR, phoneProfile));
