@@ -58,7 +58,11 @@ EM_JS(void, page_sleep, (double ms), {
 EM_JS(void, page_scene, (const char* name), { if (Module.pinfall) Module.pinfall.scene(UTF8ToString(name)); });
 EM_JS(void, page_sync, (), { pinfallSyncStore(); });
 EM_JS(void, page_ended, (), { if (Module.pinfall) Module.pinfall.ended(); });
-EM_JS(char*, page_hash, (), { return stringToNewUTF8(decodeURIComponent(window.location.hash || "")); });
+EM_JS(char*, page_hash, (), {
+  let h = window.location.hash || "";
+  try { h = decodeURIComponent(h); } catch (e) {}  // a damaged escape: the text as it came
+  return stringToNewUTF8(h);
+});
 EM_JS(void, page_alert, (const char* text), { window.alert(UTF8ToString(text)); });
 EM_JS(void, page_open_link, (const char* link), {
   window.open(UTF8ToString(link), '_blank', 'noopener,noreferrer');
