@@ -32,6 +32,7 @@
 #include "engine/core/settings.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/render/render.h"
 #include "engine/render/textfit.h"
 #include "engine/scene/ui.h"
 
@@ -109,6 +110,7 @@ struct TextCheck {
   TextBlock block;
   TextPlace place;
   Box drawn;  // reference pixels
+  int px = 0, base_px = 0;  // the font size drawn, and at 100% text (window pixels)
 };
 
 // Lays a string out in the object's box as the renderer does at letterbox `lb`.
@@ -116,16 +118,27 @@ inline TextCheck lay_out(const Object& o, const std::string& s, const Letterbox&
   const TextWidget& tw = *o.text;
   TextCheck c;
   UiRect r = ui_rect(o);
+  // The padded box, as the renderer lays words in it (reference pixels, y up).
+  r.cx += (tw.pad[0] - tw.pad[1]) * r.w * 0.5f;
+  r.cy += (tw.pad[3] - tw.pad[2]) * r.h * 0.5f;
+  r.w *= 1 - tw.pad[0] - tw.pad[1];
+  r.h *= 1 - tw.pad[2] - tw.pad[3];
   float bw = r.w * lb.scale, bh = r.h * lb.scale;
-  float grow = float(player_settings().text_percent) / 100.0f;
-  int px = int(std::lround(tw.size * grow * std::fabs(o.lossy_scale().y) * lb.scale));
+  int base = int(std::lround(tw.size * std::fabs(o.lossy_scale().y) * lb.scale));
+  int px = grown_px(translate(s), tw.bold, base, text_growth(!o.sprite.name.empty()), bw, bh, tw.one_line);
   c.block = measure_text(translate(s), tw.bold, px, wrap_width(bw, tw.one_line));
+  c.px = px;
+  c.base_px = base;
   c.place = place_text(c.block, bw, bh);
   float w = c.place.w / lb.scale, h = c.place.h / lb.scale;
   float left = tw.align < 0 ? r.cx - r.w / 2 : tw.align > 0 ? r.cx + r.w / 2 - w : r.cx - w / 2;
   c.drawn = {left, r.cy - h / 2, left + w, r.cy + h / 2};
   return c;
 }
+
+// The smallest text a player reads on a phone: 11 px at 360 x 640 (a font size of 22 on the
+// 720 x 1280 canvas), and no smaller in any window.
+constexpr float kMinTextPx = 11;
 
 // Finds what does not fit in one string of a text widget; "" when it fits.
 inline std::string text_fault(const Object& o, const std::string& s, const Letterbox& lb) {
@@ -134,6 +147,16 @@ inline std::string text_fault(const Object& o, const std::string& s, const Lette
   if (c.block.w == 0) return "";  // no font: nothing is drawn
   const TextWidget& tw = *o.text;
   char buf[160];
+  // With a larger text size the words grow as far as their box lets them: a text is short of room
+  // only when it is drawn smaller than at 100%.
+  float grow = float(c.px) / float(std::max(c.base_px, 1));
+  // (A number that grows long, a score past 10^7, may be drawn smaller, down to half: below.)
+  float drawn_px = float(c.px) * (tw.one_line ? 1.0f : c.place.fit);
+  if (drawn_px < kMinTextPx - 0.05f) {
+    std::snprintf(buf, sizeof buf, "\"%s\" is drawn %.1f px tall, under the %.0f px a player can read", s.c_str(), drawn_px,
+                  kMinTextPx);
+    return buf;
+  }
   if (tw.one_line) {
     if (c.block.lines > 1) return "\"" + s + "\" is a one-line text on " + std::to_string(c.block.lines) + " lines";
     if (c.place.fit < 0.5f) {
@@ -142,7 +165,10 @@ inline std::string text_fault(const Object& o, const std::string& s, const Lette
     }
   } else {
     if (reads_as_number(s)) return "\"" + s + "\" reads as a number but may break over lines";
-    if (c.place.fit < 0.999f) {
+    // The English source is laid out to fit; a translation, longer or shorter, may be drawn a
+    // little smaller (to three quarters, and never under the readable size above).
+    float least = translate(s) == s ? 0.999f : 0.75f;
+    if (c.place.fit * grow < least) {
       std::snprintf(buf, sizeof buf, "\"%s\" (%d x %d px on %d lines) is larger than its box %.0f x %.0f", s.c_str(),
                     c.block.w, c.block.h, c.block.lines, ui_rect(o).w * lb.scale, ui_rect(o).h * lb.scale);
       return buf;
@@ -268,6 +294,79 @@ inline std::vector<std::string> check_layout(const Scene& s, int win_w, int win_
     }
   }
   return out;
+}
+
+}  // namespace pf::test
+
+namespace pf::test {
+
+// WCAG's relative luminance of an sRGB colour (0..1 channels) and the contrast of two of them.
+inline float relative_luminance(float r, float g, float b) {
+  auto lin = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+  return 0.2126f * lin(r) + 0.7152f * lin(g) + 0.0722f * lin(b);
+}
+inline float contrast_ratio(float la, float lb) { return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f); }
+
+// The contrast of every text against what lies behind it, in pictures of the scene drawn with its
+// texts (`with`) and without them (`without`), both `lb` in size: what is behind a text is the
+// picture without texts inside the text's drawn box, taken as the lightness most of that box has
+// (its median). A text that is fading (less than half opaque) is not judged.
+inline std::vector<std::string> contrast_faults(const Scene& s, const Renderer& without, const Letterbox& lb,
+                                                float min_ratio = 4.5f) {
+  std::vector<std::string> out;
+  std::vector<Object*> order;
+  canvas_order(s, order);
+  // Words under a dialog's shade, or under a cover their own widget carries (a locked level's
+  // number under its padlock), are not there to be read.
+  size_t last_backdrop = 0;
+  for (size_t i = 1; i < order.size(); ++i) {
+    Box b = box_of(ui_rect(*order[i]));
+    if (shows(*order[i]) && b.x0 <= 0.5f && b.y0 <= 0.5f && b.x1 >= kRefW - 0.5f && b.y1 >= kRefH - 0.5f) last_backdrop = i;
+  }
+  auto covered = [](const Object& o, const Box& words) {
+    for (const Object* ch : o.children())
+      if (ch->active() && shows_sprite(*ch) && words.inside(box_of(ui_rect(*ch)), 0.5f)) return true;
+    return false;
+  };
+  for (size_t i = 0; i < order.size(); ++i) {
+    Object* o = order[i];
+    if (i < last_backdrop || !shows_text(*o) || o->text->color.a < 0.5f) continue;
+    TextCheck c = lay_out(*o, o->text->text, lb);
+    if (c.block.w == 0 || covered(*o, c.drawn)) continue;
+    Vec2 a = lb.to_window({c.drawn.x0, c.drawn.y1}), b = lb.to_window({c.drawn.x1, c.drawn.y0});
+    std::vector<float> behind;
+    for (int y = int(a.y); y < int(b.y); ++y)
+      for (int x = int(a.x); x < int(b.x); ++x) {
+        uint8_t px[4];
+        if (without.read_pixel(x, y, px)) behind.push_back(relative_luminance(px[0] / 255.f, px[1] / 255.f, px[2] / 255.f));
+      }
+    if (behind.empty()) continue;
+    std::nth_element(behind.begin(), behind.begin() + long(behind.size() / 2), behind.end());
+    float back = behind[behind.size() / 2];
+    const Color& t = o->text->color;
+    float ratio = contrast_ratio(relative_luminance(t.r, t.g, t.b), back);
+    if (ratio < min_ratio) {
+      char buf[200];
+      std::snprintf(buf, sizeof buf, ": \"%s\" has a contrast of %.1f:1 against what is behind it (%.1f:1 needed)",
+                    o->text->text.c_str(), ratio, min_ratio);
+      out.push_back(o->path() + buf);
+    }
+  }
+  return out;
+}
+
+// Draws the scene without its texts (each made see-through for the picture, then put back).
+inline void draw_without_texts(Scene& s, Renderer& r) {
+  std::vector<std::pair<Object*, float>> hidden;
+  for (const auto& up : s.objects())
+    if (up->text && up->text->color.a > 0) {
+      hidden.push_back({up.get(), up->text->color.a});
+      up->text->color.a = 0;
+    }
+  r.draw(s);
+  for (auto& [o, alpha] : hidden) {
+    o->text->color.a = alpha;
+  }
 }
 
 }  // namespace pf::test

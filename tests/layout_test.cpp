@@ -14,13 +14,16 @@
 
 #include "engine/render/render.h"
 #include "game/play/UIManager.h"
+#include "engine/core/i18n.h"
+#include "engine/core/settings.h"
 #include "tests/layout_check.h"
 #include "tests/support.h"
 
 namespace pf::test {
 namespace {
 
-const int kSizes[][2] = {{720, 1280}, {360, 640}};
+// Portrait phones, and landscape windows, where the letterboxed canvas is smallest.
+const int kSizes[][2] = {{720, 1280}, {360, 640}, {1280, 720}, {1280, 800}};
 
 std::string joined(const std::vector<std::string>& lines) {
   std::string s = lines.empty() ? "nothing found" : "";
@@ -136,12 +139,34 @@ TEST_F(LayoutChecks, ButtonsKeepOffTheGoalAndTheGroundAndTheFieldStaysClear) {
 
 // ---------------------------------------------------------------- the walk through every scene
 
+// How the player reads: in each language, at the smallest and the largest text size.
+struct Reading {
+  const char* language;
+  int percent;
+};
+const Reading kReadings[] = {{"en", 100}, {"en", 150}, {"de", 100}, {"de", 150}, {"fr", 100},    {"fr", 150},
+                             {"es", 100}, {"es", 150}, {"pt_BR", 100}, {"pt_BR", 150}, {"it", 100}, {"it", 150},
+                             {"pl", 100}, {"pl", 150}, {"ru", 100},    {"ru", 150}};
+std::string reading_name(const Reading& r) { return std::string(r.language) + "_" + std::to_string(r.percent); }
+
 class LayoutWalk : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
     engine->set_real_dt(1.0f / 60.0f);
     if (const char* d = std::getenv("PINFALL_LAYOUT_PICTURES"); d && *d) pictures = d;
+  }
+  void TearDown() override {
+    use_language("en");
+    set_player_settings(PlayerSettings{});
+    EngineTest::TearDown();
+  }
+  void read_as(const Reading& r) {
+    std::string error;
+    ASSERT_TRUE(use_language(r.language, &error)) << error;
+    PlayerSettings s;
+    s.text_percent = r.percent;
+    set_player_settings(s);
   }
 
   void load(const std::string& name) {
@@ -164,6 +189,13 @@ class LayoutWalk : public EngineTest {
     for (auto& sz : kSizes) {
       std::string at = scene_name + " (" + view + ", " + std::to_string(sz[0]) + "x" + std::to_string(sz[1]) + "): ";
       for (const std::string& f : check_layout(*engine->scene(), sz[0], sz[1], opt)) findings.push_back(at + f);
+      if (sz[0] == 360) {
+        // Contrast is judged where text is smallest, on the pictures the player sees.
+        auto bare = Renderer::offscreen(sz[0], sz[1]);
+        bare->keep_picture(false);
+        draw_without_texts(*engine->scene(), *bare);
+        for (const std::string& f : contrast_faults(*engine->scene(), *bare, bare->letterbox())) findings.push_back(at + f);
+      }
       if (!pictures.empty()) {
         auto r = Renderer::offscreen(sz[0], sz[1]);
         r->draw(*engine->scene());
@@ -210,7 +242,10 @@ LayoutOptions scoreboard_numbers(const Scene& s, bool playing) {
   return opt;
 }
 
-TEST_F(LayoutWalk, SplashAndHub) {
+class HubWalk : public LayoutWalk, public ::testing::WithParamInterface<Reading> {};
+
+TEST_P(HubWalk, SplashHubAndSettings) {
+  read_as(GetParam());
   load("splash");
   frames(1);
   look("splash");
@@ -259,6 +294,11 @@ TEST_F(LayoutWalk, SplashAndHub) {
     look(label + "records");
     load("main_level");
     frames(2);
+    click("Canvas/NavBar/SettingsButton");
+    frames(2);
+    look(label + "settings");
+    load("main_level");
+    frames(2);
     click("Canvas/NavBar/More");
     frames(2);
     look(label + "more1");
@@ -283,10 +323,14 @@ TEST_F(LayoutWalk, SplashAndHub) {
   report();
 }
 
-class LevelWalk : public LayoutWalk, public ::testing::WithParamInterface<int> {};
+INSTANTIATE_TEST_SUITE_P(Readings, HubWalk, ::testing::ValuesIn(kReadings),
+                         [](const ::testing::TestParamInfo<Reading>& i) { return reading_name(i.param); });
+
+class LevelWalk : public LayoutWalk, public ::testing::WithParamInterface<std::tuple<int, Reading>> {};
 
 TEST_P(LevelWalk, PlayedPausedWonAndLost) {
-  int chapter = GetParam();
+  int chapter = std::get<0>(GetParam());
+  read_as(std::get<1>(GetParam()));
   for (int n = chapter * 35 - 34; n <= chapter * 35; ++n) {
     Registry::get().reset_statics();
     store.clear();
@@ -296,6 +340,13 @@ TEST_P(LevelWalk, PlayedPausedWonAndLost) {
     click("Canvas/Pause");
     frames(2);
     look("paused", scoreboard_numbers(*engine->scene(), false));
+    if (n == chapter * 35 - 34) {  // the settings view is the same in every level: once a chapter
+      click("Canvas/PausePanel/SettingsButton");
+      frames(2);
+      look("settings");
+      click("Canvas/Settings/View/Panel/Done");
+      frames(2);
+    }
     click("Canvas/PausePanel/Resume");
     frames(2);
     UIManager::score = 600000;  // three stars
@@ -309,8 +360,10 @@ TEST_P(LevelWalk, PlayedPausedWonAndLost) {
   report();
 }
 
-INSTANTIATE_TEST_SUITE_P(Chapters, LevelWalk, ::testing::Values(1, 2, 3),
-                         [](const ::testing::TestParamInfo<int>& i) { return "Chapter" + std::to_string(i.param); });
+INSTANTIATE_TEST_SUITE_P(Chapters, LevelWalk, ::testing::Combine(::testing::Values(1, 2, 3), ::testing::ValuesIn(kReadings)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, Reading>>& i) {
+                           return "Chapter" + std::to_string(std::get<0>(i.param)) + "_" + reading_name(std::get<1>(i.param));
+                         });
 
 }  // namespace
 }  // namespace pf::test

@@ -25,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/settings_view.h"
+#include "tools/text_pads.h"
 
 using json = nlohmann::ordered_json;
 
@@ -34,7 +35,8 @@ constexpr int kLevels = 105;
 constexpr int kPerPage = 35;
 constexpr int kFirstGated = 9, kLastGated = 52;
 
-const char* kChapterColor[3] = {"#4FB3E8", "#F28C5B", "#8A63D2"};
+// Deep enough that white words on them read at 4.5:1 or better.
+const char* kChapterColor[3] = {"#1F6FA8", "#B4532A", "#6A44B0"};
 
 std::string num(int n) { return std::to_string(n); }
 int page_of(int level) { return (level - 1) / kPerPage + 1; }
@@ -118,36 +120,44 @@ json shade() {
 
 // The gift view: the locked view (press to take the gift; it costs 400000 banked points) with its
 // "?" for the help, and the unlocked view with the chapter 3 bonus badge.
+// A word under a header button, dark on the pale sky.
+json header_label(const std::string& name, const std::string& words, int w) {
+  json t = text(name, 0, -60, w, 30, words, 22);
+  t["text"]["color"] = "#1B2A4A";
+  t["text"]["bold"] = false;  // the narrower face: longer words still fit under a button
+  return t;
+}
+
 json gift_view() {
   json g = obj("Gift", 566, 1215);
   json locked = round_button("Locked", 0, 0, "#F2B632", "icon_gift", {{"refill_gift", "openbtn"}});
   // The "?" sits on the gift's picture, as a badge.
-  json info = pill("Info", 34, 26, 40, 40, "#FFFFFF", "?", 16, {{"refill_gift2", "open"}});
-  info["sprite"] = "button_round";
+  json info = pill("Info", 30, 26, 44, 44, "#FFFFFF", "?", 22, {{"refill_gift2", "open"}});
+  info["sprite"] = "dot";  // a plain disc: the "?" has all of it
   info["text"]["color"] = "#1B2A4A";
   locked["children"][0]["children"] = json::array({info});
-  locked["children"].push_back(text("Price", 0, -58, 112, 26, "costs 400k", 17));
+  locked["children"].push_back(number(header_label("Price", "400k", 96)));  // the "?" says what it costs
   json taken = sprite("Taken", 0, 0, 84, 84, "button_round");
-  taken["color"] = "#5BC46A";
+  taken["color"] = "#287A3A";
   json check = sprite("Icon", 0, 4, 60, 60, "icon_check");
   check["children"] = json::array({inactive(sprite("Season3", 34, 26, 34, 34, "star"))});
-  taken["children"] = {check, text("Label", 0, -58, 112, 26, "gift taken", 17)};
+  taken["children"] = {check, header_label("Label", "taken", 100)};
   g["children"] = {locked, inactive(taken)};
   return g;
 }
 
 json header() {
   json h = obj("Header", 0, 0);
-  json erase = round_button("Erase", 54, 1215, "#E0584F", "icon_trash", {{"menu", "pause"}});
-  erase["children"].push_back(text("Label", 0, -58, 96, 26, "erase", 18));
-  json timer = round_button("Timer", 152, 1215, "#4F8BE0", "icon_clock", {{"openclosesd", "open"}});
-  timer["children"].push_back(text("Label", 0, -58, 96, 26, "refill", 18));
+  json erase = round_button("Erase", 54, 1215, "#B83A32", "icon_trash", {{"menu", "pause"}});
+  erase["children"].push_back(header_label("Label", "erase", 96));
+  json timer = round_button("Timer", 152, 1215, "#2F67C0", "icon_clock", {{"openclosesd", "open"}});
+  timer["children"].push_back(header_label("Label", "refill", 96));
   // The music button is the picture the switch swaps, on a round backing.
   json music_back = sprite("MusicBack", 664, 1215, 84, 84, "button_round");
-  music_back["color"] = "#7A5BD6";
+  music_back["color"] = "#5B3FB8";
   // json::array: a braced list of one JSON value is that value to clang, a list of it to gcc.
   music_back["children"] = json::array({button(sprite("Music", 0, 4, 60, 60, "icon_music_on"), {{"Uimanagertolvistar", "musicbtnon1"}}),
-                                        text("Label", 0, -58, 84, 26, "music", 18)});
+                                        header_label("Label", "music", 96)});
   h["children"] = {erase, timer, sprite("Logo", 360, 1210, 250, 125, "logo"), gift_view(), music_back};
   return h;
 }
@@ -155,7 +165,7 @@ json header() {
 // The banked score, what the gift is paid with.
 json banked() {
   json b = sprite("Banked", 360, 1105, 420, 38, "white");
-  b["color"] = "#1B2A4A99";
+  b["color"] = "#1B2A4AE0";
   b["children"] = {plain(text("Label", -105, 0, 190, 34, "Banked score", 22)),
                    number(text("Value", 105, 0, 190, 34, "0", 26))};
   return b;
@@ -175,11 +185,9 @@ json refill_panel(int level) {
   // dialog takes every press while it shows, so the unlock strip cannot be pressed meanwhile.
   p = button(p, {{type.c_str(), "open"}, {type.c_str(), "backrefil"}});
   json waiting = obj("Waiting", 0, 0);
-  waiting["children"] = {sprite("Icon", -32, 0, 22, 22, "icon_clock"), number(text("Label", 12, 0, 62, 26, "20 min", 15))};
+  waiting["children"] = json::array({number(text("Label", 0, 0, 88, 28, "20 min", 22))});
   json ready = obj("Ready", 0, 0);
-  json check = sprite("Icon", -32, 0, 22, 22, "icon_check");
-  check["color"] = "#7CE08A";
-  ready["children"] = {check, number(text("Label", 12, 0, 62, 26, "ready", 15))};
+  ready["children"] = json::array({number(text("Label", 0, 0, 88, 28, "ready", 22))});
   p["children"] = {waiting, inactive(ready)};
   std::string self = refill_path(level);
   json fields;
@@ -218,7 +226,7 @@ json level_tile(int level) {
   stars["children"] = {sprite("s1", -22, 0, 20, 20, "star_empty"), sprite("s2", 0, 0, 20, 20, "star_empty"),
                        sprite("s3", 22, 0, 20, 20, "star_empty")};
   json lock = sprite("Lock", 0, 0, kTile, kTile, "lock");
-  lock["children"] = json::array({plain(number(text("Number", 0, -27, 70, 24, num(level), 20)), "#C9CCE0")});
+  lock["children"] = json::array({plain(number(text("Number", 0, -27, 70, 28, num(level), 22)), "#E4E7F2")});
   // A tap on the cover says what opens the level.
   lock = button(lock, {{"lockednote", "tap"}});
   lock["components"] = json::array({comp("lockednote", {{"level", level}, {"note", "Canvas/LockNote"}})});
@@ -236,7 +244,9 @@ json level_page(int page) {
   p["active"] = false;
   json kids = json::array();
   // The title line; while a tile has the focus ring or is held it says that level's records.
-  kids.push_back(number(text("Title", 400, 970, 580, 50, "Chapter " + num(page) + ": levels " + num(first) + " to " + num(last), 30)));
+  json title = number(text("Title", 400, 970, 580, 50, "Chapter " + num(page) + ": levels " + num(first) + " to " + num(last), 30));
+  title["text"]["color"] = "#1B2A4A";  // dark on the pale sky
+  kids.push_back(title);
   for (int n = first; n <= last; ++n) kids.push_back(level_tile(n));
   p["children"] = kids;
   return p;
@@ -256,7 +266,7 @@ json chapter_button(int chapter) {
 // The bar shown with an open page: the back button to the chapter buttons.
 json page_bar() {
   json bar = inactive(obj("PageBar", 0, 0));
-  json back = round_button("Back", 56, 970, "#4F8BE0", "icon_back", {{"menu_mainlevel", "bazgashts"}});
+  json back = round_button("Back", 56, 970, "#2F67C0", "icon_back", {{"menu_mainlevel", "bazgashts"}});
   back["button"]["back"] = true;  // Escape goes back to the chapter buttons
   back["size"] = {72, 72};
   back["children"][0]["size"] = {52, 52};
@@ -280,7 +290,7 @@ json main_view() {
 json nav_bar() {
   json bar = obj("NavBar", 0, 0);
   bar["children"] = json::array({pill("More", 125, 150, 214, 80, "#FFFFFF", "More", 34, {{"main_menu_asli", "chapter2s"}}),
-                                 pill("SettingsButton", 360, 150, 214, 80, "#7A5BD6", "Settings", 32, {{"settingsview", "open"}}),
+                                 pill("SettingsButton", 360, 150, 214, 80, "#5B3FB8", "Settings", 28, {{"settingsview", "open"}}),
                                  pill("Records", 595, 150, 214, 80, "#FFD54A", "Records", 32, {{"recordsview", "open"}})});
   bar["children"][0]["text"]["color"] = "#1B2A4A";
   bar["children"][2]["text"]["color"] = "#1B2A4A";
@@ -292,11 +302,12 @@ json nav_bar() {
 json more_view() {
   json v = inactive(obj("More", 0, 0));
   json panel = sprite("Panel", 360, 590, 660, 780, "panel_dark");
-  json back = pill("Back", -150, -280, 280, 56, "#4F8BE0", "Back", 28, {{"main_menu_asli", "chapter1s"}});
+  json back = pill("Back", -150, -280, 280, 56, "#2F67C0", "Back", 28, {{"main_menu_asli", "chapter1s"}});
   back["button"]["back"] = true;  // Escape goes back to the main view
   // Where problems are reported (web's report_link, the build's bug tracker), and what to send.
-  json report = pill("Report", 150, -280, 280, 56, "#6C7A99", "Report a problem", 20, {{"web", "reports"}});
-  json attach = text("ReportHint", 0, -328, 600, 20, "Attach the crash log and the version (pinfall --version)", 15);
+  json report = pill("Report", 150, -280, 280, 56, "#4A5570", "Report a problem", 22, {{"web", "reports"}});
+  report["text"]["bold"] = false;  // the narrower face: the longer words of some languages still fit
+  json attach = plain(text("ReportHint", 0, -330, 600, 30, "Attach the crash log and pinfall --version", 22));
   panel["children"] = {text("Title", 0, 300, 500, 70, "More", 48), obj("Links", 0, 20), back, report, attach};
   v["children"] = json::array({panel});
   return v;
@@ -309,7 +320,7 @@ json gift_info() {
   d["modal"] = true;
   json sh = button(shade(), {{"closepanel", "close"}});
   json panel = sprite("Panel", 360, 640, 600, 300, "panel_dark");
-  json ok = pill("OK", 0, -92, 200, 70, "#5BC46A", "OK", 32, {{"closepanel", "close"}});
+  json ok = pill("OK", 0, -92, 200, 70, "#287A3A", "OK", 32, {{"closepanel", "close"}});
   ok["button"]["back"] = true;
   panel["children"] = {text("Title", 0, 92, 500, 50, "The gift", 34),
                        text("Text", 0, 12, 520, 100,
@@ -326,12 +337,12 @@ json refill_dialog() {
   // button (or Escape) ends the refill.
   json d = inactive(sprite("Refill", 360, 1044, 700, 74, "panel_dark"));
   d["modal"] = true;
-  json close = round_button("Close", 290, 0, "#E0584F", "icon_close", {{"openclosesd", "close"}});
+  json close = round_button("Close", 290, 0, "#B83A32", "icon_close", {{"openclosesd", "close"}});
   close["button"]["back"] = true;
   close["size"] = {56, 56};
   close["children"][0]["size"] = {40, 40};
   d["children"] = {sprite("Clock", -292, 0, 48, 48, "icon_clock"), number(text("Countdown", -190, 0, 150, 60, " 20:00", 40)),
-                   text("Hint", 78, 0, 356, 60, "The level opens\nwhen the time is up", 19), close};
+                   text("Hint", 78, 0, 356, 66, "The level opens\nwhen the time is up", 22), close};
   return d;
 }
 
@@ -341,11 +352,11 @@ json erase_dialog() {
   d["modal"] = true;  // takes every press while it asks
   d["components"] = {{{"type", "mainorrestlevel"}, {"fields", {{"thislevel", "main_level"}}}}};
   json panel = sprite("Panel", 360, 640, 580, 420, "panel");
-  json keep = pill("Cancel", 130, -110, 220, 90, "#5BC46A", "Keep", 34, {{"menu", "play"}});
+  json keep = pill("Cancel", 130, -110, 220, 90, "#287A3A", "Keep", 30, {{"menu", "play"}});
   keep["button"]["back"] = true;  // Escape keeps the progress
   panel["children"] = {text("Title", 0, 120, 500, 60, "Erase all progress?", 40),
                        text("Text", 0, 40, 500, 80, "Open levels, scores, stars, refills and the gift are forgotten.", 24),
-                       pill("Confirm", -130, -110, 220, 90, "#E0584F", "Erase", 34,
+                       pill("Confirm", -130, -110, 220, 90, "#B83A32", "Erase", 30,
                             {{"menutools", "menu2"}, {"mainorrestlevel", "mainnnlevel2"}}),
                        keep};
   panel["children"][0]["text"]["color"] = "#1B2A4A";
@@ -369,9 +380,9 @@ json records_view() {
     kids.push_back(number(text(std::string(rows[k][0]) + "Value", 150, y, 220, 44, "0", 32, "right")));
   }
   kids.push_back(plain(text("Latest", 0, -150, 540, 36, "", 24), "#FFD54A"));
-  json watch = pill("Watch", -130, -220, 220, 80, "#7A5BD6", "Watch", 32, {{"recordsview", "watchrun"}});
+  json watch = pill("Watch", -130, -220, 220, 80, "#5B3FB8", "Watch", 32, {{"recordsview", "watchrun"}});
   watch["active"] = false;
-  json close = pill("Close", 130, -220, 220, 80, "#4F8BE0", "Close", 32, {{"closepanel", "close"}});
+  json close = pill("Close", 130, -220, 220, 80, "#2F67C0", "Close", 32, {{"closepanel", "close"}});
   close["button"]["back"] = true;
   close["button"]["primary"] = true;
   kids.push_back(watch);
@@ -501,12 +512,12 @@ json label_button(const std::string& name, int x, int y, const std::string& tint
   json b = sprite(name, x, y, 84, 84, "button_round");
   b["color"] = tint;
   b["text"] = {{"text", label}, {"size", 28}};
-  b["children"] = json::array({text("Caption", 0, -56, 130, 26, caption, 18)});
+  b["children"] = json::array({text("Caption", 0, -56, 136, 28, caption, 22)});
   return button(b, {{"web", op}});
 }
 // The web site's button shows the link picture: "www" does not fit a round button.
 json web_button() {
-  json b = label_button("Web", 225, 0, "#4F8BE0", "", "web site", "infos");
+  json b = label_button("Web", 225, 0, "#2F67C0", "", "web site", "infos");
   b.erase("text");
   b["children"].push_back(sprite("Icon", 0, 4, 52, 52, "icon_link"));
   return b;
@@ -520,17 +531,18 @@ json links_menu() {
   m["parent"] = "Canvas/More/Panel/Links";
   json rate = pill("Rate", 150, -100, 280, 56, "#FF00FF", "Rate us", 26, {{"web", "Rates"}});
   rate["components"] = json::array({comp("colorimage", {{"duration", 5}})});  // magenta that slowly whitens
+  rate["text"]["color"] = "#0A0F1C";  // dark words read on magenta and on white
   m["children"] = {
       label_button("Facebook", -225, 0, "#3B5998", "f", "our page", "faceboos"),
-      label_button("Twitter", -75, 0, "#1DA1F2", "t", "news", "twitters"),
-      label_button("Instagram", 75, 0, "#C13584", "ig", "photos", "instas"),
+      label_button("Twitter", -75, 0, "#0E6FAF", "t", "news", "twitters"),
+      label_button("Instagram", 75, 0, "#A02A6E", "ig", "photos", "instas"),
       web_button(),
-      pill("OtherGame", -150, -100, 280, 56, "#5BC46A", "Our other game", 24, {{"web", "This_Game01"}}),
+      pill("OtherGame", -150, -100, 280, 56, "#287A3A", "Our other game", 22, {{"web", "This_Game01"}}),
       rate,
       pill("PageApp", -150, -165, 280, 56, "#3B5998", "Open in app", 24, {{"web", "LaunchApp"}}),
-      pill("Store", 150, -165, 280, 56, "#F29B38", "Store", 24, {{"web", "LaunchApp2"}}),
-      pill("Hub", -150, -230, 280, 56, "#4F8BE0", "Reload hub", 24, {{"web", "main_levelss"}}),
-      pill("Quit", 150, -230, 280, 56, "#E0584F", "Quit", 24, {{"web", "Exits"}}),
+      pill("Store", 150, -165, 280, 56, "#A0560C", "Store", 24, {{"web", "LaunchApp2"}}),
+      pill("Hub", -150, -230, 280, 56, "#2F67C0", "Reload hub", 24, {{"web", "main_levelss"}}),
+      pill("Quit", 150, -230, 280, 56, "#B83A32", "Quit", 24, {{"web", "Exits"}}),
   };
   return m;
 }
@@ -552,7 +564,7 @@ json level_guide() {
     card["text"] = {{"text", "Levels " + num(first) + " to " + num(last)}, {"size", 30}};
     if (k == kGuideCards) {
       card["text"]["text"] = "Levels 91 to 105";
-      card["children"] = json::array({pill("Sibling", 0, -78, 240, 40, "#5BC46A", "Try our other game", 17,
+      card["children"] = json::array({pill("Sibling", 0, -80, 330, 50, "#287A3A", "Try our other game", 22,
                                {{"web", "This_Game02"}})});
     }
     cards.push_back(card);
@@ -637,6 +649,7 @@ json hub_scene() {
   cam["camera"] = {{"size", 16}, {"background", "#1B2A4A"}};
   s["objects"] = {cam, hub_components(), canvas()};
   add_outside_sections(s);
+  pf::text_pads::pad_button_texts(s);
   return s;
 }
 

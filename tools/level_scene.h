@@ -24,6 +24,7 @@
 #include "tools/level_layouts.h"
 #include "tools/level_props.h"
 #include "tools/settings_view.h"
+#include "tools/text_pads.h"
 
 namespace pf::levels {
 
@@ -411,12 +412,18 @@ inline void add_hud(const LevelRow& row, ojson& canvas) {
   heart["active"] = false;
   canvas.push_back(lives);
   canvas.push_back(heart);
-  canvas.push_back(number_text("score", 300, 1226, 300, 62, 48));
-  canvas.push_back(caption_text("BestLabel", 533, 1258, 146, 28, "Best", 20));
-  canvas.push_back(number_text("best", 533, 1220, 146, 46, 30));
-  canvas.push_back(text_obj("level", 300, 1166, 300, 36, "Level " + std::to_string(row.level), 26));
+  // Each HUD text sits on a dark plate of its own, so that it reads on any water.
+  auto plated = [](ojson t) {
+    t["sprite"] = "white";
+    t["color"] = "#10203AC8";
+    return t;
+  };
+  canvas.push_back(plated(number_text("score", 300, 1226, 300, 62, 48)));
+  canvas.push_back(plated(caption_text("BestLabel", 535, 1258, 160, 30, "Best", 22)));
+  canvas.push_back(plated(number_text("best", 535, 1220, 160, 46, 30)));
+  canvas.push_back(plated(text_obj("level", 300, 1166, 300, 40, "Level " + std::to_string(row.level), 26)));
   // The pause button: Escape presses it, and so does the window when it loses focus.
-  ojson pause = ui_button("Pause", 660, 1215, 84, 84, "button_round", "#4F8BE0", "menu", "pause");
+  ojson pause = ui_button("Pause", 660, 1215, 84, 84, "button_round", "#2F67C0", "menu", "pause");
   pause["button"]["pause"] = true;
   pause["children"] = ojson::array({ojson{{"name", "Icon"}, {"pos", xy(0, 4)}, {"size", xy(60, 60)}, {"sprite", "icon_pause"}}});
   canvas.push_back(pause);
@@ -425,25 +432,25 @@ inline void add_hud(const LevelRow& row, ojson& canvas) {
 // The pause panel: resume, back to the levels, the settings, music and sounds.
 inline ojson pause_panel(const LevelRow& row) {
   const std::string here = level_key(row.level);
-  ojson resume = ui_button("Resume", 0, 70, 320, 100, "button", "#5BC46A", "menu", "play");
+  ojson resume = ui_button("Resume", 0, 70, 320, 100, "button", "#287A3A", "menu", "play");
   resume["text"] = ojson{{"text", "Resume"}, {"size", 40}};
   resume["button"]["back"] = true;     // Escape resumes
   resume["button"]["primary"] = true;  // the focus ring starts on it
   // Back to the hub, the way the end panels' hub button goes.
-  ojson levels = ui_button("Levels", -118, -45, 220, 90, "button", "#4F8BE0", "mainorrestlevel", "mainnnlevel2");
+  ojson levels = ui_button("Levels", -118, -45, 220, 90, "button", "#2F67C0", "mainorrestlevel", "mainnnlevel2");
   levels["text"] = ojson{{"text", "Levels"}, {"size", 34}};
   // Beside it the settings view (over the pause panel; the game stays paused under it).
-  ojson settings = ui_button("SettingsButton", 118, -45, 220, 90, "button", "#7A5BD6", "settingsview", "open");
-  settings["text"] = ojson{{"text", "Settings"}, {"size", 30}};
+  ojson settings = ui_button("SettingsButton", 118, -45, 220, 90, "button", "#5B3FB8", "settingsview", "open");
+  settings["text"] = ojson{{"text", "Settings"}, {"size", 28}};
   // The music button is the picture the switch swaps, on a round backing.
   ojson music{{"name", "Music"}, {"pos", xy(0, 4)}, {"size", xy(68, 68)}, {"sprite", "icon_music_on"},
               {"button", {{"ops", ojson::array({ojson::array({"Uimanagertolvistar", "musicbtnon1"})})}}}};
-  ojson music_back{{"name", "MusicBack"}, {"pos", xy(-80, -160)}, {"size", xy(96, 96)}, {"sprite", "button_round"}, {"color", "#7A5BD6"},
+  ojson music_back{{"name", "MusicBack"}, {"pos", xy(-80, -160)}, {"size", xy(96, 96)}, {"sprite", "button_round"}, {"color", "#5B3FB8"},
                    {"children", ojson::array({music})}};
   // Beside it the sound effects switch (effectsswitch swaps its picture).
   ojson effects{{"name", "Effects"}, {"pos", xy(0, 4)}, {"size", xy(68, 68)}, {"sprite", "icon_sound_on"},
                 {"button", {{"ops", ojson::array({ojson::array({"effectsswitch", "toggle"})})}}}};
-  ojson effects_back{{"name", "EffectsBack"}, {"pos", xy(80, -160)}, {"size", xy(96, 96)}, {"sprite", "button_round"}, {"color", "#3FA7A0"},
+  ojson effects_back{{"name", "EffectsBack"}, {"pos", xy(80, -160)}, {"size", xy(96, 96)}, {"sprite", "button_round"}, {"color", "#2A7A74"},
                      {"children", ojson::array({effects})}};
   // Hidden until paused (its mainorrestlevel would freeze the level if it started at load); while
   // shown it takes every press, so nothing under it is pressed for when play resumes.
@@ -451,15 +458,15 @@ inline ojson pause_panel(const LevelRow& row) {
                          {"size", xy(520, 560)}, {"sprite", "panel_dark"},
                          {"components", ojson::array({component("mainorrestlevel", {{"thislevel", here}})})},
                          {"children", ojson::array({text_obj("Title", 0, 190, 400, 80, "Paused", 48), resume, levels, settings, music_back,
-                                                    caption_text("MusicLabel", -80, -228, 140, 26, "Music", 22), effects_back,
-                                                    caption_text("EffectsLabel", 80, -228, 140, 26, "Sounds", 22)})}};
+                                                    caption_text("MusicLabel", -80, -228, 140, 30, "Music", 22), effects_back,
+                                                    caption_text("EffectsLabel", 80, -228, 140, 30, "Sounds", 22)})}};
 }
 
 // The Launch button (launcher levels) or, in its place, what to do (drop and paddle levels).
 inline ojson start_control(const LevelRow& row) {
   const bool paddle = row.kind == "paddle";
   if (row.kind == "launcher") {
-    ojson launch = ui_button("Launch", 360, 42, 300, 72, "button", "#F08A24", "bounciess22", "shooti");
+    ojson launch = ui_button("Launch", 360, 42, 300, 72, "button", "#A0560C", "bounciess22", "shooti");
     launch["text"] = ojson{{"text", "Launch"}, {"size", 36}};
     launch["button"]["primary"] = true;  // Space, Enter and the gamepad's A launch
     return launch;
@@ -505,9 +512,9 @@ inline ojson end_panel(const LevelRow& row, int level_count, const char* name, c
     kids.push_back(best);
   }
   if (!won) kids.push_back(caption_text("reason", 0, half - 119, 480, 32, "The ball hit the spikes", 24));  // what happened
-  kids.push_back(caption_text("scoreLabel", 0, y + 40, 300, 26, "Score", 22));
+  kids.push_back(caption_text("scoreLabel", 0, y + 40, 300, 28, "Score", 22));
   kids.push_back(number_text("score", 0, y, 400, 52, 44));
-  kids.push_back(caption_text("bestLabel", 0, y - 42, 300, 26, "Best", 22));
+  kids.push_back(caption_text("bestLabel", 0, y - 42, 300, 28, "Best", 22));
   kids.push_back(number_text("best", 0, y - 78, 400, 44, 32));
   // The scoreboard's summary of the best ("20.25k") is kept out of sight: the panel's best is
   // the plain number (bestline), in the form of the score above it and of the HUD.
@@ -524,19 +531,19 @@ inline ojson end_panel(const LevelRow& row, int level_count, const char* name, c
     record["text"]["color"] = "#FFD54A";
     kids.push_back(record);
   }
-  ojson home = ui_button("Home", -bx, by, bw, 90, "button", "#4F8BE0", "mainorrestlevel", "mainnnlevel2");
+  ojson home = ui_button("Home", -bx, by, bw, 90, "button", "#2F67C0", "mainorrestlevel", "mainnnlevel2");
   home["text"] = ojson{{"text", "Levels"}, {"size", label}};
-  ojson again = ui_button("Again", won ? -63 : bx, by, bw, 90, "button", "#5BC46A", "mainorrestlevel", "resetlevel_1_100000");
+  ojson again = ui_button("Again", won ? -63 : bx, by, bw, 90, "button", "#287A3A", "mainorrestlevel", "resetlevel_1_100000");
   again["text"] = ojson{{"text", "Again"}, {"size", label}};
   if (!won) again["button"]["primary"] = true;  // the focus ring starts on the way on
   kids.push_back(home);
   kids.push_back(again);
   if (won) {
-    ojson watch = ui_button("Watch", 63, by, bw, 90, "button", "#7A5BD6", "levelrecords", "watchrun");
+    ojson watch = ui_button("Watch", 63, by, bw, 90, "button", "#5B3FB8", "levelrecords", "watchrun");
     watch["text"] = ojson{{"text", "Watch"}, {"size", label}};
     watch["active"] = false;
     kids.push_back(watch);
-    ojson next_button = ui_button("Next", bx, by, bw, 90, "button", "#F08A24", "mainorrestlevel", "nextlevel2");
+    ojson next_button = ui_button("Next", bx, by, bw, 90, "button", "#A0560C", "mainorrestlevel", "nextlevel2");
     next_button["text"] = ojson{{"text", "Next"}, {"size", label}};
     next_button["button"]["primary"] = true;
     kids.push_back(next_button);
@@ -642,6 +649,7 @@ inline ojson level_scene(const LevelRow& row, int level_count) {
   objects.push_back(level_canvas(row, level_count));
   objects.push_back(game_manager(row, level_count));
   scene["objects"] = objects;
+  text_pads::pad_button_texts(scene);
   return scene;
 }
 

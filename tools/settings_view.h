@@ -59,14 +59,14 @@ inline ojson settings_view() {
     label["text"]["color"] = "#DDE6F5";
     kids.push_back(label);
     // Its value is written by settingsview; the text here is only what shows before.
-    ojson value = pill(r.name, 140, y, 290, 84, "#4F8BE0", "", 28, r.type, r.op);
+    ojson value = pill(r.name, 140, y, 290, 84, "#2F67C0", "", 28, r.type, r.op);
     value["text"]["one_line"] = true;
     if (k == 0) value["button"]["primary"] = true;  // the focus ring starts on the first row
     kids.push_back(value);
     fields[field_of[k++]] = std::string("Canvas/Settings/View/Panel/") + r.name;
     y -= 88;
   }
-  ojson done = pill("Done", 0, -358, 280, 84, "#5BC46A", "Done", 34, "settingsview", "close");
+  ojson done = pill("Done", 0, -358, 280, 84, "#287A3A", "Done", 34, "settingsview", "close");
   done["button"]["back"] = true;  // Escape closes the view
   kids.push_back(done);
   panel["children"] = kids;

@@ -25,7 +25,7 @@ struct Conventions {
 // A no-break space (U+00A0) where the language groups with a space, so a number never breaks.
 const Conventions kConventions[] = {
     {"en", "English", ".", ""},           {"de", "Deutsch", ",", "."},         {"fr", "Français", ",", "\u00A0"},
-    {"es", "Español", ",", "."},          {"pt_BR", "Português (Brasil)", ",", "."}, {"it", "Italiano", ",", "."},
+    {"es", "Español", ",", "."},          {"pt_BR", "Português (BR)", ",", "."}, {"it", "Italiano", ",", "."},
     {"pl", "Polski", ",", "\u00A0"},      {"ru", "Русский", ",", "\u00A0"},
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/i18n.h"
 #include "engine/core/settings.h"
 #include "engine/scene/object.h"
 #include "engine/render/internal.h"
@@ -206,11 +207,16 @@ void Layout::canvas(Entry& e, const View& v) {
 void Layout::text(Entry& e, const Object& o, float bcx, float bcy, float bw, float bh, double angle, float press, const View& v) {
   const TextWidget& tw = *o.text;
   if (tw.text.empty() || tw.color.a <= 0) return;
+  // The words keep off the box's padded sides (a button's round ends and lip), window y down.
+  bcx += (tw.pad[0] - tw.pad[1]) * bw * 0.5f;
+  bcy += (tw.pad[2] - tw.pad[3]) * bh * 0.5f;
+  bw *= 1 - tw.pad[0] - tw.pad[1];
+  bh *= 1 - tw.pad[2] - tw.pad[3];
   Vec3 s = o.lossy_scale();
-  // The player's text size grows the words; place_text shrinks them back where the box is full.
-  float grow = float(player_settings().text_percent) / 100.0f;
-  int px = int(std::lround(tw.size * grow * std::fabs(s.y) * v.lb.scale * press));
+  int px = int(std::lround(tw.size * std::fabs(s.y) * v.lb.scale * press));
   if (px < 1) return;
+  if (float grow = text_growth(!o.sprite.name.empty()); grow > 1)
+    px = grown_px(translate(tw.text), tw.bold, px, grow, bw, bh, tw.one_line);
   Texts::Entry* t = texts->of(o, px, wrap_width(bw, tw.one_line), frame);
   e.text = t;
   if (!t->tex) return;

@@ -3,10 +3,12 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <utility>
 
 #include "engine/core/paths.h"
+#include "engine/core/settings.h"
 
 namespace pf {
 
@@ -53,6 +55,23 @@ TextPlace place_text(const TextBlock& b, float box_w, float box_h) {
   p.w *= p.fit;
   p.h *= p.fit;
   return p;
+}
+
+int grown_px(const std::string& text, bool bold, int base_px, float grow, float box_w, float box_h, bool one_line) {
+  int most = int(std::lround(float(base_px) * grow));
+  if (most <= base_px) return base_px;
+  // A few sizes from the largest down: the first that fits is taken.
+  constexpr int kSteps = 4;
+  for (int k = 0; k < kSteps; ++k) {
+    int px = most - (most - base_px) * k / kSteps;
+    TextPlace p = place_text(measure_text(text, bold, px, wrap_width(box_w, one_line)), box_w, box_h);
+    if (p.fit >= 0.999f) return px;
+  }
+  return base_px;
+}
+
+float text_growth(bool on_picture) {
+  return on_picture ? 1.0f : float(player_settings().text_percent) / 100.0f;
 }
 
 }  // namespace pf

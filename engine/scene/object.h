@@ -34,6 +34,7 @@ struct TextWidget {
   int align = 0;    // -1 left, 0 centre, 1 right
   bool bold = true;
   bool one_line = false;  // never broken: drawn smaller when it does not fit (numbers)
+  float pad[4] = {0, 0, 0, 0};  // left, right, top, bottom: fractions of the box kept free of words
   uint32_t version = 0;  // bumped on every change, so renderers re-render only then
   void set(const std::string& s) {
     if (s != text) {

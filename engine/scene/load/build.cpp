@@ -317,6 +317,18 @@ struct Builder::Impl {
         o.text->bold = json_boolean(x, k);
       } else if (k == "one_line") {
         o.text->one_line = json_boolean(x, k);
+      } else if (k == "pad") {
+        // [left, right, top, bottom], fractions of the box that hold no words
+        if (!x.is_array() || x.size() != 4) throw std::invalid_argument("'pad': expected [left, right, top, bottom]");
+        float sum_x = 0, sum_y = 0;
+        for (size_t i = 0; i < 4; ++i) {
+          if (!x[i].is_number()) throw std::invalid_argument("'pad': expected numbers");
+          float f = json_float(x[i]);
+          if (!(f >= 0 && f < 1)) throw std::invalid_argument("'pad': each side from 0 to below 1");
+          o.text->pad[i] = f;
+          (i < 2 ? sum_x : sum_y) += f;
+        }
+        if (sum_x >= 1 || sum_y >= 1) throw std::invalid_argument("'pad': the sides leave no room");
       } else if (k == "align") {
         std::string a = x.is_string() ? x.get<std::string>() : "";
         if (a == "left") o.text->align = -1;
