@@ -84,8 +84,7 @@ bool set_setting(PlayerSettings& s, const std::string& key, const std::string& v
   return true;
 }
 
-PlayerSettings parse_player_settings(const std::string& text) {
-  PlayerSettings s;
+void for_each_key_value(const std::string& text, const std::function<void(const std::string&, const std::string&)>& fn) {
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
@@ -93,8 +92,13 @@ PlayerSettings parse_player_settings(const std::string& text) {
     if (line.empty() || line[0] == '#') continue;
     size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
-    set_setting(s, trim(line.substr(0, eq)), trim(line.substr(eq + 1)), nullptr);
+    fn(trim(line.substr(0, eq)), trim(line.substr(eq + 1)));
   }
+}
+
+PlayerSettings parse_player_settings(const std::string& text) {
+  PlayerSettings s;
+  for_each_key_value(text, [&](const std::string& key, const std::string& value) { set_setting(s, key, value, nullptr); });
   return s;
 }
 

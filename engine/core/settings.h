@@ -43,6 +43,10 @@ bool set_setting(PlayerSettings& s, const std::string& key, const std::string& v
 extern const char* const kSettingKeys[5];
 
 PlayerSettings parse_player_settings(const std::string& text);
+
+// The lines "key=value" of a small settings file, each trimmed of blanks: `fn(key, value)` for
+// each; empty lines, lines starting with '#' and lines without '=' are passed over.
+void for_each_key_value(const std::string& text, const std::function<void(const std::string&, const std::string&)>& fn);
 std::string format_player_settings(const PlayerSettings& s);
 
 }  // namespace pf

@@ -9,13 +9,6 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #else
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include "engine/platform/window_settings.h"
 #endif
 
@@ -57,36 +50,11 @@ void write_kept(const PlayerSettings& s) { page_write_settings(format_player_set
 
 std::string settings_file() { return user_config_file("pinfall", "settings.ini"); }
 
-std::string read_kept() {
-  std::ifstream in(settings_file(), std::ios::binary);
-  if (!in) return "";
-  std::string text;
-  char buf[4096];
-  in.read(buf, sizeof buf);  // a few lines; anything larger is not ours
-  text.assign(buf, size_t(in.gcount()));
-  return text;
-}
+std::string read_kept() { return read_config_file(settings_file()); }
 
 void write_kept(const PlayerSettings& s) {
-  std::string path = settings_file();
-  if (path.empty()) return;
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  std::string tmp = path + ".new";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << format_player_settings(s);
-    out.flush();
-    if (!out) {
-      log_line("warning: the settings are not kept: cannot write " + tmp + ": " + std::strerror(errno));
-      std::remove(tmp.c_str());
-      return;
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    log_line("warning: the settings are not kept: cannot replace " + path + ": " + std::strerror(errno));
-    std::remove(tmp.c_str());
-  }
+  std::string error;
+  if (!write_config_file(settings_file(), format_player_settings(s), &error)) log_line("warning: the settings are not kept: " + error);
 }
 
 #endif

@@ -1,23 +1,15 @@
 #include "engine/platform/window_settings.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "engine/core/file_write.h"
+#include "engine/core/settings.h"
 
 namespace pf {
 
 namespace {
-
-std::string trim(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t\r");
-  if (a == std::string::npos) return "";
-  size_t b = s.find_last_not_of(" \t\r");
-  return s.substr(a, b - a + 1);
-}
 
 // A whole number in [lo, hi], else 0.
 int side(const std::string& v, int lo) {
@@ -32,18 +24,11 @@ int side(const std::string& v, int lo) {
 
 WindowSettings parse_window_settings(const std::string& text) {
   WindowSettings s;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    line = trim(line);
-    if (line.empty() || line[0] == '#') continue;
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
+  for_each_key_value(text, [&](const std::string& key, const std::string& value) {
     if (key == "width") s.width = side(value, kMinWindowW);
     else if (key == "height") s.height = side(value, kMinWindowH);
     else if (key == "fullscreen") s.fullscreen = value == "true";
-  }
+  });
   if (!s.has_size()) s.width = s.height = 0;  // half a size is no size
   return s;
 }
@@ -64,42 +49,29 @@ std::string user_config_file(const std::string& app, const std::string& name) {
   return "";
 }
 
-WindowSettings load_window_settings(const std::string& path) {
-  if (path.empty()) return {};
+std::string read_config_file(const std::string& path) {
+  if (path.empty()) return "";
   std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::string text;
+  if (!in) return "";
   char buf[4096];
-  // The file is a few lines; anything much larger is not ours.
   in.read(buf, sizeof buf);
-  text.assign(buf, size_t(in.gcount()));
-  return parse_window_settings(text);
+  return std::string(buf, size_t(in.gcount()));
 }
 
-bool save_window_settings(const std::string& path, const WindowSettings& s, std::string* error) {
+bool write_config_file(const std::string& path, const std::string& text, std::string* error) {
   if (path.empty()) {
     if (error) *error = "no config folder (neither XDG_CONFIG_HOME nor HOME is set)";
     return false;
   }
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  std::string tmp = path + ".new";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << format_window_settings(s);
-    out.flush();
-    if (!out) {
-      if (error) *error = "cannot write " + tmp + ": " + std::strerror(errno);
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    if (error) *error = "cannot replace " + path + ": " + std::strerror(errno);
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  return write_file_atomically(path, text.data(), text.size(), error);
+}
+
+WindowSettings load_window_settings(const std::string& path) { return parse_window_settings(read_config_file(path)); }
+
+bool save_window_settings(const std::string& path, const WindowSettings& s, std::string* error) {
+  return write_config_file(path, format_window_settings(s), error);
 }
 
 }  // namespace pf

@@ -30,6 +30,13 @@ std::string format_window_settings(const WindowSettings& s);
 // $HOME/.config/APP/NAME; "" when neither is set.
 std::string user_config_file(const std::string& app, const std::string& name);
 
+// A small settings file in the config folder, read whole (at most a few KiB: anything larger is
+// not ours); "" when there is none.
+std::string read_config_file(const std::string& path);
+// Writes it anew (a new file renamed over it, as file_write.h does), making the folder if needed.
+// False with `error` when it cannot.
+bool write_config_file(const std::string& path, const std::string& text, std::string* error);
+
 WindowSettings load_window_settings(const std::string& path);
 // Writes the whole file anew (a temporary file renamed over it), making the folder if needed.
 // Returns false with `error` when it cannot.

@@ -4,6 +4,7 @@
 // shows two forms of one number, or a summary that lags behind a small best.)
 #pragma once
 #include "engine/scene/component.h"
+#include "game/play/shown_number.h"
 
 namespace pf {
 
@@ -14,8 +15,7 @@ class bestline : public Component {
   void update() override;
 
  private:
-  bool shown_ = false;
-  float value_ = 0;
+  ShownNumber shown_;
 };
 
 }  // namespace pf

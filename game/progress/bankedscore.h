@@ -2,6 +2,7 @@
 // be paid with. It only reads the store.
 #pragma once
 #include "engine/scene/component.h"
+#include "game/play/shown_number.h"
 
 namespace pf {
 
@@ -12,8 +13,7 @@ class bankedscore : public Component {
   void update() override;
 
  private:
-  bool shown_ = false;
-  float value_ = 0;
+  ShownNumber shown_;
 };
 
 }  // namespace pf
