@@ -80,16 +80,7 @@ int run_game(Args args) {
     std::fprintf(stderr, "pinfall: warning: no sound (%s); playing silent\n", audio_error.c_str());
     engine.set_audio(std::make_unique<SilentAudio>());
   }
-  // A page opened from a replay link plays it, or says why it cannot (another version of the
-  // level: not something else instead) and starts as usual.
-  bool replaying = false;
-  if (std::string link = platform_start_link(); !link.empty() && o.scene.empty()) {
-    RunRecord run;
-    std::string why;
-    if (run_from_link(link, run, why) && engine.play_run(run, "main_level", true, &why)) replaying = true;
-    else if (link.compare(0, 8, "#replay=") == 0) platform_say("This replay cannot be played: " + why);
-  }
-  if (!replaying && !engine.load(o.scene.empty() ? first_scene() : o.scene, &error)) {
+  if (!engine.load(o.scene.empty() ? first_scene() : o.scene, &error)) {
     std::fprintf(stderr, "pinfall: %s\n", error.c_str());
     return 1;
   }

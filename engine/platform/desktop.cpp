@@ -6,7 +6,6 @@
 //
 // Limits: without vsync the frame time follows the cap, not the display; the sleep is as precise
 // as the system's timer (a few tens of microseconds on Linux).
-#include <cstdio>
 #include <SDL.h>
 #include <unistd.h>
 
@@ -126,8 +125,6 @@ void Window::run(Engine& e, std::function<void()> done) {
 }
 
 std::unique_ptr<Services> platform_services() { return desktop_services(); }
-std::string platform_start_link() { return ""; }
-void platform_say(const std::string& message) { std::fprintf(stderr, "pinfall: %s\n", message.c_str()); }
 
 // ---------------------------------------------------------------- outside services
 

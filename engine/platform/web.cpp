@@ -32,7 +32,6 @@
 #include <emscripten/html5.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "engine/console/console.h"
@@ -58,7 +57,6 @@ EM_JS(void, page_sleep, (double ms), {
 EM_JS(void, page_scene, (const char* name), { if (Module.pinfall) Module.pinfall.scene(UTF8ToString(name)); });
 EM_JS(void, page_sync, (), { pinfallSyncStore(); });
 EM_JS(void, page_ended, (), { if (Module.pinfall) Module.pinfall.ended(); });
-EM_JS(char*, page_hash, (), { return stringToNewUTF8(decodeURIComponent(window.location.hash || "")); });
 EM_JS(void, page_alert, (const char* text), { window.alert(UTF8ToString(text)); });
 EM_JS(void, page_open_link, (const char* link), {
   window.open(UTF8ToString(link), '_blank', 'noopener,noreferrer');
@@ -252,14 +250,6 @@ std::unique_ptr<Services> platform_services() {
                                     placeholder_ads());
 }
 
-std::string platform_start_link() {
-  char* hash = page_hash();
-  std::string link = hash ? hash : "";
-  std::free(hash);
-  return link;
-}
-void platform_say(const std::string& message) { page_alert(message.c_str()); }
-
 // The page's canvas is as large as the browser says.
 bool backend_shown_size(SDL_Window*, int&, int&) { return false; }
 
@@ -315,6 +305,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE void pinfall_hold(int on) {
   if (on) p.impl->stop_frames(*p.engine);
   else p.impl->resume_frames(*p.engine);
   pinfall_wake(1);
+}
+
+// A recorded run sent as a link (the address's #replay=...): the page hands it over once the
+// levels are in its file system, and it plays from the next frame; one that cannot be played
+// (another version of the level, a damaged link) says why instead of playing something else.
+extern "C" EMSCRIPTEN_KEEPALIVE void pinfall_play_link(const char* link) {
+  if (!pf::g_page.engine || !link) return;
+  pf::RunRecord run;
+  std::string why;
+  if (!pf::run_from_link(link, run, why) || !pf::g_page.engine->play_run(run, "main_level", false, &why))
+    page_alert(("This replay cannot be played: " + why).c_str());
 }
 
 // The page's console: one command on the running game, its one-line answer.

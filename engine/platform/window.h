@@ -65,11 +65,4 @@ class Window {
 // in a new tab.
 std::unique_ptr<Services> platform_services();
 
-// What the game was opened with beyond its command line: in a page the address's fragment
-// ("#replay=..." for a recorded run sent as a link), on the desktop nothing.
-std::string platform_start_link();
-// Tells the player something the game cannot show in a scene (a link it cannot play): in a page
-// an alert, on the desktop a line on the terminal.
-void platform_say(const std::string& message);
-
 }  // namespace pf

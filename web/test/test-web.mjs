@@ -817,6 +817,7 @@ try {
     await catchOutside(ctx);
     await page.goto(base + '#replay=' + run);
     await loaded(page);
+    await until(page, 'scene', '"level1"').catch(() => {});  // once the levels are in
     await frames(page, 5);
     check('a replay link plays its run on another device', (await con(page, 'scene')) === '"level1"' &&
       (await con(page, 'get levelrecords.watching.active')) === 'true', await con(page, 'scene'));
