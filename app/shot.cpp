@@ -104,7 +104,7 @@ int run_shot(Args args) {
   // The player's settings for this picture (the kept ones are not read): --setting palette=safe.
   PlayerSettings settings;
   p.value(
-       "--setting", "KEY=VALUE (language, palette, text_size or reduced_motion)",
+       "--setting", "KEY=VALUE (language, palette, text_size, reduced_motion or aiming_guide)",
        [&](const std::string& v, std::string& why) {
          size_t eq = v.find('=');
          return eq != std::string::npos && set_setting(settings, v.substr(0, eq), v.substr(eq + 1), &why);

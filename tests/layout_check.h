@@ -165,6 +165,15 @@ inline std::string text_fault(const Object& o, const std::string& s, const Lette
     }
   } else {
     if (reads_as_number(s)) return "\"" + s + "\" reads as a number but may break over lines";
+    // Lines break between words only: a word wider than the whole block was broken inside.
+    const std::string shown = translate(s);
+    for (size_t i = 0; i < shown.size();) {
+      size_t end = std::min(shown.find_first_of(" \t\r\n", i), shown.size());
+      std::string word = shown.substr(i, end - i);
+      if (!word.empty() && measure_text(word, tw.bold, c.px, 0).w > c.block.w + 1)
+        return "\"" + s + "\" breaks inside the word \"" + word + "\"";
+      i = end + 1;
+    }
     // The English source is laid out to fit; a translation, longer or shorter, may be drawn a
     // little smaller (to three quarters, and never under the readable size above).
     float least = translate(s) == s ? 0.999f : 0.75f;

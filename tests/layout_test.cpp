@@ -75,6 +75,8 @@ TEST_F(LayoutChecks, EachFaultIsFoundAndWhatIsMeantToSitTogetherPasses) {
       {"off the screen", R"({"name": "A", "pos": [700, 640], "size": [100, 80], "sprite": "button"})", "leaves the screen"},
       {"a title that wraps over two lines", R"({"name": "T", "pos": [360, 640], "size": [200, 50],
           "text": {"text": "Chapter 3: levels 71 to 105", "size": 32}})", "larger than its box"},
+      {"a word wider than its box is shrunk, not broken", R"({"name": "T", "pos": [360, 640], "size": [150, 120],
+          "text": {"text": "Einstellungen", "size": 32}})", "larger than its box"},
       {"a short title", R"({"name": "T", "pos": [360, 640], "size": [500, 50], "text": {"text": "Chapter 3", "size": 32}})", ""},
       {"a number that may wrap", R"({"name": "N", "pos": [360, 640], "size": [400, 60], "text": {"text": "12345", "size": 40}})",
        "reads as a number"},

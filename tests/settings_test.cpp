@@ -2,6 +2,7 @@
 // bytes, the language picked from what the system asks for, texts translated with their numbers.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <algorithm>
@@ -183,6 +184,18 @@ TEST(Catalogue, TheTemplateHoldsEveryTextAndEveryLanguageTranslatesIt) {
     std::string mo = std::string(PINFALL_BUILD_DIR) + "/locale/" + lang + "/LC_MESSAGES/pinfall.mo";
     ASSERT_TRUE(parse_mo(read_file(mo), c, &error)) << mo << ": " << error;
     for (const std::string& id : game) EXPECT_TRUE(c.count(id)) << lang << " does not translate \"" << id << "\"";
+    // Buttons that do different things read differently: the win panel's four, and its Next
+    // against the Launch button met a moment before (compared without case or punctuation).
+    auto word = [&](const std::string& id) {
+      std::string w;
+      for (char ch : c.count(id) ? c.at(id) : id)
+        if (!std::ispunct(static_cast<unsigned char>(ch))) w += char(std::tolower(static_cast<unsigned char>(ch)));
+      return w;
+    };
+    const char* buttons[] = {"Levels", "Again", "Watch", "Next", "Launch"};
+    for (size_t i = 0; i < std::size(buttons); ++i)
+      for (size_t j = i + 1; j < std::size(buttons); ++j)
+        EXPECT_NE(word(buttons[i]), word(buttons[j])) << lang << ": \"" << buttons[i] << "\" and \"" << buttons[j] << "\"";
   }
   EXPECT_EQ(n, 7);
 }
@@ -231,7 +244,13 @@ TEST_F(Translating, TheConsoleShowsAndChangesTheSettingsAndErasingProgressKeepsT
             "error: no setting 'colour' (language, palette, text_size, reduced_motion, aiming_guide)");
   EXPECT_EQ(console.run("store clear"), "ok");
   EXPECT_EQ(console.run("settings"),
-            R"({"aiming_guide":false,"effects":true,"language":"","music":true,"palette":"safe","reduced_motion":true,"shown_in":"en","text_size":150})");
+            R"({"aiming_guide": false, "effects": true, "language": "", "music": true, "palette": "safe", "reduced_motion": true, "shown_in": "en", "text_size": 150})");
+  // Before any scene has read the switches, the answer is the store's.
+  store.set_int("music1on", 1);
+  store.set_int("effects_off", 1);
+  std::string answer = console.run("settings");
+  EXPECT_NE(answer.find(R"("music": false)"), std::string::npos) << answer;
+  EXPECT_NE(answer.find(R"("effects": false)"), std::string::npos) << answer;
 }
 
 // Reduced motion: the colour cycling, the shake and the hit flash are shown still; the shake
@@ -314,7 +333,7 @@ TEST_F(Translating, TheSettingsViewChangesTheSettingsAndErasingProgressKeepsThem
     #= ""
     # The music switch lives in the store, so erasing turns the sound on again; the rest stays.
     settings
-    #= {"aiming_guide":false,"effects":true,"language":"","music":true,"palette":"safe","reduced_motion":true,"shown_in":"en","text_size":150}
+    #= {"aiming_guide": false, "effects": true, "language": "", "music": true, "palette": "safe", "reduced_motion": true, "shown_in": "en", "text_size": 150}
   )");
 }
 
@@ -334,7 +353,7 @@ TEST_F(Translating, ThePausePanelOpensTheSettingsAndTheLevelStaysPausedUnderThem
     click Canvas/Settings/View/Panel/Palette
     frames 2
     settings
-    #= {"aiming_guide":false,"effects":true,"language":"","music":true,"palette":"safe","reduced_motion":false,"shown_in":"en","text_size":100}
+    #= {"aiming_guide": false, "effects": true, "language": "", "music": true, "palette": "safe", "reduced_motion": false, "shown_in": "en", "text_size": 100}
     key Escape
     frames 2
     get settingsview.panel.active

@@ -38,12 +38,34 @@ TEST(TextFit, ANumberOnOneLineIsNeverBrokenWhereAWrappingTextWouldBe) {
   EXPECT_EQ(wrap_width(120, true), 0);
   EXPECT_EQ(wrap_width(120, false), 120);
   TextBlock one = measure_text("1.234568E+07", true, 40, wrap_width(120, true));
-  TextBlock wrapped = measure_text("1.234568E+07", true, 40, wrap_width(120, false));
+  TextBlock wrapped = measure_text("12 345 678", true, 40, wrap_width(120, false));
   EXPECT_EQ(one.lines, 1);
   EXPECT_GT(one.w, 120);  // so it is drawn smaller instead
   EXPECT_GT(wrapped.lines, 1);
   EXPECT_EQ(measure_text("Lives\nBest", false, 20, 0).lines, 2);
   EXPECT_EQ(measure_text("", true, 20, 0).w, 0);
+}
+
+// A wrapping text breaks between its words only: a word wider than the box keeps its letters
+// together and makes the block wider, for place_text to shrink.
+TEST(TextFit, AWordWiderThanTheBoxIsNeverBrokenInside) {
+  if (font_file(true).empty()) GTEST_SKIP() << "no font";
+  struct Case {
+    const char* text;
+    int lines;
+  } cases[] = {
+      {"Einstellungen", 1},
+      {"Nochmal ansehen", 2},
+      {"Смотреть", 1},
+      {"Einstellungen\nSpiel", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TextBlock b = measure_text(c.text, true, 40, 100);
+    EXPECT_EQ(b.lines, c.lines);
+    EXPECT_GT(b.w, 100);
+    EXPECT_LT(place_text(b, 100, 200).fit, 1.0f);
+  }
 }
 
 }  // namespace

@@ -525,7 +525,7 @@ inline ojson end_panel(const LevelRow& row, int level_count, const char* name, c
   // A won level also offers the level that the win opened (after the last level: the hub),
   // and the run behind its record to watch; the record that fell is said above the buttons.
   double bw = won ? 114 : 220, bx = won ? 189 : 130;
-  double label = won ? 24 : 34;
+  double label = won ? 23 : 34;
   if (won) {
     ojson record = caption_text("Record", 0, -146, 500, 34, "", 26);
     record["text"]["color"] = "#FFD54A";

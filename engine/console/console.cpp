@@ -232,9 +232,15 @@ std::string settings_command(const std::vector<std::string>& w, Engine& e) {
     out["text_size"] = ps.text_percent;
     out["reduced_motion"] = ps.reduced_motion;
     out["aiming_guide"] = ps.aiming_guide;
-    out["music"] = e.volume() > 0;
-    out["effects"] = e.effects_volume() > 0;
-    return out.dump();
+    // The switches as the store keeps them (1: off), so the answer is right before any scene
+    // has read them into the volumes.
+    out["music"] = e.store().get_int("music1on") != 1;
+    out["effects"] = e.store().get_int("effects_off") != 1;
+    // Written as the console's other JSON answers are (store dump): ", " and ": " between items.
+    std::string text = "{";
+    for (auto it = out.begin(); it != out.end(); ++it)
+      text += (it == out.begin() ? "" : ", ") + json_quote(it.key()) + ": " + it.value().dump();
+    return text + "}";
   }
   if (!(w[1] == "set" && (w.size() == 4 || (w.size() == 3 && w[2] == "language"))))
     fail("usage: settings [set KEY VALUE]");

@@ -192,6 +192,9 @@ bool tinted_blend(SDL_Surface* dst, const Uint32* src, int w, int h, SDL_Rect at
 // A white text broken into lines at `wrap` pixels (0: only at line breaks), aligned by `align`
 // (< 0 left, 0 centre, > 0 right); nullptr if SDL_ttf cannot make it.
 SDL_Surface* render_white(TTF_Font* f, const std::string& text, int wrap, int align);
+// The width `text` is broken at for a box `wrap` pixels wide: wider where one word is, so that a
+// text breaks only between words (textfit.h).
+int word_wrap(TTF_Font* f, const std::string& text, int wrap);
 
 struct Texts {
   SDL_Renderer* r = nullptr;

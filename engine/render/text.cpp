@@ -81,7 +81,7 @@ SDL_Surface* render_white(TTF_Font* f, const std::string& text, int wrap, int al
   // without its two passes over the text to find where lines break (and what they allocate).
   if (wrap == 0 && text.find_first_of("\r\n") == std::string::npos) return TTF_RenderUTF8_Blended(f, text.c_str(), white);
   TTF_SetFontWrappedAlign(f, align < 0 ? TTF_WRAPPED_ALIGN_LEFT : align > 0 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER);
-  return TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, Uint32(wrap));
+  return TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, Uint32(word_wrap(f, text, wrap)));
 }
 
 Texts::Entry* Texts::of(const Object& o, int px, int wrap, long long frame) {

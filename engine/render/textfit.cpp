@@ -9,6 +9,7 @@
 
 #include "engine/core/paths.h"
 #include "engine/core/settings.h"
+#include "engine/render/internal.h"
 
 namespace pf {
 
@@ -30,13 +31,34 @@ TTF_Font* measuring_font(bool bold, int px) {
 
 }  // namespace
 
+int render::word_wrap(TTF_Font* f, const std::string& text, int wrap) {
+  if (wrap <= 0) return wrap;
+  // SDL_ttf breaks a word wider than the line at a letter ("Einstellung" / "en"); widening the
+  // line to the widest word leaves only the breaks between words, and the block is shrunk instead.
+  // A line breaks only at a space or line break that fits on it: a word is measured with the one
+  // after it.
+  int widest = wrap;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = std::min(text.find_first_of(" \t\r\n", i), text.size());
+    if (end > i) {
+      int w = 0;
+      if (TTF_SizeUTF8(f, text.substr(i, end - i + (end < text.size() ? 1 : 0)).c_str(), &w, nullptr) == 0)
+        widest = std::max(widest, w);
+    }
+    i = end + 1;
+  }
+  return widest;
+}
+
 TextBlock measure_text(const std::string& text, bool bold, int px, int wrap) {
   TextBlock b;
   if (text.empty() || px < 1) return b;
   TTF_Font* f = measuring_font(bold, px);
   if (!f) return b;
   // Rendered, not summed from glyph sizes: the wrapped layout is SDL_ttf's own.
-  SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, Uint32(std::max(wrap, 0)));
+  SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                  Uint32(std::max(render::word_wrap(f, text, wrap), 0)));
   if (!s) return b;
   b.w = s->w;
   b.h = s->h;

@@ -1,7 +1,8 @@
 // How a text widget's words are laid out in its box. The renderer draws by these rules, and the
 // layout checks measure by them, so that what a check passes is what the player sees.
 //
-// A text is broken at '\n' and, unless it keeps to one line, at the box's width. The block drawn
+// A text is broken at '\n' and, unless it keeps to one line, between words at the box's width; a
+// word is never broken inside (a word wider than the box makes the block wider). The block drawn
 // is then shrunk (never grown) until it fits the box's width and height. A one-line text (numbers,
 // the countdown) is never broken: a longer number is drawn smaller.
 #pragma once
