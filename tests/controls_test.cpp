@@ -346,6 +346,32 @@ TEST_F(Controlled, WalkingTheHubToLevelOne) {
   }
 }
 
+// A button without area (the "unlock now" of a timed lock, drawn at no size until it is offered)
+// is no place for the ring: a press could never reach it.
+TEST_F(Controlled, TheRingAndATouchSkipAButtonWithoutArea) {
+  run({"chapter 2's board", R"(
+    load main_level
+    frames 5
+    key Down
+    key Down up
+    key Down
+    key Down up
+    key Return
+    key Return up
+    frames 10
+    key Right
+    key Right up
+    frames 3
+    focus
+    #= "Canvas/Main/Page2/Level48/Lock"
+    key Right
+    key Right up
+    frames 3
+    focus
+    #= "Canvas/Main/Page2/Level49/Lock"
+  )"});
+}
+
 TEST_F(Controlled, ATouchHidesTheRingAndANewSceneForgetsIt) {
   run({"touch", R"(
     load main_level

@@ -18,8 +18,9 @@ class Scene;
 struct UiRect {
   float cx = 0, cy = 0;  // centre, reference pixels, origin bottom-left
   float w = 0, h = 0;
+  // A rectangle without area holds no point: nothing can be pressed there.
   bool contains(Vec2 p) const {
-    return p.x >= cx - w * 0.5f && p.x <= cx + w * 0.5f && p.y >= cy - h * 0.5f && p.y <= cy + h * 0.5f;
+    return w > 0 && h > 0 && p.x >= cx - w * 0.5f && p.x <= cx + w * 0.5f && p.y >= cy - h * 0.5f && p.y <= cy + h * 0.5f;
   }
 };
 

@@ -37,13 +37,13 @@ void UIManager::show_summary(Object* o) {
 }
 
 void UIManager::show_all() {
-  show(heart_text, heart);
-  show(score_text, score);
-  show(score_text_over, score);
-  show(score_text2, score);
-  show(Highscore_text_7, Highscore);
-  show(Highscore_text, Highscore);
-  show(Highscore_over, Highscore);
+  show_number(heart_text, heart);
+  show_number(score_text, score);
+  show_number(score_text_over, score);
+  show_number(score_text2, score);
+  show_number(Highscore_text_7, Highscore);
+  show_number(Highscore_text, Highscore);
+  show_number(Highscore_over, Highscore);
 }
 
 // Settled every frame, changed almost never: the string is written only when it differs (and
@@ -98,11 +98,11 @@ void UIManager::update() {
     set_shown(winner, true);
     set_shown(gameover, false);
     st.set_string(nextlevel, "on");
-    show(score_text2, score);
+    show_number(score_text2, score);
     show_summary(Highscore_text_7);
   }
   if (sa <= 0) {
-    if (sa == 0 && score <= 0) show(score_text_over, score);
+    if (sa == 0 && score <= 0) show_number(score_text_over, score);
     set_shown(gameover, true);
     set_shown(winner, false);
     st.set_string(thislevel, "on");

@@ -43,10 +43,6 @@ class UIManager : public Component {
   void update() override;
 
  private:
-  // A number into a text the scene may have left unset (the text writes it only when it changed).
-  static void show(Object* text, float v) {
-    if (text && text->text) text->text->set_number(v);
-  }
   void show_summary(Object* text);
   void set_mega(const char* m);
   void show_all();

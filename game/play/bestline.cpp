@@ -2,10 +2,11 @@
 
 #include "engine/scene/registry.h"
 #include "game/play/UIManager.h"
+#include "game/menus/active.h"
 
 namespace pf {
 
-void bestline::update() { shown_.show(text, UIManager::Highscore); }
+void bestline::update() { show_number(text, UIManager::Highscore); }
 
 PF_REGISTER(bestline, [](TypeBuilder<bestline>& t) { t.field("text", &bestline::text); });
 

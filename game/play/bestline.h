@@ -4,7 +4,6 @@
 // shows two forms of one number, or a summary that lags behind a small best.)
 #pragma once
 #include "engine/scene/component.h"
-#include "game/play/shown_number.h"
 
 namespace pf {
 
@@ -13,9 +12,6 @@ class bestline : public Component {
   Object* text = nullptr;
 
   void update() override;
-
- private:
-  ShownNumber shown_;
 };
 
 }  // namespace pf

@@ -2,10 +2,11 @@
 
 #include "engine/engine.h"
 #include "engine/scene/registry.h"
+#include "game/menus/active.h"
 
 namespace pf {
 
-void bankedscore::update() { shown_.show(text, store().get_float("score")); }
+void bankedscore::update() { show_number(text, store().get_float("score")); }
 
 PF_REGISTER(bankedscore, [](TypeBuilder<bankedscore>& t) { t.field("text", &bankedscore::text); });
 

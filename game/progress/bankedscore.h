@@ -2,7 +2,6 @@
 // be paid with. It only reads the store.
 #pragma once
 #include "engine/scene/component.h"
-#include "game/play/shown_number.h"
 
 namespace pf {
 
@@ -11,9 +10,6 @@ class bankedscore : public Component {
   Object* text = nullptr;
 
   void update() override;
-
- private:
-  ShownNumber shown_;
 };
 
 }  // namespace pf
