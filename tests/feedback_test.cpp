@@ -352,6 +352,11 @@ TEST_F(Feedback, TheAllLevelsCompleteMomentComesOnceAfterTheLastLevelIsWon) {
   frames(1);
   EXPECT_FALSE(obj("Canvas/Finale").active());  // not before
 
+  // Every level but the last won, as Records counts them (stars, or a fastest time alone).
+  for (int n = 1; n <= 104; ++n) {
+    if (n % 2) store.set_int(stars_key(n), 1);
+    else store.set_float(fastest_key(n), 9.5f);
+  }
   load("level105");
   frames(2);
   UIManager::score = 20000;
@@ -369,6 +374,32 @@ TEST_F(Feedback, TheAllLevelsCompleteMomentComesOnceAfterTheLastLevelIsWon) {
   load("main_level");
   frames(1);
   EXPECT_FALSE(obj("Canvas/Finale").active());  // once
+}
+
+// Later levels open by the timed unlock and the gift: the last level won is not every level won.
+TEST_F(Feedback, TheAllLevelsCompleteMomentWaitsForEveryLevel) {
+  struct Case {
+    const char* what;
+    std::vector<int> unwon;
+  };
+  const Case cases[] = {
+      {"only the last level won", {}},
+      {"the first level not won", {1}},
+      {"one in the middle not won", {52}},
+      {"the last level not won", {105}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    store.clear();
+    bool only_last = c.unwon.empty();
+    for (int n = 1; n <= 105; ++n)
+      if ((only_last ? n == 105 : std::find(c.unwon.begin(), c.unwon.end(), n) == c.unwon.end()))
+        store.set_int(stars_key(n), 3);
+    load("main_level");
+    frames(1);
+    EXPECT_FALSE(obj("Canvas/Finale").active());
+    EXPECT_EQ(store.get_int(kFinaleKey), 0) << "kept for when every level is won";
+  }
 }
 
 // ---------------------------------------------------------------- the cards of the More view

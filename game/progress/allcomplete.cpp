@@ -8,7 +8,11 @@ namespace pf {
 
 void allcomplete::start() {
   Store& st = store();
-  if (!moment || st.get_int(stars_key(105)) <= 0 || st.get_int(kFinaleKey) == 1) return;
+  if (!moment || st.get_int(kFinaleKey) == 1) return;
+  // Every level, by the records Records counts: the timed unlock and the gift open later levels
+  // without the earlier ones being won.
+  for (int n = 1; n <= 105; ++n)
+    if (!level_won(st, n)) return;
   st.set_int(kFinaleKey, 1);
   moment->set_active(true);
   after(seconds, [this] {

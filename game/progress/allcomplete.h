@@ -1,5 +1,5 @@
-// The moment after the last level is won: the first time the hub opens with level 105 won (its
-// stars stored), `moment` shows for `seconds` (or until closed) and the store remembers it was
+// The moment after the last level is won: the first time the hub opens with every level won (as
+// Records counts them), `moment` shows for `seconds` (or until closed) and the store remembers it was
 // shown ("finale"), so it comes once. An erase forgets both.
 #pragma once
 #include "engine/scene/component.h"

@@ -33,5 +33,7 @@ inline const char* const kFinaleKey = "finale";
 
 inline bool level_open(const Store& st, int n) { return st.get_string(level_key(n)) == "on"; }
 inline bool refill_stored(const Store& st, int n) { return st.get_int(refill_key(n)) == n; }
+// Won by the records kept: stars stored, or a fastest time (a level won without stars).
+inline bool level_won(const Store& st, int n) { return st.get_int(stars_key(n)) > 0 || st.get_float(fastest_key(n)) > 0; }
 
 }  // namespace pf

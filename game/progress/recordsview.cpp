@@ -67,7 +67,7 @@ void recordsview::fill() {
   float points = 0;
   for (int n = 1; n <= 105; ++n) {
     int s = std::clamp(int(st.get_int(stars_key(n))), 0, 3);
-    if (s > 0 || st.get_float(fastest_key(n)) > 0) ++levels_won;
+    if (level_won(st, n)) ++levels_won;
     stars_won += s;
     points += std::max(0.0f, st.get_float(best_key(n)));
   }
