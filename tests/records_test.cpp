@@ -104,6 +104,27 @@ TEST_F(Records, AWonAttemptKeepsItsRecordsAndItsRunPlaysTheSame) {
   EXPECT_EQ(ask("get UIManager.score"), banked);
 }
 
+// The progress has banked more since the run was kept: the run still plays from the banked score
+// it began with, to the score it ended with. A run kept before its start was noted still plays.
+TEST_F(Records, AWatchedRunStartsFromTheBankedScoreItsAttemptStartedFrom) {
+  script("store set float score 2500\n" + std::string(kLevelOneWin));
+  EXPECT_EQ(ask("get UIManager.score"), "12500");
+  script("store set float score 480000");  // later wins and gifts
+  script("replay 1\nframes 1\nget UIManager.score\n#= 2500\nframes 2000\nget UIManager.sa\n#= 2\nget UIManager.score\n#= 12500");
+  EXPECT_EQ(ask("get levelrecords.points"), "10000");
+  script("touch 1 begin 360 640\nframes 1\nscene\n#= \"main_level\"");
+  EXPECT_EQ(ask("store get float score"), "480000");
+
+  RunRecord older;
+  std::string error;
+  ASSERT_TRUE(parse_run(store.get_string("run1"), older, error)) << error;
+  ASSERT_NE(older.note.find(";banked="), std::string::npos);
+  older.note.erase(older.note.find(";banked="));
+  store.set_string("run1", run_text(older));
+  script("replay 1\nframes 2000\nget UIManager.sa\n#= 2\nget UIManager.score\n#= 490000");
+  EXPECT_EQ(ask("get levelrecords.points"), "10000");
+}
+
 // Every kind of level, pressed by a touch, the keyboard and the gamepad: the run plays back to the
 // same end after a restart (a new engine, class-wide variables and progress fresh), lost or won.
 TEST_F(Records, RunsPlayBackAfterARestartInEveryKindOfLevel) {

@@ -36,6 +36,16 @@ bool kept_run_of(const std::string& level, KeptRunPlace& out, std::string& error
 
 const bool finder_set = (set_kept_run_finder(&kept_run_of), true);
 
+// The banked score a kept run began from, as its note has it ("banked=..."); false for a run
+// kept before the note had it.
+bool banked_in_note(const std::string& note, float& out) {
+  const std::string tag = ";banked=";
+  size_t at = note.find(tag);
+  if (at == std::string::npos) return false;
+  at += tag.size();
+  return parse_float32(std::string_view(note).substr(at, note.find(';', at) - at), out);
+}
+
 }  // namespace
 
 std::string record_seconds(float s) { return number_text(std::round(s * 10) / 10); }
@@ -55,6 +65,14 @@ bool watch_kept_run(int n, std::string& error) {
 }
 
 void levelrecords::start() {
+  // A watched run starts from the banked score its attempt started from (the playback's copy of
+  // the progress holds today's): the score decides the stars and when the score runs out.
+  float banked = 0;
+  if (engine().playing_run() && banked_in_note(engine().run().note, banked)) {
+    store().set_float("score", banked);
+    UIManager::score = banked;
+  }
+  start_banked_ = store().get_float("score");
   start_score_ = UIManager::score;
   start_clock_ = engine().time().clock;
   set_shown(watching, engine().playing_run());
@@ -108,7 +126,7 @@ void levelrecords::won() {
   if ((fell_best || fell_fastest) && !now.overflow && now.held >= 0 && !engine().playing_run()) {
     RunRecord kept = now;
     kept.note = "won;points=" + number_text(gained) + ";seconds=" + number_text(seconds) + ";frames=" +
-                std::to_string(engine().scene_frames());
+                std::to_string(engine().scene_frames()) + ";banked=" + console_float(start_banked_);
     if (st.set_string(run_key(level), run_text(kept))) st.set_int(kLastRunKey, level);
   }
   show_record(fell_best, fell_fastest);

@@ -43,6 +43,7 @@ class levelrecords : public Component {
   void show_record(bool fell_best, bool fell_fastest);
   void play_kept_run();
   float start_score_ = 0;
+  float start_banked_ = 0;  // the store's banked score as the level opened
   double release_clock_ = -1;
   double start_clock_ = 0;
   bool watch_asked_ = false;
