@@ -312,7 +312,7 @@ TEST_F(Records, TheRecordsAreReadInThePlayersLanguage) {
   auto shown = [&](const char* path) { return translate(obj(path).text->text); };
   std::string seconds = record_seconds(store.get_float("fastest1"));
   ASSERT_NE(seconds.find(','), std::string::npos) << seconds;  // "15,4"
-  EXPECT_EQ(shown("Canvas/winner/Record"), "Neue Rekorde: 10.000 Punkte, " + seconds + " s");
+  EXPECT_EQ(shown("Canvas/winner/Record"), "Rekorde: 10.000 Punkte, " + seconds + " s");
 
   store.set_float("played", 125);
   script("load main_level\nframes 2\nclick Canvas/NavBar/Records\nframes 2");
