@@ -19,6 +19,7 @@
 #include "bench/level_fixture.h"
 #include "bench/summary.h"
 #include "engine/render/render.h"
+#include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "game/play/UIManager.h"
 
@@ -169,7 +170,7 @@ BENCHMARK(BM_DrawEveryLevelSoftware)->Unit(benchmark::kMillisecond)->Iterations(
 // ---------------------------------------------------------------- pin count
 
 // Level 1 with its pins replaced by `pins` static pins on a staggered lattice over the whole field,
-// where the ball plays. So that the ball still falls through 3000 of them, every variant has the
+// where the ball plays. So that the ball still falls through the most of them, every variant has the
 // same small ball (radius 0.1) and small pins (radius 0.04); only the number of pins, and so the
 // lattice's spacing, differs.
 std::string level1_with_pins(int pins) {
@@ -217,9 +218,12 @@ double median(std::vector<double> v) {
 }
 
 // The same frames of each variant, one after the other, a few rounds; the medians, and the ratio
-// of 3000 pins to 30.
+// of the most pins to 30. The most is what a scene file may hold beside the level's own colliders
+// (the loader refuses more than kMaxColliders, which the physics is known to hold).
 void pins_ratio(benchmark::State& state, bool drawn) {
-  const int counts[] = {30, 300, 3000};
+  constexpr int kMostPins = 900;
+  static_assert(kMostPins + 100 <= int(pf::kMaxColliders), "room for level 1's own colliders");
+  const int counts[] = {30, 300, kMostPins};
   std::vector<double> per[3], bare[3];
   const int frames = 2400;
   double bare_ms = 0;
@@ -264,14 +268,15 @@ void pins_ratio(benchmark::State& state, bool drawn) {
   state.counters["ratio"] = ratio;
   char line[240];
   std::snprintf(line, sizeof line,
-                "level1 frame%s with pins in the field, 3000 / 30: %.3fx (30: %.2f us, 300: %.2f us, 3000: %.2f us); "
+                "level1 frame%s with pins in the field, %d / 30: %.3fx (30: %.2f us, 300: %.2f us, %d: %.2f us); "
                 "goal <= %.1fx",
-                drawn ? " drawn" : " (logic and physics)", ratio, m[0] * 1e3, m[1] * 1e3, m[2] * 1e3, limit);
+                drawn ? " drawn" : " (logic and physics)", kMostPins, ratio, m[0] * 1e3, m[1] * 1e3, kMostPins,
+                m[2] * 1e3, limit);
   bench::goal(drawn ? "pins drawn" : "pins", line, ratio <= limit);
   if (!drawn) {
     std::snprintf(line, sizeof line,
-                  "  the same bodies in a bare Box2D world: 3000 / 30 %.3fx (30: %.2f us, 300: %.2f us, 3000: %.2f us)",
-                  b[2] / b[0], b[0] * 1e3, b[1] * 1e3, b[2] * 1e3);
+                  "  the same bodies in a bare Box2D world: %d / 30 %.3fx (30: %.2f us, 300: %.2f us, %d: %.2f us)",
+                  kMostPins, b[2] / b[0], b[0] * 1e3, b[1] * 1e3, kMostPins, b[2] * 1e3);
     bench::summary("pins bare", line);
   }
 }

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "engine/console/console.h"
+#include "engine/core/i18n.h"
 #include "engine/input/runrecord.h"
+#include "game/progress/levelrecords.h"
+#include "game/progress/recordsview.h"
 #include "tests/console_script.h"
 #include "tests/support.h"
 
@@ -295,6 +298,34 @@ scene
   EXPECT_NE(title.find("won at try 1"), std::string::npos) << title;
   script("touch 2 cancel " + std::to_string(tile.x) + " " + std::to_string(tile.y) + "\nframes 1");
   EXPECT_EQ(obj("Canvas/Main/Page1/Title").text->text.rfind("Chapter 1", 0), 0u);
+}
+
+// In the player's language, with its numbers: the win panel's record line, the Records view and a
+// held tile's line, as they are drawn.
+TEST_F(Records, TheRecordsAreReadInThePlayersLanguage) {
+  struct English {
+    ~English() { use_language("en"); }
+  } back;
+  std::string error;
+  ASSERT_TRUE(use_language("de", &error)) << error;
+  script(kLevelOneWin);
+  auto shown = [&](const char* path) { return translate(obj(path).text->text); };
+  std::string seconds = record_seconds(store.get_float("fastest1"));
+  ASSERT_NE(seconds.find(','), std::string::npos) << seconds;  // "15,4"
+  EXPECT_EQ(shown("Canvas/winner/Record"), "Rekorde: 10.000 Punkte, " + seconds + " s");
+
+  store.set_float("played", 125);
+  script("load main_level\nframes 2\nclick Canvas/NavBar/Records\nframes 2");
+  EXPECT_EQ(shown("Canvas/Records/Panel/WonValue"), "1 von 105");
+  EXPECT_EQ(shown("Canvas/Records/Panel/StarsValue"), "2 von 315");
+  EXPECT_EQ(shown("Canvas/Records/Panel/PlayedValue"), "2 Min. 5 s");
+  EXPECT_EQ(shown("Canvas/Records/Panel/Latest"), "Letzter Rekord: Level 1");
+  EXPECT_EQ(translate(level_records_line(1)), "Level 1: Rekord 10.000, Bestzeit " + seconds + " s, gewonnen im 1. Versuch");
+  store.set_int("tries2", 4);
+  store.set_int("stars3", 1);
+  EXPECT_EQ(translate(level_records_line(2)), "Level 2: noch nicht gewonnen, Versuche: 4");
+  EXPECT_EQ(translate(level_records_line(3)), "Level 3: gewonnen");  // stars from before records were kept
+  EXPECT_EQ(translate(level_records_line(4)), "Level 4: noch nicht gewonnen");
 }
 
 // A run sent as a link (#replay=...) plays on another game: a fresh engine and progress.

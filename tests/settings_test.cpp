@@ -214,7 +214,8 @@ TEST_F(Translating, TextsAreFoundWholeOrWithTheirNumbersAndNumbersFollowTheLangu
                      {"Level %d", "Level %d"},
                      {"Levels %d to %d", "Level %d bis %d"},
                      {"Pay %d points", "Zahle %d Punkte"},
-                     {"%d%% sure %d", "%d%% sicher: %d"}});
+                     {"%d%% sure %d", "%d%% sicher: %d"},
+                     {"Fastest: %d s", "Bestzeit: %d s"}});
   struct Case {
     const char* source;
     const char* shown;
@@ -226,6 +227,8 @@ TEST_F(Translating, TextsAreFoundWholeOrWithTheirNumbersAndNumbersFollowTheLangu
       {"100% sure 7", "100% sicher: 7"},
       {"Unknown text", "Unknown text"},
       {"12345", "12345"},  // a bare number is no text to translate
+      {"Fastest: 12345,5 s", "Bestzeit: 12.345,5 s"},  // a fraction in the language's form is one number
+      {"Fastest: 4.2 s", "Fastest: 4.2 s"},            // not in the English form
   };
   for (const Case& c : cases) EXPECT_EQ(translate(c.source), c.shown) << c.source;
   EXPECT_EQ(number_text(2.5f), "2,5");

@@ -39,6 +39,9 @@ std::string key_of(const std::string& text) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c >= '0' && c <= '9') {
       while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+      // "4.2" is one number, as the game looks it up (engine/core/i18n.h).
+      if (i + 1 < text.size() && text[i] == '.' && text[i + 1] >= '0' && text[i + 1] <= '9')
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9';) ++i;
       key += "%d";
       continue;
     }

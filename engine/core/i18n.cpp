@@ -1,5 +1,6 @@
 #include "engine/core/i18n.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
@@ -55,18 +56,21 @@ std::string strip_codeset(const std::string& s) {
   return end == std::string::npos ? s : s.substr(0, end);
 }
 
-// Groups the digits of a whole number of five digits or more.
-std::string grouped(const std::string& digits) {
+// Groups the whole part of a number of five digits or more ("12345,5" -> "12.345,5").
+std::string grouped(const std::string& number) {
   const char* sep = group_separator();
-  if (digits.size() < 5 || !*sep) return digits;
+  size_t whole = std::min(number.find_first_not_of("0123456789"), number.size());
+  if (whole < 5 || !*sep) return number;
   std::string out;
-  size_t lead = digits.size() % 3;
-  for (size_t i = 0; i < digits.size(); ++i) {
+  size_t lead = whole % 3;
+  for (size_t i = 0; i < whole; ++i) {
     if (i && (i - lead) % 3 == 0 && i >= lead) out += sep;
-    out += digits[i];
+    out += number[i];
   }
-  return out;
+  return out + number.substr(whole);
 }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -211,9 +215,14 @@ std::string translate(const std::string& source) {
   std::string key;
   std::vector<std::string> numbers;
   for (size_t i = 0; i < source.size();) {
-    if (source[i] >= '0' && source[i] <= '9') {
+    if (is_digit(source[i])) {
       size_t j = i;
-      while (j < source.size() && source[j] >= '0' && source[j] <= '9') ++j;
+      while (j < source.size() && is_digit(source[j])) ++j;
+      // A number with a fraction, as the language writes it ("4,2" in German), is one number.
+      const std::string dec = decimal_separator();
+      if (!dec.empty() && source.compare(j, dec.size(), dec) == 0 && j + dec.size() < source.size() &&
+          is_digit(source[j + dec.size()]))
+        for (j += dec.size(); j < source.size() && is_digit(source[j]);) ++j;
       numbers.push_back(source.substr(i, j - i));
       key += "%d";
       i = j;
@@ -237,6 +246,20 @@ std::string translate(const std::string& source) {
       ++i;
     } else {
       out += t[i];
+    }
+  }
+  return out;
+}
+
+std::string with_numbers(const char* source, std::initializer_list<std::string> numbers) {
+  std::string out;
+  auto next = numbers.begin();
+  for (const char* c = source; *c; ++c) {
+    if (c[0] == '%' && c[1] == 'd' && next != numbers.end()) {
+      out += *next++;
+      ++c;
+    } else {
+      out += *c;
     }
   }
   return out;

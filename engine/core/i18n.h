@@ -4,13 +4,15 @@
 // reader of the .mo format (the same on the desktop and in the browser), not through libintl.
 //
 // A text is looked up whole first; failing that, with each run of digits in it written as %d
-// ("Level 12" -> "Level %d"), and the numbers put back into the translation in their order. So a
+// ("Level 12" -> "Level %d"; a number with a fraction in the language's form, "4,2", is one),
+// and the numbers put back into the translation in their order. So a
 // catalogue holds "Level %d" once, not 105 times. Numbers of five digits or more are grouped as
 // the language groups them ("400000" -> "400.000" in German).
 //
 // Text the player sees goes through translate(); machine text (the console, logs, files) never
 // does and stays in the C form.
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -48,6 +50,10 @@ std::string language_name(const std::string& language);
 // Marks an English text in the code for the catalogues (tools/gen_pot.cpp finds it); it is
 // translated where it is drawn.
 constexpr const char* N_(const char* s) { return s; }
+
+// A marked English text with its %d put in, in order, by `numbers` as the game writes them
+// (number_text, std::to_string): translate() finds it by its marked form.
+std::string with_numbers(const char* source, std::initializer_list<std::string> numbers);
 
 // The text as the player reads it in the current language.
 std::string translate(const std::string& source);

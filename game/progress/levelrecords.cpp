@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/i18n.h"
 #include "engine/core/numparse.h"
 #include "engine/core/numtext.h"
 #include "engine/engine.h"
@@ -137,18 +138,19 @@ void levelrecords::show_record(bool fell_best, bool fell_fastest) {
   if (!record || !record->text) return;
   std::string line;
   const Store& st = store();
-  if (fell_best && fell_fastest) line = "New records: " + number_text(st.get_float(best_key(level))) + " points, " + record_seconds(seconds) + " s";
-  else if (fell_best) line = "Best: " + number_text(st.get_float(best_key(level))) + " points, a new record";
-  else if (fell_fastest) line = "Fastest: " + record_seconds(seconds) + " s, a new record";
-  else line = record_seconds(seconds) + " s (record " + record_seconds(st.get_float(fastest_key(level))) + " s)";
-  if (engine().playing_run()) line = "Replay: " + record_seconds(seconds) + " s";
+  std::string best = number_text(st.get_float(best_key(level))), now = record_seconds(seconds);
+  if (engine().playing_run()) line = with_numbers(N_("Replay: %d s"), {now});
+  else if (fell_best && fell_fastest) line = with_numbers(N_("New records: %d points, %d s"), {best, now});
+  else if (fell_best) line = with_numbers(N_("Best: %d points, a new record"), {best});
+  else if (fell_fastest) line = with_numbers(N_("Fastest: %d s, a new record"), {now});
+  else line = with_numbers(N_("%d s (record %d s)"), {now, record_seconds(st.get_float(fastest_key(level)))});
   record->text->set(line);
 }
 
 void levelrecords::play_kept_run() {
   std::string error;
   if (!watch_kept_run(level, error) && record && record->text)
-    record->text->set(error.rfind("no run", 0) == 0 ? "No run kept yet" : "Cannot play it: the level changed");
+    record->text->set(error.rfind("no run", 0) == 0 ? N_("No run kept yet") : N_("Cannot play it: the level changed"));
 }
 
 PF_REGISTER(levelrecords, [](TypeBuilder<levelrecords>& t) {

@@ -19,10 +19,7 @@ void lockednote::update() {
   if (tapped) {
     tapped = false;
     if (Object* t = text_of(note)) {
-      // The English source with its number; the catalogues hold it as "Win level %d first".
-      std::string words = N_("Win level %d first");
-      words.replace(words.find("%d"), 2, std::to_string(level > 1 ? level - 1 : 1));
-      t->text->set(words);
+      t->text->set(with_numbers(N_("Win level %d first"), {std::to_string(level > 1 ? level - 1 : 1)}));
       note->set_active(true);
       left_ = seconds;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/i18n.h"
 #include "engine/core/numtext.h"
 #include "engine/engine.h"
 #include "engine/scene/registry.h"
@@ -18,32 +19,34 @@ void say(Object* o, const std::string& s) {
   if (o && o->text) o->text->set(s);
 }
 
-// 3725 s -> "1 h 2 min", 125 s -> "2 min 5 s".
+// 3725 s -> "1 h 2 min", 125 s -> "2 min 5 s". (Texts are set in English, marked for the
+// catalogues, and read in the player's language where they are drawn.)
 std::string duration(float seconds) {
   long total = std::lround(std::max(0.0f, seconds));
-  long h = total / 3600, m = total / 60 % 60, s = total % 60;
-  if (h > 0) return std::to_string(h) + " h " + std::to_string(m) + " min";
-  if (m > 0) return std::to_string(m) + " min " + std::to_string(s) + " s";
-  return std::to_string(s) + " s";
+  std::string h = std::to_string(total / 3600), m = std::to_string(total / 60 % 60), s = std::to_string(total % 60);
+  if (total >= 3600) return with_numbers(N_("%d h %d min"), {h, m});
+  if (total >= 60) return with_numbers(N_("%d min %d s"), {m, s});
+  return with_numbers(N_("%d s"), {s});
 }
 
 }  // namespace
 
+// Whole sentences, one for each set of records a level can have, so that each language can
+// word them as it does: a win keeps the fastest time and the tries together; a level won before
+// records were kept has stars only.
 std::string level_records_line(int level) {
   const Store& st = store();
-  std::string head = "Level " + std::to_string(level) + ": ";
-  float fastest = st.get_float(fastest_key(level));
-  if (fastest <= 0 && st.get_int(stars_key(level)) <= 0) {
-    int tries = st.get_int(tries_key(level));
-    return head + (tries > 0 ? "not won yet, " + std::to_string(tries) + (tries == 1 ? " try" : " tries") : "not won yet");
+  std::string n = std::to_string(level), tries = std::to_string(st.get_int(tries_key(level)));
+  float fastest = st.get_float(fastest_key(level)), best = st.get_float(best_key(level));
+  bool tried = st.get_int(tries_key(level)) > 0;
+  if (!level_won(st, level))
+    return tried ? with_numbers(N_("Level %d: not won yet, tries: %d"), {n, tries}) : with_numbers(N_("Level %d: not won yet"), {n});
+  if (fastest > 0 && tried) {
+    if (best > 0)
+      return with_numbers(N_("Level %d: best %d, fastest %d s, won at try %d"), {n, number_text(best), record_seconds(fastest), tries});
+    return with_numbers(N_("Level %d: fastest %d s, won at try %d"), {n, record_seconds(fastest), tries});
   }
-  std::string line = head;
-  float best = st.get_float(best_key(level));
-  if (best > 0) line += "best " + number_text(best) + ", ";
-  if (fastest > 0) line += "fastest " + record_seconds(fastest) + " s, ";
-  int tries = st.get_int(tries_key(level));
-  line += tries > 0 ? "won at try " + std::to_string(tries) : "won";
-  return line;
+  return tried ? with_numbers(N_("Level %d: won at try %d"), {n, tries}) : with_numbers(N_("Level %d: won"), {n});
 }
 
 void recordsview::update() {
@@ -57,7 +60,7 @@ void recordsview::update() {
     int level = store().get_int(kLastRunKey);
     std::string error;
     if (!watch_kept_run(level, error))
-      say(latest, "Level " + std::to_string(level) + ": its run cannot be played (the level changed)");
+      say(latest, with_numbers(N_("Level %d: its run cannot be played (the level changed)"), {std::to_string(level)}));
   }
 }
 
@@ -71,13 +74,13 @@ void recordsview::fill() {
     stars_won += s;
     points += std::max(0.0f, st.get_float(best_key(n)));
   }
-  say(won, std::to_string(levels_won) + " of 105");
-  say(stars, std::to_string(stars_won) + " of 315");
+  say(won, with_numbers(N_("%d of %d"), {std::to_string(levels_won), "105"}));
+  say(stars, with_numbers(N_("%d of %d"), {std::to_string(stars_won), "315"}));
   say(best, number_text(points));
   say(played, duration(st.get_float(kPlayedKey)));
   int last = st.get_int(kLastRunKey);
   bool can_watch = last >= 1 && last <= 105 && !st.get_string(run_key(last)).empty();
-  say(latest, can_watch ? "Latest record: level " + std::to_string(last) : "Win a level to keep its run");
+  say(latest, can_watch ? with_numbers(N_("Latest record: level %d"), {std::to_string(last)}) : N_("Win a level to keep its run"));
   set_shown(watch, can_watch);
 }
 
