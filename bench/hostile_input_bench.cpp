@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/console/lines.h"
+#include "tests/scene_piles.h"
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/scene/registry.h"
@@ -31,15 +32,7 @@ void BM_ConsoleLineOfLength(benchmark::State& state) {
 }
 BENCHMARK(BM_ConsoleLineOfLength)->Arg(1 << 20)->Arg(8 << 20)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
 
-std::string pile(const std::string& prefix, int n, int k, const std::string& keys = "") {
-  std::string s;
-  for (int i = 0; i < n; ++i) {
-    s += std::string(i ? ", " : "") + "{\"name\": \"" + prefix + std::to_string(i) + "\"" + keys + ", \"colliders\": [";
-    for (int j = 0; j < k; ++j) s += std::string(j ? ", " : "") + "{\"radius\": 0.5}";
-    s += "]}";
-  }
-  return s;
-}
+using pf::test::pile;
 
 // One dynamic body of 64 colliders in a heap of 960 static ones, all at one place: the worst
 // frame the physics' limits allow (Box2D keeps its contacts at their cap).

@@ -6,21 +6,13 @@
 
 #include "engine/physics/physics.h"
 #include "engine/scene/scene.h"
+#include "tests/scene_piles.h"
 #include "tests/support.h"
 
 namespace pf {
 namespace {
 
-// `n` objects named PREFIX0, PREFIX1, ... at the origin, each with `keys` and `k` colliders there.
-std::string pile(const std::string& prefix, int n, int k, const std::string& keys = "") {
-  std::string s;
-  for (int i = 0; i < n; ++i) {
-    s += std::string(i ? ", " : "") + "{\"name\": \"" + prefix + std::to_string(i) + "\"" + keys + ", \"colliders\": [";
-    for (int j = 0; j < k; ++j) s += std::string(j ? ", " : "") + "{\"radius\": 0.5}";
-    s += "]}";
-  }
-  return s;
-}
+using test::pile;
 
 bool logged(const std::vector<std::string>& log, const std::string& part) {
   for (const auto& l : log)
