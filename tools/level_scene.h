@@ -564,10 +564,33 @@ inline ojson end_panel(const LevelRow& row, int level_count, const char* name, c
                {"children", kids}};
   }
 
+// The first look at the first level: a label with a pointer over the goal and over each stretch of
+// spikes, placed by firstlook over the objects it finds by their tags (the positions here are only
+// where they start). Shown on a first attempt only.
+inline ojson first_look(const LevelRow& row) {
+  auto label = [](const char* name, const char* words) {
+    ojson t = text_obj(name, 360, 300, 168, 46, words, 26);
+    t["sprite"] = "white";
+    t["color"] = "#10203AE6";
+    // The pointer: the back arrow turned to point down.
+    t["children"] = ojson::array({ojson{{"name", "Pointer"}, {"pos", xy(0, -45)}, {"size", xy(44, 44)}, {"rot", 90},
+                                        {"sprite", "icon_left"}, {"color", "#FFE27A"}}});
+    return t;
+  };
+  return ojson{{"name", "FirstLook"},
+               {"components", ojson::array({component("firstlook", {{"level", row.level},
+                                                                    {"ball", "Ball"},
+                                                                    {"goal", "Canvas/FirstLook/Goal"},
+                                                                    {"spikes", ojson::array({"Canvas/FirstLook/Spikes1",
+                                                                                             "Canvas/FirstLook/Spikes2"})}})})},
+               {"children", ojson::array({label("Goal", "Goal"), label("Spikes1", "Spikes"), label("Spikes2", "Spikes")})}};
+}
+
 // The canvas: HUD, pause button and panel, launch button, end-of-level panels.
 inline ojson level_canvas(const LevelRow& row, int level_count) {
   ojson canvas = ojson::array();
   add_hud(row, canvas);
+  if (row.level == 1) canvas.push_back(first_look(row));
   canvas.push_back(pause_panel(row));
   canvas.push_back(start_control(row));
   // Shown while the ball waits in the goal: a tap anywhere skips the rest of the wait.
