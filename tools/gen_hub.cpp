@@ -255,7 +255,8 @@ json level_page(int page) {
 json chapter_button(int chapter) {
   int first = (chapter - 1) * kPerPage + 1, last = chapter * kPerPage;
   std::string op = chapter == 1 ? "level1" : "level" + num(chapter);
-  json b = sprite("Chapter" + num(chapter), 360, 820 - (chapter - 1) * 180, 560, 150, "button");
+  // As wide as the screen lets it be, so that a larger text size has room to grow the words.
+  json b = sprite("Chapter" + num(chapter), 360, 820 - (chapter - 1) * 180, 660, 150, "button");
   b["color"] = kChapterColor[chapter - 1];
   b["text"] = {{"text", "Chapter " + num(chapter) + "   " + num(first) + "-" + num(last)}, {"size", 40}};
   json made = button(b, {{"menu_mainlevel", op.c_str()}});
@@ -289,9 +290,9 @@ json main_view() {
 
 json nav_bar() {
   json bar = obj("NavBar", 0, 0);
-  bar["children"] = json::array({pill("More", 125, 150, 214, 80, "#FFFFFF", "More", 34, {{"main_menu_asli", "chapter2s"}}),
-                                 pill("SettingsButton", 360, 150, 214, 80, "#5B3FB8", "Settings", 28, {{"settingsview", "open"}}),
-                                 pill("Records", 595, 150, 214, 80, "#FFD54A", "Records", 32, {{"recordsview", "open"}})});
+  bar["children"] = json::array({pill("More", 125, 150, 226, 80, "#FFFFFF", "More", 34, {{"main_menu_asli", "chapter2s"}}),
+                                 pill("SettingsButton", 360, 150, 226, 80, "#5B3FB8", "Settings", 28, {{"settingsview", "open"}}),
+                                 pill("Records", 595, 150, 226, 80, "#FFD54A", "Records", 32, {{"recordsview", "open"}})});
   bar["children"][0]["text"]["color"] = "#1B2A4A";
   bar["children"][2]["text"]["color"] = "#1B2A4A";
   return bar;
@@ -351,12 +352,12 @@ json erase_dialog() {
   json d = inactive(obj("EraseDialog", 0, 0));
   d["modal"] = true;  // takes every press while it asks
   d["components"] = {{{"type", "mainorrestlevel"}, {"fields", {{"thislevel", "main_level"}}}}};
-  json panel = sprite("Panel", 360, 640, 580, 420, "panel");
-  json keep = pill("Cancel", 130, -110, 220, 90, "#287A3A", "Keep", 30, {{"menu", "play"}});
+  json panel = sprite("Panel", 360, 640, 620, 440, "panel");
+  json keep = pill("Cancel", 140, -115, 240, 90, "#287A3A", "Keep", 30, {{"menu", "play"}});
   keep["button"]["back"] = true;  // Escape keeps the progress
-  panel["children"] = {text("Title", 0, 120, 500, 60, "Erase all progress?", 40),
-                       text("Text", 0, 40, 500, 80, "Open levels, scores, stars, refills and the gift are forgotten.", 24),
-                       pill("Confirm", -130, -110, 220, 90, "#B83A32", "Erase", 30,
+  panel["children"] = {text("Title", 0, 128, 560, 60, "Erase all progress?", 40),
+                       text("Text", 0, 36, 560, 100, "Open levels, scores, stars, refills and the gift are forgotten.", 24),
+                       pill("Confirm", -140, -115, 240, 90, "#B83A32", "Erase", 30,
                             {{"menutools", "menu2"}, {"mainorrestlevel", "mainnnlevel2"}}),
                        keep};
   panel["children"][0]["text"]["color"] = "#1B2A4A";
@@ -595,7 +596,7 @@ json level_guide() {
 json welcome_toast() {
   // Hung on the first chapter button (above it), so that it goes away with the chapter buttons
   // when a level page or the More view opens.
-  json t = sprite("Welcome", 0, 125, 560, 44, "panel_dark");
+  json t = sprite("Welcome", 0, 125, 620, 48, "panel_dark");
   t["parent"] = "Canvas/Main/Chapter1";
   t["text"] = {{"text", "Welcome! Pick a chapter to play"}, {"size", 26}};
   t["components"] = json::array({comp("mahv", json::object()), comp("welcomeonce", json::object())});
