@@ -270,8 +270,8 @@ bool open_level(int n, PlaytestLevel& lv, std::string& error) {
   try {
     lv.parsed = parse_scene_text(ss.str(), lv.file);
     lv.built = build_scene(*lv.parsed, "level" + std::to_string(n));
-    Registry::get().reset_statics();
-    e.open(build_scene(*lv.parsed, "level" + std::to_string(n)));
+    std::unique_ptr<Scene> copy = lv.built->copy_built();
+    e.open(copy ? std::move(copy) : build_scene(*lv.parsed, "level" + std::to_string(n)));
   } catch (const SceneError& err) {
     error = err.what();
     return false;
