@@ -212,6 +212,27 @@ TEST_F(Records, TimePlayedCountsAttemptsLeftWithoutAnEnd) {
   }
 }
 
+// D skips a level: the board opens the next one, and Records, the tile and the store agree that
+// the skipped level was not won.
+TEST_F(Records, DOpensTheNextLevelWithoutWinningThisOne) {
+  script(R"(
+load level1
+frames 30
+key D
+frames 2
+scene
+#= "main_level"
+store get string level2
+#= "on"
+store get int stars1
+#= 0
+click Canvas/NavBar/Records
+frames 2
+get recordsview.won.text
+#= "0 of 105"
+)");
+}
+
 TEST_F(Records, ASkippedWaitEndsAsTheWaitWould) {
   struct Case {
     const char* what;
