@@ -147,7 +147,8 @@ struct Run {
 
   bool open() {
     try {
-      e.open(build_scene(*lv.parsed, "level" + std::to_string(lv.number)));
+      std::unique_ptr<Scene> scene = lv.built ? lv.built->copy_built() : nullptr;
+      e.open(scene ? std::move(scene) : build_scene(*lv.parsed, "level" + std::to_string(lv.number)));
     } catch (const SceneError& err) {
       res.error = err.what();
       return false;
@@ -268,7 +269,9 @@ bool open_level(int n, PlaytestLevel& lv, std::string& error) {
   Engine e(store);
   try {
     lv.parsed = parse_scene_text(ss.str(), lv.file);
-    e.open(build_scene(*lv.parsed, "level" + std::to_string(n)));
+    lv.built = build_scene(*lv.parsed, "level" + std::to_string(n));
+    std::unique_ptr<Scene> copy = lv.built->copy_built();
+    e.open(copy ? std::move(copy) : build_scene(*lv.parsed, "level" + std::to_string(n)));
   } catch (const SceneError& err) {
     error = err.what();
     return false;
