@@ -210,8 +210,10 @@ struct Run {
   }
 
   // Runs frames, asking `hand(f)` for frame f's input first, until the level ends.
-  // `seen` gets the ball's screen x after every frame.
-  AttemptResult play_out(const std::function<void(int)>& hand, std::vector<double>* seen = nullptr) {
+  // `seen` gets the ball's screen x after every frame. (The hand is called straight, not through
+  // a std::function: it runs every frame of every attempt.)
+  template <class Hand>
+  AttemptResult play_out(Hand&& hand, std::vector<double>* seen = nullptr) {
     const int max_frames = int(std::lround(kMaxSeconds / kDt));
     const int rest_frames = int(std::lround(kRestSeconds / kDt));
     for (int f = 1; f <= max_frames; ++f) {

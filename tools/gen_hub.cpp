@@ -548,23 +548,32 @@ json links_menu() {
   return m;
 }
 
-// The level guide at the top of the More view: seven cards of fifteen levels on a strip, and
-// seven dots under it, the current one lit. Dot k asks for card k; the strip slides to it, back
-// or forth (pagestrip). The strip starts at x 240 so that card 1 is centred; cards are 400 apart.
-// Only the card in the middle shows: the others fade out (stripfade), so that none spills past
-// the panel's edges.
+// The level guide at the top of the More view: seven cards on a strip, and seven dots under it,
+// the current one lit. Dot k asks for card k; a tap on the card in view asks for the next one
+// (the last for the first); the strip slides to it, back or forth (pagestrip). The strip starts at
+// x 240 so that card 1 is centred; cards are 400 apart. Only the card in the middle shows: the
+// others fade out (stripfade), so that none spills past the panel's edges. The first six cards
+// are the chapters in halves, each in its chapter's colour; the last is every level, with the
+// way to our other game.
 constexpr int kGuideCards = 7;
 json level_guide() {
+  struct Range {
+    int first, last;
+    const char* color;
+  } ranges[kGuideCards] = {{1, 17, kChapterColor[0]},  {18, 35, kChapterColor[0]},  {36, 52, kChapterColor[1]},
+                           {53, 70, kChapterColor[1]}, {71, 87, kChapterColor[2]},  {88, 105, kChapterColor[2]},
+                           {1, 105, "#2F67C0"}};
   json strip = obj("PageStrip", -120, 210);
   strip["parent"] = "Canvas/More/Panel";
   json cards = json::array();
   for (int k = 1; k <= kGuideCards; ++k) {
-    int first = (k - 1) * 15 + 1, last = k * 15;
+    const Range& r = ranges[k - 1];
     json card = sprite("Card" + num(k), 120 + (k - 1) * 400, 0, 360, 100, "button");
-    card["color"] = kChapterColor[page_of(first) - 1];
-    card["text"] = {{"text", "Levels " + num(first) + " to " + num(last)}, {"size", 30}};
+    card["color"] = r.color;
+    card["text"] = {{"text", "Levels " + num(r.first) + " to " + num(r.last)}, {"size", 30}};
+    std::string next = "page" + num(k % kGuideCards + 1);
+    card = button(card, {{"pagestrip", next.c_str()}});
     if (k == kGuideCards) {
-      card["text"]["text"] = "Levels 91 to 105";
       card["children"] = json::array({pill("Sibling", 0, -80, 330, 50, "#287A3A", "Try our other game", 22,
                                {{"web", "This_Game02"}})});
     }

@@ -290,6 +290,16 @@ std::string find_scene_file(const std::string& name) {
 
 namespace {
 
+// Every object reference a component's fields hold, each handed to `f` to be changed.
+template <class F>
+void for_each_reference(Component& c, F&& f) {
+  for (const FieldInfo& fi : c.type().fields) {
+    if (fi.kind == Kind::Object) f(*static_cast<Object**>(fi.addr(c)));
+    else if (fi.kind == Kind::ObjectList)
+      for (Object*& r : *static_cast<std::vector<Object*>*>(fi.addr(c))) f(r);
+  }
+}
+
 void preorder(Object* o, std::vector<Object*>& out) {
   out.push_back(o);
   for (Object* c : o->children()) preorder(c, out);
@@ -339,18 +349,13 @@ void revive(Scene& scene, Scene::Pool& p, Object& root, Object* parent) {
       c->bind(&to, type);
       c->awoken = c->started = c->removed = false;
       // References into the template follow the copy.
-      for (const FieldInfo& fi : type->fields) {
-        auto follow = [&](Object*& r) {
-          for (size_t j = 0; j < p.fresh_order.size(); ++j)
-            if (r == p.fresh_order[j]) {
-              r = p.scratch[j];
-              return;
-            }
-        };
-        if (fi.kind == Kind::Object) follow(*static_cast<Object**>(fi.addr(*c)));
-        else if (fi.kind == Kind::ObjectList)
-          for (Object*& r : *static_cast<std::vector<Object*>*>(fi.addr(*c))) follow(r);
-      }
+      for_each_reference(*c, [&](Object*& r) {
+        for (size_t j = 0; j < p.fresh_order.size(); ++j)
+          if (r == p.fresh_order[j]) {
+            r = p.scratch[j];
+            return;
+          }
+      });
       scene.add_to_frame(c);
     }
   }
@@ -433,18 +438,10 @@ Object* Scene::clone(const Object& src, Vec3 pos, Quat rot, Object* parent) {
   Object* root = clone_tree(*this, src, parent, made, comps);
   // References into the copied tree follow the copy.
   for (Component* c : comps)
-    for (const FieldInfo& f : c->type().fields) {
-      if (f.kind == Kind::Object) {
-        Object*& r = *static_cast<Object**>(f.addr(*c));
-        auto it = made.find(r);
-        if (it != made.end()) r = it->second;
-      } else if (f.kind == Kind::ObjectList) {
-        for (Object*& r : *static_cast<std::vector<Object*>*>(f.addr(*c))) {
-          auto it = made.find(r);
-          if (it != made.end()) r = it->second;
-        }
-      }
-    }
+    for_each_reference(*c, [&](Object*& r) {
+      auto it = made.find(r);
+      if (it != made.end()) r = it->second;
+    });
   root->set_position(pos);
   root->set_rotation(rot);
   if (root->active() && owner_) owner_->object_activated(*root);
@@ -553,18 +550,14 @@ std::unique_ptr<Scene> Scene::copy_built() const {
   s->roots_.reserve(roots_.size());
   for (Object* r : roots_) s->roots_.push_back(obj(r));
   // References follow the copies: objects to theirs, templates to the copy's of the same name.
-  for (Component* n : s->components_)
-    for (const FieldInfo& fi : n->type().fields) {
-      if (fi.kind == Kind::Object) {
-        Object*& r = *static_cast<Object**>(fi.addr(*n));
-        r = obj(r);
-      } else if (fi.kind == Kind::ObjectList) {
-        for (Object*& r : *static_cast<std::vector<Object*>*>(fi.addr(*n))) r = obj(r);
-      } else if (fi.kind == Kind::Template) {
+  for (Component* n : s->components_) {
+    for_each_reference(*n, [&](Object*& r) { r = obj(r); });
+    for (const FieldInfo& fi : n->type().fields)
+      if (fi.kind == Kind::Template) {
         const Template*& t = *static_cast<const Template**>(fi.addr(*n));
         if (t) t = s->find_template(t->name);
       }
-    }
+  }
   s->placed_ = placed_;
   s->structure_version_ = structure_version_;
   s->steps_version_ = steps_version_;
