@@ -90,14 +90,15 @@ cmake_lib() {
 
 SDL=$(fetch libsdl2)
 # Without what a page never runs: the disk and dummy drivers, haptics, sensors, power, locale,
-# YUV and RLE surfaces, and the blitters for blended, scaled or 16-bit blits (the game blits
+# the C library's iconv (its tables of every legacy character set; SDL's own converts the UTF-8,
+# UTF-16/32 and Latin-1 it needs), YUV and RLE surfaces, and the blitters for blended, scaled or 16-bit blits (the game blits
 # nothing itself; SDL's own conversions on loading go through the plain ones or the generic one).
 CFLAGS_EXTRA="-DSDL_HAVE_BLIT_A=0 -DSDL_HAVE_BLIT_AUTO=0 -DSDL_HAVE_BLIT_N_RGB565=0 -DSDL_HAVE_RLE=0 \
   -DSDL_HAVE_YUV=0"
 cmake_lib sdl2 "$SDL" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
   -DSDL_PTHREADS=OFF -DSDL_DISKAUDIO=OFF -DSDL_DUMMYAUDIO=OFF -DSDL_DUMMYVIDEO=OFF \
   -DSDL_OFFSCREEN=OFF -DSDL_HIDAPI=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
-  -DSDL_LOCALE=OFF
+  -DSDL_LOCALE=OFF -DSDL_SYSTEM_ICONV=OFF
 CFLAGS_EXTRA=
 
 BOX2D=$(fetch box2d)
