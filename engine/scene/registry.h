@@ -133,7 +133,24 @@ struct StaticInfo {
   std::string name;
   Kind kind;
   void* addr;
-  std::function<void()> reset;  // back to the value it had when the class was registered
+  // Back to the value it had when the class was registered.
+  void reset() const { reset_(*this); }
+
+  // The class-wide variable *p, whose current value is kept as its class-load value.
+  template <class T>
+  static StaticInfo of(std::string n, T* p) {
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(initial_),
+                  "class-wide variables are plain values");
+    StaticInfo s{std::move(n), KindOf<T>::value, p};
+    std::memcpy(s.initial_, p, sizeof(T));
+    s.reset_ = [](const StaticInfo& self) { std::memcpy(self.addr, self.initial_, sizeof(T)); };
+    return s;
+  }
+
+ private:
+  StaticInfo(std::string n, Kind k, void* a) : name(std::move(n)), kind(k), addr(a) {}
+  void (*reset_)(const StaticInfo&) = nullptr;
+  alignas(std::max_align_t) unsigned char initial_[16] = {};
 };
 
 struct TypeInfo {
@@ -189,8 +206,7 @@ class TypeBuilder {
   // A class-wide variable; its current value is remembered as the class-load value.
   template <class T>
   TypeBuilder& global(const std::string& n, T* p) {
-    T initial = *p;
-    t_.statics.push_back({n, KindOf<T>::value, p, [p, initial] { *p = initial; }});
+    t_.statics.push_back(StaticInfo::of(n, p));
     return *this;
   }
   TypeInfo& info() { return t_; }
