@@ -99,9 +99,17 @@ void Store::keep_room() {
     room_.push_back(maker.extract(maker.begin()));
     room_.back().key().reserve(kRoomKeyBytes);
   }
-  // The map and the list of changed keys take that many more without growing.
-  values_.reserve(values_.size() + room_.size());
-  dirty_.reserve(values_.size() + room_.size());
+  // The map, the list of changed keys and a flush's batch take that many more without growing
+  // (a batch's keys keep their room from flush to flush).
+  const size_t most = values_.size() + room_.size();
+  values_.reserve(most);
+  dirty_.reserve(most);
+  batch_ptrs_.reserve(most);
+  batch_.reserve(most);
+  while (batch_.size() < most) {
+    batch_.emplace_back();
+    batch_.back().key.reserve(kRoomKeyBytes);
+  }
 }
 
 bool Store::reopen() {
