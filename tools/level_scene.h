@@ -516,7 +516,7 @@ inline ojson end_panel(const LevelRow& row, int level_count, const char* name, c
   }
   if (!won) kids.push_back(caption_text("reason", 0, half - 122, 480, 44, "The ball hit the spikes", 24));  // what happened
   kids.push_back(caption_text("scoreLabel", 0, y + 50, 300, 36, "Score", 22));
-  kids.push_back(number_text("score", 0, y, 400, 60, 44));
+  kids.push_back(number_text("score", 0, y, 400, 64, 44));
   kids.push_back(caption_text("bestLabel", 0, y - 50, 300, 36, "Best", 22));
   kids.push_back(number_text("best", 0, y - 96, 400, 52, 32));
   // The scoreboard's summary of the best ("20.25k") is kept out of sight: the panel's best is
