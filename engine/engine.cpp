@@ -127,6 +127,7 @@ void Engine::replace_scene(std::unique_ptr<Scene> s) {
   scene_->set_owner(this);
   synthetic_.clear();
   old_scene_.reset();
+  progress_.keep_room();
   scene_->mark_placed();
   log_line("scene " + scene_->name());
   crash_note_scene(scene_->name());
