@@ -1,6 +1,7 @@
 // The level board, the completion key and the end-of-level buttons.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "engine/scene/scene.h"
@@ -111,6 +112,26 @@ TEST_F(Board, AnOpenLevelWithoutItsSceneLogsOneLineAndStays) {
             std::string::npos)
       << lines[0];
   EXPECT_EQ(engine->scene()->name(), "test");
+}
+
+TEST_F(Board, AnOpenLevelOnItsWayOpensOnceItsSceneComes) {
+  test::TempDir dir("pinfall_levels_coming");
+  override_scene_dirs({dir.path.string()});
+  struct Restore {
+    ~Restore() { override_scene_dirs({}); }
+  } restore;
+  engine->scene_on_its_way = [](const std::string& n) { return n == "level3"; };
+  store.set_string(level_key(3), "on");
+  open_board();
+  frames(1);
+  take_log();
+  engine->input().push_click(&obj("B/3"));
+  frames(3);
+  EXPECT_TRUE(take_log().empty());
+  EXPECT_EQ(engine->scene()->name(), "test");
+  std::ofstream(dir.file("level3.json")) << R"({"objects": []})";
+  frames(1);
+  EXPECT_EQ(engine->scene()->name(), "level3");
 }
 
 class Shortcuts : public test::EngineTest {

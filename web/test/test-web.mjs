@@ -55,12 +55,16 @@ function check(name, ok, detail = '') {
 // reported, not failed; PINFALL_WEB_TARGETS=hold (make bench-web) holds them as checks.
 const holdTargets = process.env.PINFALL_WEB_TARGETS === 'hold';
 let missed = 0;
+const timings = [];  // every timing target, for the summary at the end
 function target(name, ok, detail) {
+  timings.push({ name, ok, detail });
   if (holdTargets) return check(name, ok, detail);
   if (!ok) missed++;
   console.log(`${ok ? 'ok  ' : 'MISS'} ${name}${detail ? ': ' + detail : ''}`);
   return ok;
 }
+// PINFALL_WEB_ONLY=fast3g measures the slow network alone (a quick look at the download's figures).
+const only = process.env.PINFALL_WEB_ONLY || '';
 
 // ---------------------------------------------------------------- the server
 
@@ -102,8 +106,9 @@ async function launch(dpr = DPR, dir = profile, more = {}) {
 const sceneCache = new Map();
 function at(scene, objectPath) {
   if (!sceneCache.has(scene)) {
-    // The splash's scene is in the first package, the others in the second.
-    const file = ['files', 'rest'].map((p) => path.join(buildDir, 'data', p, 'scenes', scene + '.json')).find((f) => fs.existsSync(f));
+    // The splash's scene is in the first package, the others in the parts.
+    const parts = fs.readdirSync(path.join(buildDir, 'data', 'parts')).map((p) => path.join('parts', p));
+    const file = ['files'].concat(parts).map((p) => path.join(buildDir, 'data', p, 'scenes', scene + '.json')).find((f) => fs.existsSync(f));
     sceneCache.set(scene, JSON.parse(fs.readFileSync(file, 'utf8')));
   }
   const top = sceneCache.get(scene).objects;
@@ -248,6 +253,23 @@ async function cdpOf(page) {
   return cdps.get(page);
 }
 
+// From the splash to chapter 1's board as a player goes there: the splash tapped (on a spot the
+// hub leaves empty) every quarter second until the hub shows, then chapter 1 every half second
+// until its board opens. Answers how many taps chapter 1 took (0: the board never opened).
+async function toBoard(page) {
+  const spot = await toPage(page, 360, 1000);
+  for (let i = 0; i < 360 && !(await page.evaluate(() => Module.pinfall.sceneAt.main_level)); i++) {
+    await page.touchscreen.tap(spot.x, spot.y);
+    await page.waitForFunction(() => Module.pinfall.sceneAt.main_level, null, { timeout: 250, polling: 50 }).catch(() => {});
+  }
+  for (let taps = 1; taps <= 60; taps++) {
+    await tap(page, at('main_level', 'Canvas/Main/Chapter1'));
+    if (await page.waitForFunction(() => Module.pinfall.console('get menu_mainlevel.panel.active') === 'true',
+      null, { timeout: 500, polling: 50 }).then(() => true, () => false)) return taps;
+  }
+  return 0;
+}
+
 // ---------------------------------------------------------------- the run
 
 // The loading bar, a failed download and Retry, in a profile of their own with no service worker
@@ -278,8 +300,8 @@ async function downloads(base) {
     const failures = [
       { file: 'pinfall.wasm', how: 'a network error', answer: (route) => route.abort('failed') },
       { file: 'pinfall.data', how: 'status 503', answer: (route) => route.fulfill({ status: 503, body: 'busy' }) },
-      // The hub's and the levels' package fails while the splash shows.
-      { file: 'pinfall-rest.data', how: 'a network error', answer: (route) => route.abort('failed') },
+      // The hub's part fails while the splash shows.
+      { file: 'pinfall-hub.data', how: 'a network error', answer: (route) => route.abort('failed') },
     ];
     for (const f of failures) {
       let failed = 0;
@@ -303,31 +325,85 @@ async function downloads(base) {
       check(`after ${f.file} failed, Retry plays`, plays && hub && failed === 2, `${failed} requests`);
       await page.unroute(`**/${f.file}*`);
     }
+
+    // A tap on a level whose chapter is not in yet: a short wait at the foot of the screen, and
+    // the level once its part comes. A chapter that fails in the background is fetched again when
+    // a tap needs it; failing then too, the page says so, and Retry plays the level.
+    const chapter = '**/pinfall-chapter1.data*';
+    const waitShows = () => page.waitForFunction(() => {
+      const l = document.getElementById('loading');
+      return getComputedStyle(l).display !== 'none' && l.classList.contains('docked') && /Loading the levels/.test(l.textContent);
+    }, null, { timeout: 10000 }).then(() => true, () => false);
+    const toLevel1 = async () => {
+      await loaded(page);
+      const board = await toBoard(page);
+      await frames(page, 10);
+      await tap(page, at('main_level', 'Canvas/Main/Page1/Level1'));
+      return board > 0;
+    };
+    let letGo;
+    const holding = new Promise((r) => { letGo = r; });
+    await page.route(chapter, async (route) => { await holding; await route.continue(); });
+    await page.reload();
+    const onBoard = await toLevel1();
+    const waits = await waitShows();
+    const stays = (await con(page, 'scene')) === '"main_level"';
+    await shot(page, '00-level-waits');
+    letGo();
+    check('a tap on a level still on its way waits at the foot of the screen, then plays', onBoard && waits && stays &&
+      await until(page, 'scene', '"level1"', 20000), `board ${onBoard}, wait ${waits}, hub kept ${stays}`);
+    await page.unroute(chapter);
+    let asked = 0;
+    await page.route(chapter, (route) => (asked++ < 2 ? route.abort('failed') : route.continue()));
+    await page.reload();
+    await toLevel1();
+    const told = await page.waitForFunction(() => getComputedStyle(document.getElementById('problem')).display !== 'none',
+      null, { timeout: 20000 }).then(() => true, () => false);
+    const text = await page.evaluate(() => document.getElementById('problem-text').textContent);
+    if (told) await tapElement(page, '#retry');
+    check('a chapter that failed in the background and again when needed: a message, and Retry plays the level',
+      told && /could not be downloaded/.test(text) && await until(page, 'scene', '"level1"', 20000) && asked === 3, `${asked} requests; ${text}`);
+    await page.unroute(chapter);
   } finally {
     await ctx.close().catch(() => {});
     fs.rmSync(dir, { recursive: true, force: true });
   }
 }
 
+// The files the page was built with (web/make_page.py writes them into index.html).
+function buildList() {
+  const page = fs.readFileSync(path.join(buildDir, 'index.html'), 'utf8');
+  const m = /var BUILD = (\{.*\});$/m.exec(page);
+  return JSON.parse(m[1]);
+}
+
 // A phone on a slow network (CDP's Fast 3G: 1.44 Mbit/s down, 562.5 ms round trip), from a
-// fresh profile: the first frame, the bytes before it and in all, when the hub shows after a tap,
+// fresh profile, a player tapping as soon as anything shows: the first frame; the hub after a tap
+// on the splash (tapped every quarter second until it comes); the hub answering a tap (chapter 1's
+// board open); level 1 after a tap on the board; the bytes before the first frame and in all;
 // and a second visit served by the service worker. Held by make bench-web.
 const FAST3G = { offline: false, latency: 562.5, downloadThroughput: 1.44e6 / 8, uploadThroughput: 0.675e6 / 8 };
-const SLOW = { firstFrameMs: 6000, secondVisitMs: 1000, beforeFirstBytes: 1.5e6, allBytes: 4e6 };
+const SLOW = { firstFrameMs: 6000, hubAnswerMs: 8000, secondVisitMs: 1000, beforeFirstBytes: 1.5e6, allBytes: 4e6 };
 async function slowNetwork(base) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pinfall-web-3g-'));
   const { ctx, page } = await launch(DPR, dir);
   const out = {};
+  const build = buildList();
   try {
     const cdp = await ctx.newCDPSession(page);
     await cdp.send('Network.enable');
     await cdp.send('Network.emulateNetworkConditions', FAST3G);
     await page.goto(base, { waitUntil: 'commit' });
-    await page.waitForFunction(() => window.Module && Module.pinfall && Module.pinfall.firstFrameMs, null, { timeout: 90000, polling: 250 });
-    await page.waitForFunction(() => Module.pinfall.sceneAt.splash && !document.getElementById('loading').classList.contains('docked') ||
-      getComputedStyle(document.getElementById('loading')).display === 'none', null, { timeout: 90000, polling: 250 });
-    await page.touchscreen.tap(VIEW.width / 2, VIEW.height / 2);
-    await page.waitForFunction(() => Module.pinfall.sceneAt.main_level, null, { timeout: 30000, polling: 250 });
+    await page.waitForFunction(() => window.Module && Module.pinfall && Module.pinfall.firstFrameMs, null, { timeout: 90000, polling: 50 });
+    const sceneAt = (name) => page.evaluate((n) => Module.pinfall.sceneAt[n] || 0, name);
+    out.chapterTaps = await toBoard(page);
+    out.hubAnswerMs = out.chapterTaps ? Math.round(await page.evaluate(() => performance.now())) : null;
+    out.hubMs = Math.round(await sceneAt('main_level'));
+    // A level whose data is not in yet shows a short wait, then plays.
+    await page.waitForTimeout(300);  // the board's opening
+    await tap(page, at('main_level', 'Canvas/Main/Page1/Level1'));
+    const level = await page.waitForFunction(() => Module.pinfall.sceneAt.level1, null, { timeout: 60000, polling: 50 }).then(() => true, () => false);
+    out.level1Ms = level ? Math.round(await sceneAt('level1')) : null;
     const f = await page.evaluate(() => {
       const first = Module.pinfall.firstFrameMs, nav = performance.getEntriesByType('navigation')[0];
       let before = nav.transferSize, all = nav.transferSize;
@@ -335,33 +411,42 @@ async function slowNetwork(base) {
         all += e.transferSize;
         if (e.responseEnd <= first) before += e.transferSize;
       }
-      return { firstFrameMs: Math.round(first), hubMs: Math.round(Module.pinfall.sceneAt.main_level), beforeFirstBytes: before, allBytes: all };
+      return { firstFrameMs: Math.round(first), beforeFirstBytes: before, allBytes: all };
     });
     Object.assign(out, f);
     // The second visit: the service worker has this version once it is ready and holds every file.
-    await page.evaluate(async () => {
+    const cached = Object.keys(build.files).length + 7;
+    await page.evaluate(async (n) => {
       await navigator.serviceWorker.ready;
-      for (let i = 0; i < 600; i++) {
+      for (let i = 0; i < 1200; i++) {
         const keys = await caches.keys();
         const c = keys.length ? await caches.open(keys[0]) : null;
-        if (c && (await c.keys()).length >= 8) return;
+        if (c && (await c.keys()).length >= n) return;
         await new Promise((r) => setTimeout(r, 100));
       }
+    }, cached);
+    out.allBytes = await page.evaluate(() => {
+      const nav = performance.getEntriesByType('navigation')[0];
+      return performance.getEntriesByType('resource').reduce((a, e) => a + e.transferSize, nav.transferSize);
     });
     await page.reload({ waitUntil: 'commit' });
-    await page.waitForFunction(() => window.Module && Module.pinfall && Module.pinfall.firstFrameMs, null, { timeout: 30000, polling: 100 });
+    await page.waitForFunction(() => window.Module && Module.pinfall && Module.pinfall.firstFrameMs, null, { timeout: 30000, polling: 50 });
     out.secondVisitMs = Math.round(await page.evaluate(() => Module.pinfall.firstFrameMs));
   } finally {
     await ctx.close().catch(() => {});
     fs.rmSync(dir, { recursive: true, force: true });
   }
-  // What gzip alone would move before the first frame (a server without Brotli).
+  // What gzip alone would move (a server without Brotli): the page, and the files the first frame
+  // waits for (the script, the wasm and the splash's data), then the rest.
   const gz = (n) => { try { return fs.statSync(path.join(buildDir, n + '.gz')).size; } catch (e) { return 0; } };
-  out.beforeFirstGzipBytes = ['index.html', 'pinfall.js', 'pinfall.wasm', 'pinfall.data'].reduce((a, n) => a + gz(n), 0);
-  out.allGzipBytes = out.beforeFirstGzipBytes + gz('pinfall-rest.js') + gz('pinfall-rest.data');
+  const first = ['pinfall.js', 'pinfall.wasm', 'pinfall.data'];
+  out.beforeFirstGzipBytes = ['index.html'].concat(first).reduce((a, n) => a + gz(n), 0);
+  out.allGzipBytes = Object.keys(build.files).filter((n) => !first.includes(n)).reduce((a, n) => a + gz(n), out.beforeFirstGzipBytes);
   figures.fast3g = out;
   const mb = (b) => (b / 1e6).toFixed(2) + ' MB';
-  target('Fast 3G: first frame', out.firstFrameMs <= SLOW.firstFrameMs, `${out.firstFrameMs} ms (target <= ${SLOW.firstFrameMs}); the hub after a tap at ${out.hubMs} ms`);
+  target('Fast 3G: first frame', out.firstFrameMs <= SLOW.firstFrameMs, `${out.firstFrameMs} ms (target <= ${SLOW.firstFrameMs})`);
+  target('Fast 3G: the hub answers a tap', out.hubAnswerMs !== null && out.hubAnswerMs <= SLOW.hubAnswerMs,
+    `chapter 1's board open at ${out.hubAnswerMs} ms (target <= ${SLOW.hubAnswerMs}); the hub shown at ${out.hubMs} ms, level 1 at ${out.level1Ms} ms`);
   target('Fast 3G: a second visit from the service worker', out.secondVisitMs <= SLOW.secondVisitMs, `${out.secondVisitMs} ms (target <= ${SLOW.secondVisitMs})`);
   target('Fast 3G: bytes before the first frame', out.beforeFirstBytes <= SLOW.beforeFirstBytes,
     `${mb(out.beforeFirstBytes)} moved (Brotli), ${mb(out.beforeFirstGzipBytes)} with gzip (target <= 1.5 MB)`);
@@ -395,8 +480,10 @@ async function serverHeaders(base) {
 const server = await serve();
 const base = server.url;
 try {
-  await serverHeaders(base);
-  await downloads(base);
+  if (!only) {
+    await serverHeaders(base);
+    await downloads(base);
+  }
 } catch (e) {
   check('the download checks finished', false, e.stack || String(e));
 }
@@ -405,8 +492,9 @@ try {
 } catch (e) {
   check('the slow-network run finished', false, e.stack || String(e));
 }
-let { ctx, page } = await launch();
+let { ctx, page } = only ? {} : await launch();
 try {
+  if (only) throw 'only';
   // Nothing leaves this machine: any other address is answered by the test itself.
   const outside = [];
   const catchOutside = async (c) => c.route((u) => !String(u).startsWith(base), (route) => {
@@ -446,20 +534,20 @@ try {
   const first = await page.evaluate(() => Module.pinfall.firstFrameMs);
   figures.firstFrameMs = Math.round(first);
   target('first frame after navigation', first <= TARGET.firstFrameMs, `${Math.round(first)} ms (target <= ${TARGET.firstFrameMs})`);
-  await said(/^pinfall: the hub and the levels are in/);
+  await said(/^pinfall: every part is in/);
   const sizes = await page.evaluate(() => {
     const nav = performance.getEntriesByType('navigation')[0];
     const out = { 'index.html': nav ? nav.transferSize : 0 };
     for (const e of performance.getEntriesByType('resource')) {
       const name = e.name.split('/').pop().split('?')[0];
-      if (/^pinfall(-rest)?\.(js|wasm|data)$/.test(name)) out[name] = e.transferSize;
+      if (/^pinfall(-\w+)?\.(js|wasm|data)$/.test(name)) out[name] = e.transferSize;
     }
     return out;
   });
   const total = Object.values(sizes).reduce((a, b) => a + b, 0);
   figures.transferBytes = sizes;
   figures.transferTotalBytes = total;
-  check('page, script, wasm and data arrive', ['pinfall.js', 'pinfall.wasm', 'pinfall.data', 'pinfall-rest.js', 'pinfall-rest.data'].every((k) => sizes[k] > 0), JSON.stringify(sizes));
+  check('page, script, wasm, data and every part arrive', Object.keys(buildList().files).every((k) => sizes[k] > 0), JSON.stringify(sizes));
   check('download size', total <= TARGET.transferBytes, `${(total / 1e6).toFixed(2)} MB transferred (target <= 4 MB)`);
   const canvas = await page.evaluate(() => {
     const c = document.getElementById('canvas');
@@ -873,9 +961,9 @@ try {
     fs.rmSync(phoneProfile, { recursive: true, force: true });
   }
 } catch (e) {
-  check('the run finished', false, e.stack || String(e));
+  if (e !== 'only') check('the run finished', false, e.stack || String(e));
 } finally {
-  await ctx.close().catch(() => {});
+  if (ctx) await ctx.close().catch(() => {});
   server.stop();
   fs.rmSync(profile, { recursive: true, force: true });
 }
@@ -883,5 +971,7 @@ try {
 fs.writeFileSync(path.join(buildDir, 'web-figures.json'), JSON.stringify(figures, null, 2) + '\n');
 console.log('figures: ' + JSON.stringify(figures));
 console.log(`screenshots: ${shots}`);
+console.log('timings (goal in brackets):');
+for (const t of timings) console.log(`  ${t.ok ? 'ok  ' : 'MISS'} ${t.name}: ${t.detail}`);
 console.log(`${passed} passed, ${failed} failed` + (missed ? `, ${missed} timing target(s) missed on this machine` : ''));
 process.exit(failed ? 1 : 0);
