@@ -123,9 +123,22 @@ for i, (name, ls) in enumerate(order):
             move(f, part)
     taken |= want
 PY
-# The pictures recompressed without a pixel changed (zopfli's deflate: about a fifth smaller).
-if command -v zopflipng >/dev/null 2>&1; then
-  find "$FILES" "$PARTS" "$OUT/icons" -name '*.png' |
-    xargs -P "${JOBS:-4}" -I{} zopflipng -y --iterations=1 --filters=0me {} {} >/dev/null
+# The pictures as small as they can be without a visible change: zopfli's deflate, which changes no
+# pixel (and stores an opaque picture without its alpha channel), then pngquant's palette where it
+# keeps the picture (its quality at least 85 of 100; pictures it cannot keep so, or that it would
+# make larger, stay as they are: the grey icons, the panel), deflated by zopfli again. The opaque
+# backdrops (colour type 2 by then) keep every colour: drawn enlarged over the whole screen, their
+# smooth gradients would show a palette's dithering. About 40% fewer bytes in all.
+PNGS=$(find "$FILES" "$PARTS" "$OUT/icons" -name '*.png')
+zopfli() {
+  command -v zopflipng >/dev/null 2>&1 || return 0
+  xargs -P "${JOBS:-4}" -I{} zopflipng -y --iterations=1 --filters=0me {} {} >/dev/null
+}
+echo "$PNGS" | zopfli
+if command -v pngquant >/dev/null 2>&1; then
+  echo "$PNGS" | xargs -P "${JOBS:-4}" -I{} sh -c '
+    [ "$(od -An -tu1 -j25 -N1 "$1" | tr -d " ")" = 2 ] && exit 0
+    pngquant --quality=85-100 --speed 1 --strip --skip-if-larger --force --ext .png "$1" && echo "$1" || [ $? -ge 98 ]' - {} |
+    zopfli
 fi
 touch "$OUT/.stamp"

@@ -262,6 +262,9 @@ async function toBoard(page) {
     await page.touchscreen.tap(spot.x, spot.y);
     await page.waitForFunction(() => Module.pinfall.sceneAt.main_level, null, { timeout: 250, polling: 50 }).catch(() => {});
   }
+  // A player sees the hub once its first frame is on the screen (a tap in the very frame a scene
+  // opens comes before its buttons are set up, and is lost).
+  await frames(page, 2);
   for (let taps = 1; taps <= 60; taps++) {
     await tap(page, at('main_level', 'Canvas/Main/Chapter1'));
     if (await page.waitForFunction(() => Module.pinfall.console('get menu_mainlevel.panel.active') === 'true',
