@@ -147,7 +147,8 @@ struct Run {
 
   bool open() {
     try {
-      e.open(build_scene(*lv.parsed, "level" + std::to_string(lv.number)));
+      std::unique_ptr<Scene> scene = lv.built ? lv.built->copy_built() : nullptr;
+      e.open(scene ? std::move(scene) : build_scene(*lv.parsed, "level" + std::to_string(lv.number)));
     } catch (const SceneError& err) {
       res.error = err.what();
       return false;
@@ -209,8 +210,10 @@ struct Run {
   }
 
   // Runs frames, asking `hand(f)` for frame f's input first, until the level ends.
-  // `seen` gets the ball's screen x after every frame.
-  AttemptResult play_out(const std::function<void(int)>& hand, std::vector<double>* seen = nullptr) {
+  // `seen` gets the ball's screen x after every frame. (The hand is called straight, not through
+  // a std::function: it runs every frame of every attempt.)
+  template <class Hand>
+  AttemptResult play_out(Hand&& hand, std::vector<double>* seen = nullptr) {
     const int max_frames = int(std::lround(kMaxSeconds / kDt));
     const int rest_frames = int(std::lround(kRestSeconds / kDt));
     for (int f = 1; f <= max_frames; ++f) {
@@ -268,7 +271,9 @@ bool open_level(int n, PlaytestLevel& lv, std::string& error) {
   Engine e(store);
   try {
     lv.parsed = parse_scene_text(ss.str(), lv.file);
-    e.open(build_scene(*lv.parsed, "level" + std::to_string(n)));
+    lv.built = build_scene(*lv.parsed, "level" + std::to_string(n));
+    std::unique_ptr<Scene> copy = lv.built->copy_built();
+    e.open(copy ? std::move(copy) : build_scene(*lv.parsed, "level" + std::to_string(n)));
   } catch (const SceneError& err) {
     error = err.what();
     return false;

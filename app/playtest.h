@@ -13,6 +13,7 @@ namespace pf {
 
 struct ParsedScene;
 class Engine;
+class Scene;
 class Store;
 
 enum class LevelKind { Launcher, Drop, Paddle };
@@ -78,6 +79,8 @@ struct PlaytestLevel {
   int number = 0;
   std::string file;
   std::shared_ptr<const ParsedScene> parsed;
+  // The scene as built from it and never run: an attempt plays a copy (nullptr: it builds anew).
+  std::shared_ptr<const Scene> built;
   LevelKind kind = LevelKind::Launcher;
   bool launcher_ball = true;           // the ball is released by the launch button, else by a tap
   double left_turn = -7, right_turn = 7;  // world x where the carrier turns the ball

@@ -7,12 +7,17 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/playtest.h"
 #include "bench/level_fixture.h"
 #include "bench/summary.h"
+#include "engine/scene/scene.h"
 
 namespace {
 
@@ -22,6 +27,49 @@ double cpu_seconds(int who) {
   auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
   return secs(ru.ru_utime) + secs(ru.ru_stime);
 }
+
+// Each attempt starts from the level as built: building it again from the parsed file, or copying
+// the scene built once (what the playtest does). Level 90 holds the most colliders.
+std::shared_ptr<const pf::ParsedScene> parsed_level(const char* name) {
+  std::ifstream in(pf::find_scene_file(name), std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return pf::parse_scene_text(ss.str(), std::string(name) + ".json");
+}
+double built_us = 0, copied_us = 0;
+void report_build_copy() {
+  if (built_us <= 0 || copied_us <= 0) return;
+  char line[200];
+  std::snprintf(line, sizeof line, "level 90 made ready for an attempt: built %.1f us, copied as built %.1f us (%.1fx less)",
+                built_us, copied_us, built_us / copied_us);
+  bench::summary("build or copy", line);
+}
+template <class F>
+double per_iteration_us(benchmark::State& state, F&& f) {
+  auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) f();
+  double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+  return state.iterations() ? us / double(state.iterations()) : 0;
+}
+
+void BM_LevelBuilt(benchmark::State& state) {
+  auto parsed = parsed_level("level90");
+  built_us = per_iteration_us(state, [&] { benchmark::DoNotOptimize(pf::build_scene(*parsed, "level90")); });
+  report_build_copy();
+}
+BENCHMARK(BM_LevelBuilt)->Unit(benchmark::kMicrosecond);
+
+void BM_LevelCopiedAsBuilt(benchmark::State& state) {
+  auto parsed = parsed_level("level90");
+  std::unique_ptr<pf::Scene> built = pf::build_scene(*parsed, "level90");
+  copied_us = per_iteration_us(state, [&] {
+    std::unique_ptr<pf::Scene> copy = built->copy_built();
+    if (!copy) state.SkipWithError("level 90 cannot be copied as built");
+    benchmark::DoNotOptimize(copy);
+  });
+  report_build_copy();
+}
+BENCHMARK(BM_LevelCopiedAsBuilt)->Unit(benchmark::kMicrosecond);
 
 void BM_PlaytestCommand(benchmark::State& state) {
   bench::TempDir tmp;

@@ -49,7 +49,8 @@ TEST_F(Feedback, ALevelKeepsItsMostStarsAndSaysNewBestOnlyWhenBeaten) {
     int stored_after;
     bool new_best;
   } plays[] = {
-      {20000, 2, true},    // first win: two stars beat none
+      {0, 1, false},       // first win, no points gained: its star is kept, but is no best of its own
+      {20000, 2, true},    // two stars beat one
       {5000, 2, false},    // one star does not beat two
       {20000, 2, false},   // equal is no new best
       {600000, 3, true},   // three stars

@@ -1,6 +1,7 @@
 // The hub's links menu, level guide strip, colour effects and banner, as a player meets them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,37 @@ TEST_F(HubOutside, LevelGuideDotsSlideTheStripAndLightTheirDot) {
     float card = obj("Canvas/More/Panel/PageStrip/Card" + std::to_string(st.dot)).position().x;
     EXPECT_NEAR(card, 360, 0.01);
   }
+}
+
+// The card in view is a button too: a tap brings the next card (the last brings the first back).
+// The cards keep to the chapters: none holds levels of two, and each wears its chapter's colour,
+// as the level tiles do.
+TEST_F(HubOutside, LevelGuideCardsTakeATapAndKeepToTheChapters) {
+  click("Canvas/NavBar/More");
+  auto& strip = obj("Canvas/More/Panel/PageStrip");
+  for (int k : {1, 2, 7}) {
+    SCOPED_TRACE("card " + std::to_string(k));
+    click("Canvas/More/Panel/PageDots/Dot" + std::to_string(k));
+    frames(150);
+    click("Canvas/More/Panel/PageStrip/Card" + std::to_string(k));
+    frames(150);
+    int next = k % 7 + 1;
+    EXPECT_FLOAT_EQ(strip.position().x, 240 - 400 * (next - 1));
+    EXPECT_TRUE(obj("Canvas/More/Panel/PageDots/Dot" + std::to_string(next) + "/On").active_self());
+  }
+  int expect_first = 1;
+  for (int k = 1; k <= 6; ++k) {
+    Object& card = obj("Canvas/More/Panel/PageStrip/Card" + std::to_string(k));
+    int first = 0, last = 0;
+    ASSERT_EQ(std::sscanf(card.text->text.c_str(), "Levels %d to %d", &first, &last), 2) << card.text->text;
+    EXPECT_EQ(first, expect_first) << card.text->text;
+    int chapter = (first - 1) / 35 + 1;
+    EXPECT_EQ((last - 1) / 35 + 1, chapter) << card.text->text;
+    Color tile = obj("Canvas/Main/Page" + std::to_string(chapter) + "/Level" + std::to_string(first)).color;
+    EXPECT_TRUE(card.color.r == tile.r && card.color.g == tile.g && card.color.b == tile.b) << card.text->text;
+    expect_first = last + 1;
+  }
+  EXPECT_EQ(expect_first, 106);
 }
 
 TEST_F(HubOutside, WelcomeToastGoesAfterFiveSecondsAndTheLogoCycles) {

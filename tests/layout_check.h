@@ -125,7 +125,7 @@ inline TextCheck lay_out(const Object& o, const std::string& s, const Letterbox&
   r.h *= 1 - tw.pad[2] - tw.pad[3];
   float bw = r.w * lb.scale, bh = r.h * lb.scale;
   int base = int(std::lround(tw.size * std::fabs(o.lossy_scale().y) * lb.scale));
-  int px = grown_px(translate(s), tw.bold, base, text_growth(!o.sprite.name.empty()), bw, bh, tw.one_line);
+  int px = grown_px(translate(s), tw.bold, base, text_growth(), bw, bh, tw.one_line);
   c.block = measure_text(translate(s), tw.bold, px, wrap_width(bw, tw.one_line));
   c.px = px;
   c.base_px = base;
@@ -190,6 +190,10 @@ inline std::string text_fault(const Object& o, const std::string& s, const Lette
 
 struct LayoutOptions {
   bool playing = false;                   // the level is being played: the field stays clear
+  // Widgets (with what is under them) that show only until the ball is released, such as labels
+  // pointing at the goal: they may lie over the field the ball falls through, but not over the row
+  // where it waits, nor over the goal, the ground or the basin.
+  std::vector<const Object*> until_release;
   // Widgets that show numbers the game writes, each with the widest values it can show.
   std::vector<std::pair<const Object*, std::vector<std::string>>> numbers;
 };
@@ -298,8 +302,26 @@ inline std::vector<std::string> check_layout(const Scene& s, int win_w, int win_
       float bottom = floor->children().empty() ? floor->position().y : floor->children()[0]->position().y;
       float x0 = left->position().x + left->size.x / 2, x1 = right->position().x - right->size.x / 2;
       Box field = world_box(*cam, {(x0 + x1) / 2, (top + bottom) / 2, 0}, x1 - x0, top - bottom);
-      for (const W& w : ws)
-        if (w.box.overlaps(field, 0.5f)) out.push_back(w.o->path() + " " + describe(w.box) + " covers the field " + describe(field));
+      float ball_h = std::fabs(ball->size.y * ball->lossy_scale().y);
+      Box waiting = world_box(*cam, {(x0 + x1) / 2, ball->position().y, 0}, x1 - x0, ball_h);
+      auto until_release = [&](const Object* o) {
+        for (const Object* u : opt.until_release)
+          if (o == u || is_ancestor(u, o)) return true;
+        return false;
+      };
+      for (const W& w : ws) {
+        if (!until_release(w.o)) {
+          if (w.box.overlaps(field, 0.5f)) out.push_back(w.o->path() + " " + describe(w.box) + " covers the field " + describe(field));
+          continue;
+        }
+        if (w.box.overlaps(waiting, 0.5f))
+          out.push_back(w.o->path() + " " + describe(w.box) + " covers the waiting ball's row " + describe(waiting));
+        for (const auto& [what, b] : keep_clear)
+          if (w.box.overlaps(b, 0.5f)) {
+            out.push_back(w.o->path() + " " + describe(w.box) + " covers " + what->path() + " " + describe(b));
+            break;
+          }
+      }
     }
   }
   return out;

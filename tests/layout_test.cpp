@@ -118,6 +118,7 @@ TEST_F(LayoutChecks, ButtonsKeepOffTheGoalAndTheGroundAndTheFieldStaysClear) {
     const char* button;
     bool playing;
     const char* finding;
+    bool until_release = false;  // the widget shows only until the ball is released
   } cases[] = {
       {"a button over the goal", R"({"name": "Go", "pos": [440, 68], "size": [200, 60], "sprite": "button", "button": {}})", false,
        "covers Goal"},
@@ -128,12 +129,19 @@ TEST_F(LayoutChecks, ButtonsKeepOffTheGoalAndTheGroundAndTheFieldStaysClear) {
        "covers the field"},
       {"the same label when the level is over", R"({"name": "T", "pos": [360, 1140], "size": [200, 50], "text": "Level 3"})", false,
        ""},
+      {"a label over the field until the release", R"({"name": "T", "pos": [360, 300], "size": [200, 50], "text": "Goal"})", true, "",
+       true},
+      {"such a label over the waiting ball", R"({"name": "T", "pos": [360, 1130], "size": [200, 50], "text": "Goal"})", true,
+       "covers the waiting ball's row", true},
+      {"such a label over the goal it points at", R"({"name": "T", "pos": [440, 68], "size": [200, 50], "text": "Goal"})", true,
+       "covers Goal", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     open(std::string(R"({"objects": [)") + world + R"(, {"name": "Canvas", "ui": true, "children": [)" + c.button + "]}]}");
     LayoutOptions opt;
     opt.playing = c.playing;
+    if (c.until_release) opt.until_release.push_back(&obj("Canvas/T"));
     auto found = check_layout(*engine->scene(), 720, 1280, opt);
     ASSERT_NO_FATAL_FAILURE(expect_finding(found, c.finding));
   }
@@ -235,6 +243,7 @@ const std::vector<std::string> kScoreValues = {"0", "9999999", "-9999999", "9.99
 LayoutOptions scoreboard_numbers(const Scene& s, bool playing) {
   LayoutOptions opt;
   opt.playing = playing;
+  if (const Component* first = s.first_component("firstlook")) opt.until_release.push_back(&first->object());
   if (auto* ui = dynamic_cast<UIManager*>(s.first_component("UIManager"))) {
     opt.numbers = {{ui->heart_text, {"0", "1"}}};
     for (const Object* o : {ui->score_text, ui->score_text2, ui->score_text_over, ui->Highscore_text, ui->Highscore_text_7,

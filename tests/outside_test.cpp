@@ -5,12 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/scene/scene.h"
@@ -56,6 +54,22 @@ TEST_F(Links, EveryRaisedFlagIsServedInOneFrameInItsOrder) {
     EXPECT_FALSE(f);
   frames(1);
   EXPECT_TRUE(take_log().empty());  // served once
+}
+
+// Where no app answers, the page link gives way to the page's web address setting (as "Open in
+// app" does), the other app links to their own web forms.
+TEST_F(Links, AppLinksCarryTheWebAddressOfTheSamePage) {
+  auto svc = recording_services();
+  auto* rec = static_cast<RecordingLinkOpener*>(&svc->links());
+  engine->set_services(std::move(svc));
+  open(kWebScene);
+  frames(1);
+  for (const char* op : {"faceboos", "twitters", "infos", "instas", "Rates"}) press(op);
+  frames(1);
+  EXPECT_EQ(rec->web_addresses, (Lines{"https://social.example/studio", "https://twitter.com/intent/user?user_id=456", "",
+                                      "https://www.instagram.com/studio/",
+                                      "https://play.google.com/store/apps/details?id=com.Brantoq.tolvistars"}));
+  take_log();
 }
 
 TEST_F(Links, BackToTheHubComesAfterTheRateLinkAndAnEarlierRequestIsDroppedAtStart) {
@@ -360,18 +374,28 @@ class DesktopLinks : public ::testing::Test {
     ::chmod(script.c_str(), 0755);
     ::setenv("PATH", (dir + ":/usr/bin:/bin").c_str(), 1);
   }
-  std::string wait_for_args() {
-    // Waits for the child to finish writing; the limit only keeps a broken run from hanging.
-    for (int i = 0; i < 1000; ++i) {
-      std::ifstream f(dir + "/args");
-      if (f) {
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return "(xdg-open never ran)";
+  // A stand-in xdg-open with an app for each scheme in `handled` (and for web addresses, when
+  // `browser`): it adds its argument to `opened` and exits 0 when it has one, 3 (nothing opens
+  // it) when not.
+  void fake_desktop(const std::string& handled, bool browser) {
+    std::string script = dir + "/xdg-open", cases = handled;
+    if (browser) cases += (cases.empty() ? "" : "|") + std::string("https:*|http:*");
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " << dir << "/opened\ncase \"$1\" in "
+                          << (cases.empty() ? std::string("-") : cases) << ") exit 0;; esac\nexit 3\n";
+    ::chmod(script.c_str(), 0755);
+    ::unlink((dir + "/opened").c_str());
+    ::setenv("PATH", (dir + ":/usr/bin:/bin").c_str(), 1);
+  }
+  std::string read(const std::string& name) {
+    std::ifstream f(dir + "/" + name);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  }
+  // Waits until every xdg-open started has ended, then what the stand-in wrote.
+  std::string wait_for_args(Services& s) {
+    s.links().poll(true);
+    return read("args");
   }
   std::string dir, old_path;
 };
@@ -381,7 +405,7 @@ TEST_F(DesktopLinks, TheLinkIsOneArgumentAndNoShellSeesIt) {
   auto s = desktop_services();
   const std::string link = "https://x.example/?a=1&b=2;touch " + dir + "/pwned $(id) `id` \"q\" 'q'";
   s->links().open(link);
-  EXPECT_EQ(wait_for_args(), "1\n" + link + "\n");
+  EXPECT_EQ(wait_for_args(*s), "1\n" + link + "\n");
   EXPECT_NE(::access((dir + "/pwned").c_str(), F_OK), 0);
   EXPECT_EQ(take_log(), Lines{"open " + link});
 }
@@ -403,10 +427,53 @@ TEST_F(DesktopLinks, LinksThatCouldPassForOptionsAreNotHandedOver) {
                                        "https://a.example/\xC2\x9B", "https://a.example/\xE2\x80\xAE", "file:///etc/passwd"};
   for (const std::string& b : bad) s->links().open(b);
   s->links().open("https://ok.example/");
-  EXPECT_EQ(wait_for_args(), "1\nhttps://ok.example/\n");
+  EXPECT_EQ(wait_for_args(*s), "1\nhttps://ok.example/\n");
   int warnings = 0;
   for (auto& l : take_log()) warnings += l.rfind("warning", 0) == 0;
   EXPECT_EQ(warnings, int(bad.size()));
+}
+
+// An app link opens in its app where the desktop has one; where none answers, the same page on
+// the web; and an open that fails is logged as a failure, never only as "open".
+TEST_F(DesktopLinks, AppLinksFallBackToTheirWebAddressAndFailuresAreLogged) {
+  struct Case {
+    const char* handled;  // the schemes the desktop has an app for
+    bool browser;
+    std::string link, web;  // the link, and the web address given with it ("": its own web form)
+    std::string opened;     // what xdg-open was handed, in order
+    Lines log;
+  } cases[] = {
+      {"fb:*", true, "fb://page/123", "", "fb://page/123\n", {"open fb://page/123"}},
+      {"", true, "fb://page/123", "https://social.example/studio", "fb://page/123\nhttps://social.example/studio\n",
+       {"open fb://page/123", "nothing here opens fb://page/123 (xdg-open exit status 3); opening its web address",
+        "open https://social.example/studio"}},
+      {"", true, "market://details?id=com.Brantoq.murrafen", "",
+       "market://details?id=com.Brantoq.murrafen\nhttps://play.google.com/store/apps/details?id=com.Brantoq.murrafen\n",
+       {"open market://details?id=com.Brantoq.murrafen",
+        "nothing here opens market://details?id=com.Brantoq.murrafen (xdg-open exit status 3); opening its web address",
+        "open https://play.google.com/store/apps/details?id=com.Brantoq.murrafen"}},
+      // No browser either: the web address fails too, and says so.
+      {"", false, "twitter://user?user_id=456", "", "twitter://user?user_id=456\nhttps://twitter.com/intent/user?user_id=456\n",
+       {"open twitter://user?user_id=456",
+        "nothing here opens twitter://user?user_id=456 (xdg-open exit status 3); opening its web address",
+        "open https://twitter.com/intent/user?user_id=456",
+        "warning: could not open https://twitter.com/intent/user?user_id=456 (xdg-open exit status 3)"}},
+      {"", false, "https://studio.example/", "", "https://studio.example/\n",
+       {"open https://studio.example/", "warning: could not open https://studio.example/ (xdg-open exit status 3)"}},
+      // An app link with no web form of its own has nothing to fall back to.
+      {"", true, "fb://page/12;x", "", "fb://page/12;x\n",
+       {"open fb://page/12;x", "warning: could not open fb://page/12;x (xdg-open exit status 3)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link + " with apps for '" + c.handled + "'" + (c.browser ? " and a browser" : ""));
+    fake_desktop(c.handled, c.browser);
+    auto s = desktop_services();
+    take_log();
+    s->links().open(c.link, c.web);
+    s->links().poll(true);
+    EXPECT_EQ(read("opened"), c.opened);
+    EXPECT_EQ(take_log(), c.log);
+  }
 }
 
 }  // namespace
@@ -574,6 +641,37 @@ TEST(LinkFilter, LetsThroughOnlyTheGamesSchemesAndPlainText) {
     EXPECT_EQ(log.size(), why.empty() ? 1u : 2u);
     if (!why.empty() && log.size() == 2) {
       EXPECT_EQ(log[1], "warning: not opening the link: " + why);
+    }
+  }
+}
+
+// The web address of the page an app link shows: built only from values of the form the app
+// link has, so that no value can lead anywhere else.
+TEST(LinkFilter, AnAppLinksWebFormIsTheSamePageOrNothing) {
+  struct Case {
+    std::string link, web;
+  } cases[] = {
+      {"fb://page/104729000000001", "https://www.facebook.com/104729000000001"},
+      {"twitter://user?user_id=7919000000001", "https://twitter.com/intent/user?user_id=7919000000001"},
+      {"instagram://user?username=pinfall.game", "https://www.instagram.com/pinfall.game/"},
+      {"market://details?id=com.Brantoq.tolvistars", "https://play.google.com/store/apps/details?id=com.Brantoq.tolvistars"},
+      {"https://a.example/", ""},
+      {"fb://page/", ""},
+      {"fb://page/12a", ""},            // a page id is digits
+      {"fb://page/1/../../evil", ""},
+      {"twitter://user?user_id=1&x=2", ""},
+      {"instagram://user?username=a/../b", ""},
+      {"instagram://user?username=a@evil.example", ""},
+      {"instagram://user?username=caf\xC3\xA9", ""},
+      {"market://details?id=com.x#y", ""},
+      {"market://details?id=com.x&referrer=y", ""},
+      {"FB://page/1", ""},
+      {"fb://page/" + std::string(65, '1'), ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(web_form_of(c.link), c.web) << c.link;
+    if (!c.web.empty()) {
+      EXPECT_TRUE(safe_link(c.web)) << c.web;
     }
   }
 }

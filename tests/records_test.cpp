@@ -189,6 +189,50 @@ TEST_F(Records, TriesCountReleasedBallsUntilTheFirstWin) {
 
 // The tap in the goal's wait ends the attempt at once, as the wait would have: the frames run,
 // undrawn, and the tap never reaches the field (in a drop level it would drop the ball again).
+// Time played counts an attempt however it is left, not only a won or lost one: exactly when the
+// way out passes through a pause, within a second when it is a shortcut out of play.
+TEST_F(Records, TimePlayedCountsAttemptsLeftWithoutAnEnd) {
+  struct Way {
+    const char* name;
+    const char* leave;  // after 150 frames of level 1 (2.5 s, the first before its clock runs)
+    float least, most;
+  } ways[] = {
+      {"pause, Levels", "click Canvas/Pause\nframes 2\nclick Canvas/PausePanel/Levels\nframes 2\n", 2.45f, 2.55f},
+      {"paused (the window lost focus)", "timescale 0\nframes 1\n", 2.45f, 2.55f},
+      {"D", "key D\nframes 2\n", 1.5f, 2.55f},
+      {"R", "key R\nframes 2\n", 1.5f, 2.55f},
+  };
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.name);
+    fresh();
+    script(std::string("load level1\nframes 150\n") + w.leave);
+    float played = std::stof(ask("store get float played"));
+    EXPECT_GE(played, w.least);
+    EXPECT_LE(played, w.most);
+  }
+}
+
+// D skips a level: the board opens the next one, and Records, the tile and the store agree that
+// the skipped level was not won.
+TEST_F(Records, DOpensTheNextLevelWithoutWinningThisOne) {
+  script(R"(
+load level1
+frames 30
+key D
+frames 2
+scene
+#= "main_level"
+store get string level2
+#= "on"
+store get int stars1
+#= 0
+click Canvas/NavBar/Records
+frames 2
+get recordsview.won.text
+#= "0 of 105"
+)");
+}
+
 TEST_F(Records, ASkippedWaitEndsAsTheWaitWould) {
   struct Case {
     const char* what;

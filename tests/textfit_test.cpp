@@ -68,5 +68,31 @@ TEST(TextFit, AWordWiderThanTheBoxIsNeverBrokenInside) {
   }
 }
 
+// A larger text size grows a text to the largest size that still fits its box on as many lines as
+// it takes at its own size: a label with room grows all the way, one without room keeps its size,
+// and a one-line button label is never grown onto two lines though two larger lines would fit.
+TEST(TextFit, GrownTextsTakeTheLargestSizeThatFitsOnTheirOwnLines) {
+  if (font_file(true).empty()) GTEST_SKIP() << "no font";
+  struct Case {
+    const char* what;
+    const char* text;
+    float box_w, box_h;
+    int at_least, at_most;  // the size grown from 28 by 1.5
+  } cases[] = {
+      {"room for all of it", "Done", 400, 100, 42, 42},
+      {"a box without bounds", "Chapter 3   71-105", 0, 0, 42, 42},
+      {"a full box", "Settings", float(measure_text("Settings", true, 28, 0).w), 100, 28, 28},
+      {"one line in a tall box", "Chapter 3   71-105", float(measure_text("Chapter 3   71-105", true, 33, 0).w) + 2, 200, 33,
+       34},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int px = grown_px(c.text, true, 28, 1.5f, c.box_w, c.box_h, false);
+    EXPECT_GE(px, c.at_least);
+    EXPECT_LE(px, c.at_most);
+    EXPECT_EQ(measure_text(c.text, true, px, wrap_width(c.box_w, false)).lines, 1);
+  }
+}
+
 }  // namespace
 }  // namespace pf

@@ -255,7 +255,8 @@ json level_page(int page) {
 json chapter_button(int chapter) {
   int first = (chapter - 1) * kPerPage + 1, last = chapter * kPerPage;
   std::string op = chapter == 1 ? "level1" : "level" + num(chapter);
-  json b = sprite("Chapter" + num(chapter), 360, 820 - (chapter - 1) * 180, 560, 150, "button");
+  // As wide as the screen lets it be, so that a larger text size has room to grow the words.
+  json b = sprite("Chapter" + num(chapter), 360, 820 - (chapter - 1) * 180, 660, 150, "button");
   b["color"] = kChapterColor[chapter - 1];
   b["text"] = {{"text", "Chapter " + num(chapter) + "   " + num(first) + "-" + num(last)}, {"size", 40}};
   json made = button(b, {{"menu_mainlevel", op.c_str()}});
@@ -289,9 +290,9 @@ json main_view() {
 
 json nav_bar() {
   json bar = obj("NavBar", 0, 0);
-  bar["children"] = json::array({pill("More", 125, 150, 214, 80, "#FFFFFF", "More", 34, {{"main_menu_asli", "chapter2s"}}),
-                                 pill("SettingsButton", 360, 150, 214, 80, "#5B3FB8", "Settings", 28, {{"settingsview", "open"}}),
-                                 pill("Records", 595, 150, 214, 80, "#FFD54A", "Records", 32, {{"recordsview", "open"}})});
+  bar["children"] = json::array({pill("More", 125, 150, 226, 80, "#FFFFFF", "More", 34, {{"main_menu_asli", "chapter2s"}}),
+                                 pill("SettingsButton", 360, 150, 226, 80, "#5B3FB8", "Settings", 28, {{"settingsview", "open"}}),
+                                 pill("Records", 595, 150, 226, 80, "#FFD54A", "Records", 32, {{"recordsview", "open"}})});
   bar["children"][0]["text"]["color"] = "#1B2A4A";
   bar["children"][2]["text"]["color"] = "#1B2A4A";
   return bar;
@@ -351,12 +352,12 @@ json erase_dialog() {
   json d = inactive(obj("EraseDialog", 0, 0));
   d["modal"] = true;  // takes every press while it asks
   d["components"] = {{{"type", "mainorrestlevel"}, {"fields", {{"thislevel", "main_level"}}}}};
-  json panel = sprite("Panel", 360, 640, 580, 420, "panel");
-  json keep = pill("Cancel", 130, -110, 220, 90, "#287A3A", "Keep", 30, {{"menu", "play"}});
+  json panel = sprite("Panel", 360, 640, 620, 440, "panel");
+  json keep = pill("Cancel", 140, -115, 240, 90, "#287A3A", "Keep", 30, {{"menu", "play"}});
   keep["button"]["back"] = true;  // Escape keeps the progress
-  panel["children"] = {text("Title", 0, 120, 500, 60, "Erase all progress?", 40),
-                       text("Text", 0, 40, 500, 80, "Open levels, scores, stars, refills and the gift are forgotten.", 24),
-                       pill("Confirm", -130, -110, 220, 90, "#B83A32", "Erase", 30,
+  panel["children"] = {text("Title", 0, 128, 560, 60, "Erase all progress?", 40),
+                       text("Text", 0, 36, 560, 100, "Open levels, scores, stars, refills and the gift are forgotten.", 24),
+                       pill("Confirm", -140, -115, 240, 90, "#B83A32", "Erase", 30,
                             {{"menutools", "menu2"}, {"mainorrestlevel", "mainnnlevel2"}}),
                        keep};
   panel["children"][0]["text"]["color"] = "#1B2A4A";
@@ -547,23 +548,32 @@ json links_menu() {
   return m;
 }
 
-// The level guide at the top of the More view: seven cards of fifteen levels on a strip, and
-// seven dots under it, the current one lit. Dot k asks for card k; the strip slides to it, back
-// or forth (pagestrip). The strip starts at x 240 so that card 1 is centred; cards are 400 apart.
-// Only the card in the middle shows: the others fade out (stripfade), so that none spills past
-// the panel's edges.
+// The level guide at the top of the More view: seven cards on a strip, and seven dots under it,
+// the current one lit. Dot k asks for card k; a tap on the card in view asks for the next one
+// (the last for the first); the strip slides to it, back or forth (pagestrip). The strip starts at
+// x 240 so that card 1 is centred; cards are 400 apart. Only the card in the middle shows: the
+// others fade out (stripfade), so that none spills past the panel's edges. The first six cards
+// are the chapters in halves, each in its chapter's colour; the last is every level, with the
+// way to our other game.
 constexpr int kGuideCards = 7;
 json level_guide() {
+  struct Range {
+    int first, last;
+    const char* color;
+  } ranges[kGuideCards] = {{1, 17, kChapterColor[0]},  {18, 35, kChapterColor[0]},  {36, 52, kChapterColor[1]},
+                           {53, 70, kChapterColor[1]}, {71, 87, kChapterColor[2]},  {88, 105, kChapterColor[2]},
+                           {1, 105, "#2F67C0"}};
   json strip = obj("PageStrip", -120, 210);
   strip["parent"] = "Canvas/More/Panel";
   json cards = json::array();
   for (int k = 1; k <= kGuideCards; ++k) {
-    int first = (k - 1) * 15 + 1, last = k * 15;
+    const Range& r = ranges[k - 1];
     json card = sprite("Card" + num(k), 120 + (k - 1) * 400, 0, 360, 100, "button");
-    card["color"] = kChapterColor[page_of(first) - 1];
-    card["text"] = {{"text", "Levels " + num(first) + " to " + num(last)}, {"size", 30}};
+    card["color"] = r.color;
+    card["text"] = {{"text", "Levels " + num(r.first) + " to " + num(r.last)}, {"size", 30}};
+    std::string next = "page" + num(k % kGuideCards + 1);
+    card = button(card, {{"pagestrip", next.c_str()}});
     if (k == kGuideCards) {
-      card["text"]["text"] = "Levels 91 to 105";
       card["children"] = json::array({pill("Sibling", 0, -80, 330, 50, "#287A3A", "Try our other game", 22,
                                {{"web", "This_Game02"}})});
     }
@@ -595,7 +605,7 @@ json level_guide() {
 json welcome_toast() {
   // Hung on the first chapter button (above it), so that it goes away with the chapter buttons
   // when a level page or the More view opens.
-  json t = sprite("Welcome", 0, 125, 560, 44, "panel_dark");
+  json t = sprite("Welcome", 0, 125, 620, 48, "panel_dark");
   t["parent"] = "Canvas/Main/Chapter1";
   t["text"] = {{"text", "Welcome! Pick a chapter to play"}, {"size", 26}};
   t["components"] = json::array({comp("mahv", json::object()), comp("welcomeonce", json::object())});

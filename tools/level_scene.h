@@ -432,15 +432,15 @@ inline void add_hud(const LevelRow& row, ojson& canvas) {
 // The pause panel: resume, back to the levels, the settings, music and sounds.
 inline ojson pause_panel(const LevelRow& row) {
   const std::string here = level_key(row.level);
-  ojson resume = ui_button("Resume", 0, 70, 320, 100, "button", "#287A3A", "menu", "play");
+  ojson resume = ui_button("Resume", 0, 70, 360, 100, "button", "#287A3A", "menu", "play");
   resume["text"] = ojson{{"text", "Resume"}, {"size", 40}};
   resume["button"]["back"] = true;     // Escape resumes
   resume["button"]["primary"] = true;  // the focus ring starts on it
   // Back to the hub, the way the end panels' hub button goes.
-  ojson levels = ui_button("Levels", -118, -45, 220, 90, "button", "#2F67C0", "mainorrestlevel", "mainnnlevel2");
+  ojson levels = ui_button("Levels", -118, -45, 228, 90, "button", "#2F67C0", "mainorrestlevel", "mainnnlevel2");
   levels["text"] = ojson{{"text", "Levels"}, {"size", 34}};
   // Beside it the settings view (over the pause panel; the game stays paused under it).
-  ojson settings = ui_button("SettingsButton", 118, -45, 220, 90, "button", "#5B3FB8", "settingsview", "open");
+  ojson settings = ui_button("SettingsButton", 118, -45, 228, 90, "button", "#5B3FB8", "settingsview", "open");
   settings["text"] = ojson{{"text", "Settings"}, {"size", 28}};
   // The music button is the picture the switch swaps, on a round backing.
   ojson music{{"name", "Music"}, {"pos", xy(0, 4)}, {"size", xy(68, 68)}, {"sprite", "icon_music_on"},
@@ -458,8 +458,8 @@ inline ojson pause_panel(const LevelRow& row) {
                          {"size", xy(520, 560)}, {"sprite", "panel_dark"},
                          {"components", ojson::array({component("mainorrestlevel", {{"thislevel", here}})})},
                          {"children", ojson::array({text_obj("Title", 0, 190, 400, 80, "Paused", 48), resume, levels, settings, music_back,
-                                                    caption_text("MusicLabel", -80, -228, 140, 30, "Music", 22), effects_back,
-                                                    caption_text("EffectsLabel", 80, -228, 140, 30, "Sounds", 22)})}};
+                                                    caption_text("MusicLabel", -80, -227, 150, 38, "Music", 22), effects_back,
+                                                    caption_text("EffectsLabel", 80, -227, 150, 38, "Sounds", 22)})}};
 }
 
 // The Launch button (launcher levels) or, in its place, what to do (drop and paddle levels).
@@ -564,10 +564,33 @@ inline ojson end_panel(const LevelRow& row, int level_count, const char* name, c
                {"children", kids}};
   }
 
+// The first look at the first level: a label with a pointer over the goal and over each stretch of
+// spikes, placed by firstlook over the objects it finds by their tags (the positions here are only
+// where they start). Shown on a first attempt only.
+inline ojson first_look(const LevelRow& row) {
+  auto label = [](const char* name, const char* words) {
+    ojson t = text_obj(name, 360, 300, 190, 46, words, 26);
+    t["sprite"] = "white";
+    t["color"] = "#10203AE6";
+    // The pointer: the back arrow turned to point down.
+    t["children"] = ojson::array({ojson{{"name", "Pointer"}, {"pos", xy(0, -45)}, {"size", xy(44, 44)}, {"rot", 90},
+                                        {"sprite", "icon_left"}, {"color", "#FFE27A"}}});
+    return t;
+  };
+  return ojson{{"name", "FirstLook"},
+               {"components", ojson::array({component("firstlook", {{"level", row.level},
+                                                                    {"ball", "Ball"},
+                                                                    {"goal", "Canvas/FirstLook/Goal"},
+                                                                    {"spikes", ojson::array({"Canvas/FirstLook/Spikes1",
+                                                                                             "Canvas/FirstLook/Spikes2"})}})})},
+               {"children", ojson::array({label("Goal", "Goal"), label("Spikes1", "Spikes"), label("Spikes2", "Spikes")})}};
+}
+
 // The canvas: HUD, pause button and panel, launch button, end-of-level panels.
 inline ojson level_canvas(const LevelRow& row, int level_count) {
   ojson canvas = ojson::array();
   add_hud(row, canvas);
+  if (row.level == 1) canvas.push_back(first_look(row));
   canvas.push_back(pause_panel(row));
   canvas.push_back(start_control(row));
   // Shown while the ball waits in the goal: a tap anywhere skips the rest of the wait.

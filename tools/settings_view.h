@@ -46,7 +46,8 @@ inline const Row kRows[] = {
 };
 
 inline ojson settings_view() {
-  ojson panel = at("Panel", 360, 640, 640, 900);
+  // Nearly the screen's width: the room lets a larger text size grow the labels and the values.
+  ojson panel = at("Panel", 360, 640, 700, 900);
   panel["sprite"] = "panel_dark";
   ojson kids = ojson::array({words("Title", 0, 365, 520, 70, "Settings", 46)});
   double y = 272;
@@ -55,11 +56,11 @@ inline ojson settings_view() {
   const char* field_of[] = {"language_text", "palette_text", "size_text", "motion_text", "guide_text", "music_text", "effects_text"};
   int k = 0;
   for (const Row& r : kRows) {
-    ojson label = words((std::string(r.name) + "Label").c_str(), -145, y, 270, 70, r.label, 30, "left");
+    ojson label = words((std::string(r.name) + "Label").c_str(), -165, y, 300, 70, r.label, 30, "left");
     label["text"]["color"] = "#DDE6F5";
     kids.push_back(label);
     // Its value is written by settingsview; the text here is only what shows before.
-    ojson value = pill(r.name, 140, y, 290, 84, "#2F67C0", "", 28, r.type, r.op);
+    ojson value = pill(r.name, 160, y, 320, 84, "#2F67C0", "", 28, r.type, r.op);
     value["text"]["one_line"] = true;
     if (k == 0) value["button"]["primary"] = true;  // the focus ring starts on the first row
     kids.push_back(value);

@@ -13,6 +13,9 @@ struct Pad {
   double l, r, t, b;
 };
 inline const Pad kPads[] = {
+    // A panel's rounded corners and its lip: words that grow with the text size stop short of them.
+    {"panel", 20 / 512.0, 20 / 512.0, 16 / 512.0, 28 / 512.0},
+    {"panel_dark", 20 / 512.0, 20 / 512.0, 16 / 512.0, 28 / 512.0},
     {"button", 40 / 384.0, 40 / 384.0, 10 / 128.0, 27 / 128.0},
     {"button_round", 27 / 128.0, 27 / 128.0, 21 / 128.0, 33 / 128.0},
     {"level_button", 10 / 128.0, 10 / 128.0, 6 / 128.0, 14 / 128.0},

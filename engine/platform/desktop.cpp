@@ -1,20 +1,28 @@
 // The desktop back end: a resizable window on X11 or Wayland, the renderer that fits the machine
 // (renderer_choice.h), a loop that never runs more than 60 frames a second and waits by sleeping
 // (pacing.h), going idle while nothing on the screen changes, and the desktop's outside services
-// (links open through SDL_OpenURL, the package manager knows no apps, adverts are placeholders
-// the renderer draws).
+// (links open through xdg-open, app links fall back to their web addresses, the package manager
+// knows no apps, adverts are placeholders the renderer draws).
 //
 // Limits: without vsync the frame time follows the cap, not the display; the sleep is as precise
 // as the system's timer (a few tens of microseconds on Linux).
 #include <SDL.h>
 #include <unistd.h>
+#if defined(__unix__) && !defined(__ANDROID__)
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+extern char** environ;
+#endif
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/core/log.h"
@@ -105,6 +113,7 @@ void Window::run(Engine& e, std::function<void()> done) {
   e.router().set_device(InputDevice::Mouse);  // a desktop is played with the mouse until told otherwise
   const FramePacer pacer;
   while (step(e)) {
+    e.services().links().poll();
     if (w.paused) {
       // Nothing runs until the window comes back: sleep until an event comes.
       SDL_WaitEventTimeout(nullptr, 250);
@@ -130,9 +139,8 @@ std::unique_ptr<Services> platform_services() { return desktop_services(); }
 
 namespace {
 
-// On Linux and the BSDs SDL hands the link to xdg-open (the link one argument of its own, no
-// shell) and cannot tell whether xdg-open is there at all: look for it, so that a missing one is
-// one clear warning instead of links that silently do nothing.
+// On Linux and the BSDs links go to xdg-open: look for it first, so that a missing one is one
+// clear warning instead of a failure for every link.
 bool link_helper_missing() {
 #if defined(__unix__) && !defined(__ANDROID__)
   const char* path = std::getenv("PATH");
@@ -152,23 +160,86 @@ bool link_helper_missing() {
 #endif
 }
 
-// Opens links with the desktop's handler for their scheme, through SDL_OpenURL, once the link
-// filter of every opener has let them through (engine/services/services.h).
-class SdlLinkOpener : public LinkOpener {
+#if defined(__unix__) && !defined(__ANDROID__)
+
+// Opens links with xdg-open, the desktop's handler for their scheme, once the link filter of
+// every opener has let them through (engine/services/services.h). The link is xdg-open's one
+// argument (no shell sees it). xdg-open tells by its exit whether anything opened the link; a
+// browser it starts may keep it running, so the exit is heard later, in poll(), never waited
+// for. An app link nothing here opens (fb://, market://) gives way to its web address.
+class XdgLinkOpener : public LinkOpener {
+ public:
+  void poll(bool wait) override {
+    // Opening a web address adds to the list while it is walked: go by index.
+    for (size_t i = 0; i < pending_.size();) {
+      int status = 0;
+      pid_t r = waitpid(pending_[i].pid, &status, wait ? 0 : WNOHANG);
+      if (r == 0) {
+        ++i;
+        continue;
+      }
+      Pending p = pending_[i];
+      pending_.erase(pending_.begin() + long(i));
+      if (r == p.pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) continue;
+      std::string how = r != p.pid            ? std::string("lost: ") + std::strerror(errno)
+                        : WIFEXITED(status)   ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                              : "killed by signal " + std::to_string(WTERMSIG(status));
+      if (!p.web.empty()) {
+        log_line("nothing here opens " + link_for_log(p.link) + " (xdg-open " + how + "); opening its web address");
+        open(p.web);
+      } else {
+        log_line("warning: could not open " + link_for_log(p.link) + " (xdg-open " + how + ")");
+      }
+    }
+  }
+
  protected:
-  void open_allowed(const std::string& link) override {
+  void open_allowed(const std::string& link, const std::string& web_address) override {
     if (missing_) return;
     if (link_helper_missing()) {
       missing_ = true;
       log_line("warning: xdg-open is not installed; links cannot be opened");
       return;
     }
-    if (SDL_OpenURL(link.c_str()) != 0) log_line(std::string("warning: could not open the link: ") + SDL_GetError());
+    // Its words and those of the browser it starts would only clutter the game's own output.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    std::string name = "xdg-open", arg = link;
+    char* argv[] = {name.data(), arg.data(), nullptr};
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, "xdg-open", &quiet, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (rc != 0) {
+      log_line("warning: could not open " + link_for_log(link) + " (xdg-open: " + std::strerror(rc) + ")");
+      return;
+    }
+    pending_.push_back({pid, link, web_address});
   }
 
  private:
+  struct Pending {
+    pid_t pid;
+    std::string link, web;
+  };
+  std::vector<Pending> pending_;
   bool missing_ = false;
 };
+
+#else
+
+// Elsewhere SDL hands the link to the system, which says nothing of how it went.
+class XdgLinkOpener : public LinkOpener {
+ protected:
+  void open_allowed(const std::string& link, const std::string&) override {
+    if (SDL_OpenURL(link.c_str()) != 0)
+      log_line("warning: could not open " + link_for_log(link) + ": " + SDL_GetError());
+  }
+};
+
+#endif
 
 // The desktop has no package manager with apps in it: every launch falls back to its web address.
 class DesktopAppBridge : public RecordingAppBridge {};
@@ -176,7 +247,7 @@ class DesktopAppBridge : public RecordingAppBridge {};
 }  // namespace
 
 std::unique_ptr<Services> desktop_services() {
-  return std::make_unique<Services>(std::make_unique<SdlLinkOpener>(), std::make_unique<DesktopAppBridge>(),
+  return std::make_unique<Services>(std::make_unique<XdgLinkOpener>(), std::make_unique<DesktopAppBridge>(),
                                     placeholder_ads());
 }
 

@@ -252,8 +252,10 @@ namespace {
 
 class PageLinkOpener : public LinkOpener {
  protected:
-  // The filter in LinkOpener::open has logged the link and let it through.
-  void open_allowed(const std::string& link) override { page_open_link(link.c_str()); }
+  // The filter in LinkOpener::open has logged the link and let it through. A page cannot tell
+  // whether the device has an app for an app link, so the link goes as it is (a phone's browser
+  // hands it to the app).
+  void open_allowed(const std::string& link, const std::string&) override { page_open_link(link.c_str()); }
 };
 
 // A page has no package manager with apps in it: every launch falls back to its web address.

@@ -215,7 +215,7 @@ void Layout::text(Entry& e, const Object& o, float bcx, float bcy, float bw, flo
   Vec3 s = o.lossy_scale();
   int px = int(std::lround(tw.size * std::fabs(s.y) * v.lb.scale * press));
   if (px < 1) return;
-  if (float grow = text_growth(!o.sprite.name.empty()); grow > 1)
+  if (float grow = text_growth(); grow > 1)
     px = grown_px(translate(tw.text), tw.bold, px, grow, bw, bh, tw.one_line);
   Texts::Entry* t = texts->of(o, px, wrap_width(bw, tw.one_line), frame);
   e.text = t;

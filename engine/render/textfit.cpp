@@ -82,18 +82,26 @@ TextPlace place_text(const TextBlock& b, float box_w, float box_h) {
 int grown_px(const std::string& text, bool bold, int base_px, float grow, float box_w, float box_h, bool one_line) {
   int most = int(std::lround(float(base_px) * grow));
   if (most <= base_px) return base_px;
-  // A few sizes from the largest down: the first that fits is taken.
-  constexpr int kSteps = 4;
-  for (int k = 0; k < kSteps; ++k) {
-    int px = most - (most - base_px) * k / kSteps;
-    TextPlace p = place_text(measure_text(text, bold, px, wrap_width(box_w, one_line)), box_w, box_h);
-    if (p.fit >= 0.999f) return px;
+  const int wrap = wrap_width(box_w, one_line);
+  // Larger words that only fit by breaking onto more lines read worse than the smaller ones did
+  // ("Chapter 3" over "71-105"): a text keeps the lines it has at its own size.
+  const int lines = measure_text(text, bold, base_px, wrap).lines;
+  auto fits = [&](int px) {
+    TextBlock b = measure_text(text, bold, px, wrap);
+    return b.lines <= lines && place_text(b, box_w, box_h).fit >= 0.999f;
+  };
+  if (fits(most)) return most;
+  // The largest size that fits, halving the range between one known to fit (or the text's own
+  // size) and one known not to: a few measures, and every label as large as its room allows.
+  int lo = base_px, hi = most;
+  while (hi - lo > 1) {
+    int mid = lo + (hi - lo) / 2;
+    if (fits(mid)) lo = mid;
+    else hi = mid;
   }
-  return base_px;
+  return lo;
 }
 
-float text_growth(bool on_picture) {
-  return on_picture ? 1.0f : float(player_settings().text_percent) / 100.0f;
-}
+float text_growth() { return float(player_settings().text_percent) / 100.0f; }
 
 }  // namespace pf

@@ -31,13 +31,13 @@ struct TextPlace {
 };
 TextPlace place_text(const TextBlock& b, float box_w, float box_h);
 
-// How much the player's text size (engine/core/settings.h) grows a widget's words: labels and
-// hints grow by it, and place_text shrinks them back where their box is full; the words on a
-// picture (a button's, a plate's) keep the size their picture was drawn for.
-float text_growth(bool on_picture);
+// How much the player's text size (engine/core/settings.h) grows a widget's words: labels,
+// hints and the words on buttons and plates alike, each as far as its box has room (grown_px).
+float text_growth();
 
 // The size in pixels a text is drawn at: `base_px` grown by `grow`, but only as far as the text
-// still fits its box (measured as measure_text and place_text do); never below `base_px`.
+// still fits its box on no more lines than it takes at `base_px` (measured as measure_text and
+// place_text do); never below `base_px`.
 int grown_px(const std::string& text, bool bold, int base_px, float grow, float box_w, float box_h, bool one_line);
 
 }  // namespace pf

@@ -226,7 +226,8 @@ class Object {
   // The template this object is the root copy of (its pool), if any.
   const std::string* pool = nullptr;
   // Takes another object's state (a recycled copy from its template's fresh build, a clone from
-  // its original): everything but components, children and place in the tree.
+  // its original): everything but components, children and place in the tree. (A member added to
+  // Object is copied here and in Scene::copy_built, which copies every member as it stands.)
   void copy_state_from(const Object& other);
   int scene_index = 0;  // creation order in the scene
 

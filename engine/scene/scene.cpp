@@ -290,6 +290,16 @@ std::string find_scene_file(const std::string& name) {
 
 namespace {
 
+// Every object reference a component's fields hold, each handed to `f` to be changed.
+template <class F>
+void for_each_reference(Component& c, F&& f) {
+  for (const FieldInfo& fi : c.type().fields) {
+    if (fi.kind == Kind::Object) f(*static_cast<Object**>(fi.addr(c)));
+    else if (fi.kind == Kind::ObjectList)
+      for (Object*& r : *static_cast<std::vector<Object*>*>(fi.addr(c))) f(r);
+  }
+}
+
 void preorder(Object* o, std::vector<Object*>& out) {
   out.push_back(o);
   for (Object* c : o->children()) preorder(c, out);
@@ -339,18 +349,13 @@ void revive(Scene& scene, Scene::Pool& p, Object& root, Object* parent) {
       c->bind(&to, type);
       c->awoken = c->started = c->removed = false;
       // References into the template follow the copy.
-      for (const FieldInfo& fi : type->fields) {
-        auto follow = [&](Object*& r) {
-          for (size_t j = 0; j < p.fresh_order.size(); ++j)
-            if (r == p.fresh_order[j]) {
-              r = p.scratch[j];
-              return;
-            }
-        };
-        if (fi.kind == Kind::Object) follow(*static_cast<Object**>(fi.addr(*c)));
-        else if (fi.kind == Kind::ObjectList)
-          for (Object*& r : *static_cast<std::vector<Object*>*>(fi.addr(*c))) follow(r);
-      }
+      for_each_reference(*c, [&](Object*& r) {
+        for (size_t j = 0; j < p.fresh_order.size(); ++j)
+          if (r == p.fresh_order[j]) {
+            r = p.scratch[j];
+            return;
+          }
+      });
       scene.add_to_frame(c);
     }
   }
@@ -433,22 +438,130 @@ Object* Scene::clone(const Object& src, Vec3 pos, Quat rot, Object* parent) {
   Object* root = clone_tree(*this, src, parent, made, comps);
   // References into the copied tree follow the copy.
   for (Component* c : comps)
-    for (const FieldInfo& f : c->type().fields) {
-      if (f.kind == Kind::Object) {
-        Object*& r = *static_cast<Object**>(f.addr(*c));
-        auto it = made.find(r);
-        if (it != made.end()) r = it->second;
-      } else if (f.kind == Kind::ObjectList) {
-        for (Object*& r : *static_cast<std::vector<Object*>*>(f.addr(*c))) {
-          auto it = made.find(r);
-          if (it != made.end()) r = it->second;
-        }
-      }
-    }
+    for_each_reference(*c, [&](Object*& r) {
+      auto it = made.find(r);
+      if (it != made.end()) r = it->second;
+    });
   root->set_position(pos);
   root->set_rotation(rot);
   if (root->active() && owner_) owner_->object_activated(*root);
   return root;
+}
+
+// ---------------------------------------------------------------- copying a built scene
+
+namespace {
+// A built scene's objects are what the file made, nothing else: all of it can be copied.
+bool copyable_as_built(const Object& o) {
+  return !o.physics_body && !o.pool && (!o.button || o.button->handlers.empty());
+}
+}  // namespace
+
+std::unique_ptr<Scene> Scene::copy_built() const {
+  if (owner_ || detached_ || !pools_.empty() || !changes_.empty() ||
+      unstarted_.size() != components_.size() || owned_.size() != components_.size())
+    return nullptr;
+  auto s = std::make_unique<Scene>(name_);
+  s->music = music;
+  s->click_sound = click_sound;
+  s->gravity = gravity;
+  s->display_offset = display_offset;
+  s->display_zoom = display_zoom;
+  s->display_slowdown = display_slowdown;
+  s->walk_buttons = walk_buttons;
+  for (const auto& [n, m] : materials_) {
+    Material* c = s->material(n);
+    c->bounciness = m->bounciness;
+    c->friction = m->friction;
+  }
+  s->templates_ = templates_;
+  auto obj = [&](const Object* o) -> Object* {
+    if (!o) return nullptr;
+    size_t i = size_t(o->scene_index);
+    return &o->scene() == this && i < s->objects_.size() ? s->objects_[i].get() : nullptr;
+  };
+  s->objects_.reserve(objects_.size());
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    const Object& f = *objects_[i];
+    if (f.scene_index != int(i) || !copyable_as_built(f)) return nullptr;
+    s->objects_.push_back(std::make_unique<Object>(s.get()));
+    s->objects_.back()->scene_index = int(i);
+  }
+  // Components in the order they were made, which is the scene order (checked below).
+  s->owned_.reserve(owned_.size());
+  s->components_.reserve(components_.size());
+  for (size_t i = 0; i < owned_.size(); ++i) {
+    const Component& c = *owned_[i];
+    if (components_[i] != &c || unstarted_[i] != &c || !c.type().assign) return nullptr;
+    const TypeInfo* t = &c.type();
+    s->owned_.push_back(t->make());
+    Component& n = *s->owned_.back();
+    t->assign(n, c);
+    n.bind(obj(&c.object()), t);
+    s->components_.push_back(&n);
+  }
+  s->unstarted_ = s->components_;
+  // Which copy a component of this scene became: components are made object by object, so an
+  // object's components are found by their place in `owned_`.
+  std::vector<const Component*> sorted(components_.begin(), components_.end());
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<Component*> copy_of(sorted.size());
+  for (size_t i = 0; i < owned_.size(); ++i)
+    copy_of[size_t(std::lower_bound(sorted.begin(), sorted.end(), owned_[i].get()) - sorted.begin())] = s->owned_[i].get();
+  auto comp = [&](const Component* c) {
+    return copy_of[size_t(std::lower_bound(sorted.begin(), sorted.end(), c) - sorted.begin())];
+  };
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    const Object& f = *objects_[i];
+    Object& o = *s->objects_[i];
+    o.name = f.name;
+    o.tag = f.tag;
+    o.parent_ = obj(f.parent_);
+    o.children_.reserve(f.children_.size());
+    for (Object* ch : f.children_) o.children_.push_back(obj(ch));
+    o.components_.reserve(f.components_.size());
+    for (Component* c : f.components_) o.components_.push_back(comp(c));
+    o.active_self_ = f.active_self_;
+    o.destroyed_ = f.destroyed_;
+    o.active_here_ = f.active_here_;
+    o.destroy_requested_ = f.destroy_requested_;
+    o.local_pos_ = f.local_pos_;
+    o.local_rot_ = f.local_rot_;
+    o.local_scale_ = f.local_scale_;
+    o.transform_version_ = f.transform_version_;
+    o.shake = f.shake;
+    o.sprite_ = f.sprite_;
+    o.color_ = f.color_;
+    o.size_ = f.size_;
+    o.layer_ = f.layer_;
+    o.order_ = f.order_;
+    o.ui_ = f.ui_;
+    o.modal = f.modal;
+    if (f.text) o.text = std::make_unique<TextWidget>(*f.text);
+    if (f.button) o.button = std::make_unique<ButtonWidget>(*f.button);
+    if (f.camera) o.camera = std::make_unique<CameraData>(*f.camera);
+    o.sound = f.sound;
+    o.sound_loop = f.sound_loop;
+    if (f.body) o.body = std::make_unique<BodyDef>(*f.body);
+    o.colliders = f.colliders;
+    for (ColliderDef& c : o.colliders) c.resolved = nullptr;  // looked up again in the copy
+    o.transform_dirty = f.transform_dirty;
+  }
+  s->roots_.reserve(roots_.size());
+  for (Object* r : roots_) s->roots_.push_back(obj(r));
+  // References follow the copies: objects to theirs, templates to the copy's of the same name.
+  for (Component* n : s->components_) {
+    for_each_reference(*n, [&](Object*& r) { r = obj(r); });
+    for (const FieldInfo& fi : n->type().fields)
+      if (fi.kind == Kind::Template) {
+        const Template*& t = *static_cast<const Template**>(fi.addr(*n));
+        if (t) t = s->find_template(t->name);
+      }
+  }
+  s->placed_ = placed_;
+  s->structure_version_ = structure_version_;
+  s->steps_version_ = steps_version_;
+  return s;
 }
 
 }  // namespace pf

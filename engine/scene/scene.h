@@ -111,6 +111,12 @@ class Scene {
   // references into the copied tree point at the copies) at pos and rotation rot, without parent
   // unless given. nullptr for a destroyed one.
   Object* clone(const Object& src, Vec3 pos, Quat rot, Object* parent = nullptr);
+  // A second scene exactly as this one was built: the same objects and components in the same
+  // order, with the same values, references pointing at the copies; for a scene that was built
+  // and never run (no owner, no copies made, no handlers attached), so that playing the copy
+  // plays the file. nullptr when it cannot be copied that way (a component type that cannot be
+  // copied, a scene that ran): build the file again instead. Costs a fraction of a build.
+  std::unique_ptr<Scene> copy_built() const;
 
   // Building (the loader and instantiate use these).
   Object* create_object(Object* parent);

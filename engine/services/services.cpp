@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <string_view>
 
 #include "engine/core/log.h"
 #include "engine/core/numparse.h"
@@ -126,14 +127,51 @@ std::string link_refusal(const std::string& link) {
 
 bool safe_link(const std::string& link) { return link_refusal(link).empty(); }
 
-void LinkOpener::open(const std::string& link) {
+void LinkOpener::open(const std::string& link, const std::string& web_address) {
   log_line("open " + link_for_log(link));
   std::string why = link_refusal(link);
   if (!why.empty()) {
     log_line("warning: not opening the link: " + why);
     return;
   }
-  open_allowed(link);
+  std::string web = web_address.empty() ? web_form_of(link) : web_address;
+  if (!web.empty() && !safe_link(web)) web.clear();
+  open_allowed(link, web);
+}
+
+namespace {
+// The value after `prefix` when the link is prefix + value and every character of the value is
+// one of `allowed` or a letter or digit (digits only when `digits_only`); "" otherwise.
+std::string value_after(const std::string& link, const char* prefix, bool digits_only) {
+  std::string_view p(prefix);
+  if (link.compare(0, p.size(), p) != 0 || link.size() == p.size() || link.size() - p.size() > 64) return "";
+  std::string v = link.substr(p.size());
+  for (unsigned char c : v) {
+    bool ok = digits_only ? std::isdigit(c) != 0 : (c < 0x80 && (std::isalnum(c) || c == '.' || c == '_'));
+    if (!ok) return "";
+  }
+  return v;
+}
+}  // namespace
+
+std::string web_form_of(const std::string& link) {
+  struct Form {
+    const char* app;
+    bool digits;
+    const char* web;
+    const char* after;
+  };
+  static const Form forms[] = {
+      {"fb://page/", true, "https://www.facebook.com/", ""},
+      {"twitter://user?user_id=", true, "https://twitter.com/intent/user?user_id=", ""},
+      {"instagram://user?username=", false, "https://www.instagram.com/", "/"},
+      {"market://details?id=", false, "https://play.google.com/store/apps/details?id=", ""},
+  };
+  for (const Form& f : forms) {
+    std::string v = value_after(link, f.app, f.digits);
+    if (!v.empty()) return f.web + v + f.after;
+  }
+  return "";
 }
 
 std::string link_for_log(const std::string& link) {
@@ -146,7 +184,10 @@ std::string link_for_log(const std::string& link) {
   return out;
 }
 
-void RecordingLinkOpener::open_allowed(const std::string& link) { opened.push_back(link); }
+void RecordingLinkOpener::open_allowed(const std::string& link, const std::string& web_address) {
+  opened.push_back(link);
+  web_addresses.push_back(web_address);
+}
 
 // ---------------------------------------------------------------- app bridge
 

@@ -17,25 +17,31 @@ namespace pf {
 
 // Opens a link with the app registered for its scheme (fb://, twitter://, market://, https://...).
 // Every opener logs "open LINK" (escaped), then opens only a link that link_refusal() lets through
-// and logs a warning for any other. The result is not reported: a link nothing can open is the
-// platform's concern.
+// and logs a warning for any other. Where nothing on the device opens the link (a desktop has no
+// app for fb:// or market://), an opener that can tell opens `web_address` instead: the same page
+// on the web, by default the link's web_form_of(). A failed open is logged as a warning.
 class LinkOpener {
  public:
   virtual ~LinkOpener() = default;
-  void open(const std::string& link);
+  void open(const std::string& link, const std::string& web_address = "");
+  // Hears how the opens since the last call ended, where the platform tells it later (a desktop's
+  // xdg-open answers by its exit), and logs a failure or opens the web address. `wait`: until
+  // every open has ended (tests); otherwise it never blocks.
+  virtual void poll(bool wait = false) { (void)wait; }
 
  protected:
-  // A link the filter let through.
-  virtual void open_allowed(const std::string& link) = 0;
+  // A link the filter let through; `web_address` is "" or also let through.
+  virtual void open_allowed(const std::string& link, const std::string& web_address) = 0;
 };
 
-// Logs "open LINK" and keeps the links it would open; opens nothing.
+// Logs "open LINK" and keeps the links it would open, each with the web address it would give
+// way to ("" for none); opens nothing.
 class RecordingLinkOpener : public LinkOpener {
  public:
-  std::vector<std::string> opened;
+  std::vector<std::string> opened, web_addresses;
 
  protected:
-  void open_allowed(const std::string& link) override;
+  void open_allowed(const std::string& link, const std::string& web_address) override;
 };
 
 // Why a link may not be handed to the system, "" if it may: it must be valid UTF-8 with a scheme
@@ -49,6 +55,11 @@ constexpr size_t kMaxLinkBytes = 2048;
 bool safe_link(const std::string& link);  // link_refusal(link).empty()
 // Adds a scheme (lower case, as in "market") to those links may have.
 void allow_link_scheme(const std::string& scheme);
+// The https address of the page an app link shows, "" for any other link: fb://page/ID,
+// twitter://user?user_id=ID, instagram://user?username=NAME and market://details?id=PACKAGE, with
+// values only of the characters such values have (digits; letters, digits, '.' and '_'), so that
+// no link can make it another address.
+std::string web_form_of(const std::string& link);
 // A link as the log shows it: control characters and '\' written as escapes (\n, \t, \x1b,
 // \\), so that no link can write a line of its own into the log.
 std::string link_for_log(const std::string& link);

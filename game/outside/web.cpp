@@ -16,8 +16,9 @@ void web::start() {
 
 void web::update() {
   LinkOpener& links = engine().services().links();
+  // Where no app opens the page link, the page's own web address (as "Open in app" falls back to).
   if (faceboo) {
-    links.open(page_link());
+    links.open(page_link(), page_web_address);
     faceboo = false;
   }
   if (twitter) {

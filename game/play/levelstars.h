@@ -1,6 +1,7 @@
 // The stars of a level, kept: when the win panel shows, the stars it shows are counted, and if
-// they are more than the store's "starsN" for this level they are stored and `newbest` shows
-// ("New best!"). Counted once per win; a loss after it takes nothing back.
+// they are more than the store's "starsN" for this level they are stored, and `newbest` shows
+// ("New best!") if the attempt also gained points. Counted once per win; a loss after it takes
+// nothing back.
 #pragma once
 #include "engine/scene/component.h"
 
@@ -20,6 +21,7 @@ class levelstars : public Component {
 
  private:
   bool counted_ = false;
+  float start_banked_ = 0;  // the banked score as the level opened
 };
 
 }  // namespace pf

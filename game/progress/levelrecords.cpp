@@ -75,7 +75,7 @@ void levelrecords::start() {
   }
   start_banked_ = store().get_float("score");
   start_score_ = UIManager::score;
-  start_clock_ = engine().time().clock;
+  counted_clock_ = engine().time().clock;
   set_shown(watching, engine().playing_run());
 }
 
@@ -91,9 +91,19 @@ void levelrecords::update() {
   if (outcome != 0) {
     points = UIManager::score - start_score_;
     end_frame = int32_t(engine().scene_frames());
-    Store& st = store();
-    st.set_float(kPlayedKey, st.get_float(kPlayedKey) + float(engine().time().clock - start_clock_));
   }
+  count_played(outcome != 0 || engine().time().scale == 0);
+}
+
+// Time in the level counts however it is left: it goes to the store once a second of play, and
+// at once when the game pauses (the pause panel's ways out, the window losing focus) or the
+// attempt ends; a quit or a shortcut out mid-play loses less than a second.
+void levelrecords::count_played(bool all) {
+  double now = engine().time().clock, run = now - counted_clock_;
+  if (run <= 0 || (!all && run < 1)) return;
+  Store& st = store();
+  st.set_float(kPlayedKey, st.get_float(kPlayedKey) + float(run));
+  counted_clock_ = now;
 }
 
 // An attempt counts from its release, until the level has been won once.

@@ -42,10 +42,11 @@ class levelrecords : public Component {
   void won();
   void show_record(bool fell_best, bool fell_fastest);
   void play_kept_run();
+  void count_played(bool all);
   float start_score_ = 0;
   float start_banked_ = 0;  // the store's banked score as the level opened
   double release_clock_ = -1;
-  double start_clock_ = 0;
+  double counted_clock_ = 0;  // time played is in the store up to this clock
   bool watch_asked_ = false;
 };
 
