@@ -1,7 +1,6 @@
 // The frame, lifetimes, timed sequences, destruction, copies and scene loads.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <vector>
 
 #include "engine/physics/physics.h"
@@ -286,12 +285,7 @@ TEST_F(Frame, LastSceneLoadOfAFrameWins) {
 // A page brings a chapter's levels when they are first needed: a load of a scene on its way
 // waits for its file while the current scene goes on, and a later request still replaces it.
 TEST_F(Frame, ALoadOfASceneOnItsWayWaitsForItsFile) {
-  test::TempDir dir("pinfall_parts");
-  override_scene_dirs({dir.path.string()});
-  struct Restore {
-    ~Restore() { override_scene_dirs({}); }
-  } restore;
-  auto put = [&](const std::string& name) { std::ofstream(dir.file(name + ".json")) << R"({"objects": []})"; };
+  test::SceneFolder folder("pinfall_parts");
   std::vector<std::string> asked;
   engine->scene_on_its_way = [&](const std::string& n) {
     asked.push_back(n);
@@ -305,13 +299,13 @@ TEST_F(Frame, ALoadOfASceneOnItsWayWaitsForItsFile) {
   frames(3);
   EXPECT_EQ(engine->scene()->name(), "test");
   EXPECT_TRUE(engine->load_waits());
-  put("coming1");
+  folder.put("coming1");
   frames(1);
   EXPECT_EQ(engine->scene()->name(), "coming1");
   EXPECT_FALSE(engine->load_waits());
 
   // The player goes elsewhere while waiting: the newer request wins at once.
-  put("here");
+  folder.put("here");
   load_scene("coming2");
   frames(2);
   load_scene("here");

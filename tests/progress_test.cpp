@@ -1,7 +1,6 @@
 // The level board, the completion key and the end-of-level buttons.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "engine/scene/scene.h"
@@ -93,11 +92,7 @@ TEST_F(Board, BoardNeverShowsACoverAndSkipsUnsetFields) {
 
 TEST_F(Board, AnOpenLevelWithoutItsSceneLogsOneLineAndStays) {
   // Scene folders that hold no levels at all.
-  test::TempDir empty("pinfall_no_levels");
-  override_scene_dirs({empty.path.string()});
-  struct Restore {
-    ~Restore() { override_scene_dirs({}); }
-  } restore;
+  test::SceneFolder empty("pinfall_no_levels");
   int n = missing_level();
   ASSERT_NE(n, 0);
   store.set_string(level_key(n), "on");
@@ -115,11 +110,7 @@ TEST_F(Board, AnOpenLevelWithoutItsSceneLogsOneLineAndStays) {
 }
 
 TEST_F(Board, AnOpenLevelOnItsWayOpensOnceItsSceneComes) {
-  test::TempDir dir("pinfall_levels_coming");
-  override_scene_dirs({dir.path.string()});
-  struct Restore {
-    ~Restore() { override_scene_dirs({}); }
-  } restore;
+  test::SceneFolder folder("pinfall_levels_coming");
   engine->scene_on_its_way = [](const std::string& n) { return n == "level3"; };
   store.set_string(level_key(3), "on");
   open_board();
@@ -129,7 +120,7 @@ TEST_F(Board, AnOpenLevelOnItsWayOpensOnceItsSceneComes) {
   frames(3);
   EXPECT_TRUE(take_log().empty());
   EXPECT_EQ(engine->scene()->name(), "test");
-  std::ofstream(dir.file("level3.json")) << R"({"objects": []})";
+  folder.put("level3");
   frames(1);
   EXPECT_EQ(engine->scene()->name(), "level3");
 }

@@ -55,13 +55,19 @@ function check(name, ok, detail = '') {
 // reported, not failed; PINFALL_WEB_TARGETS=hold (make bench-web) holds them as checks.
 const holdTargets = process.env.PINFALL_WEB_TARGETS === 'hold';
 let missed = 0;
-const timings = [];  // every timing target, for the summary at the end
-function target(name, ok, detail) {
-  timings.push({ name, ok, detail });
+const goals = [];  // every figure with a goal, for the summary at the end
+function target(name, ok, measured, goal, more = '') {
+  goals.push({ name, ok, measured, goal });
+  const detail = `${measured} (goal ${goal})${more ? '; ' + more : ''}`;
   if (holdTargets) return check(name, ok, detail);
   if (!ok) missed++;
-  console.log(`${ok ? 'ok  ' : 'MISS'} ${name}${detail ? ': ' + detail : ''}`);
+  console.log(`${ok ? 'ok  ' : 'MISS'} ${name}: ${detail}`);
   return ok;
+}
+// A figure with a goal that every run holds (a check), listed in the summary as well.
+function held(name, ok, measured, goal) {
+  goals.push({ name, ok, measured, goal });
+  return check(name, ok, `${measured} (goal ${goal})`);
 }
 // PINFALL_WEB_ONLY=fast3g measures the slow network alone (a quick look at the download's figures).
 const only = process.env.PINFALL_WEB_ONLY || '';
@@ -447,13 +453,14 @@ async function slowNetwork(base) {
   out.allGzipBytes = Object.keys(build.files).filter((n) => !first.includes(n)).reduce((a, n) => a + gz(n), out.beforeFirstGzipBytes);
   figures.fast3g = out;
   const mb = (b) => (b / 1e6).toFixed(2) + ' MB';
-  target('Fast 3G: first frame', out.firstFrameMs <= SLOW.firstFrameMs, `${out.firstFrameMs} ms (target <= ${SLOW.firstFrameMs})`);
-  target('Fast 3G: the hub answers a tap', out.hubAnswerMs !== null && out.hubAnswerMs <= SLOW.hubAnswerMs,
-    `chapter 1's board open at ${out.hubAnswerMs} ms (target <= ${SLOW.hubAnswerMs}); the hub shown at ${out.hubMs} ms, level 1 at ${out.level1Ms} ms`);
-  target('Fast 3G: a second visit from the service worker', out.secondVisitMs <= SLOW.secondVisitMs, `${out.secondVisitMs} ms (target <= ${SLOW.secondVisitMs})`);
+  const ms = (n) => (n === null ? 'none' : `${n} ms`);
+  target('Fast 3G: first frame', out.firstFrameMs <= SLOW.firstFrameMs, ms(out.firstFrameMs), `<= ${SLOW.firstFrameMs} ms`);
+  target('Fast 3G: the hub answers a tap (chapter 1\'s board open)', out.hubAnswerMs !== null && out.hubAnswerMs <= SLOW.hubAnswerMs,
+    ms(out.hubAnswerMs), `<= ${SLOW.hubAnswerMs} ms`, `the hub shown at ${ms(out.hubMs)}, level 1 at ${ms(out.level1Ms)}`);
+  target('Fast 3G: a second visit from the service worker', out.secondVisitMs <= SLOW.secondVisitMs, ms(out.secondVisitMs), `<= ${SLOW.secondVisitMs} ms`);
   target('Fast 3G: bytes before the first frame', out.beforeFirstBytes <= SLOW.beforeFirstBytes,
-    `${mb(out.beforeFirstBytes)} moved (Brotli), ${mb(out.beforeFirstGzipBytes)} with gzip (target <= 1.5 MB)`);
-  target('Fast 3G: bytes in all', out.allBytes <= SLOW.allBytes, `${mb(out.allBytes)} moved, ${mb(out.allGzipBytes)} with gzip (target <= 4 MB)`);
+    `${mb(out.beforeFirstBytes)} moved (Brotli), ${mb(out.beforeFirstGzipBytes)} with gzip`, '<= 1.50 MB');
+  target('Fast 3G: bytes in all', out.allBytes <= SLOW.allBytes, `${mb(out.allBytes)} moved, ${mb(out.allGzipBytes)} with gzip`, '<= 4.00 MB');
 }
 
 // What web/serve.py answers: the encoding the browser takes, its Vary, ETag and Last-Modified,
@@ -536,7 +543,7 @@ try {
   await loaded(page);
   const first = await page.evaluate(() => Module.pinfall.firstFrameMs);
   figures.firstFrameMs = Math.round(first);
-  target('first frame after navigation', first <= TARGET.firstFrameMs, `${Math.round(first)} ms (target <= ${TARGET.firstFrameMs})`);
+  target('localhost: first frame after navigation', first <= TARGET.firstFrameMs, `${Math.round(first)} ms`, `<= ${TARGET.firstFrameMs} ms`);
   await said(/^pinfall: every part is in/);
   const sizes = await page.evaluate(() => {
     const nav = performance.getEntriesByType('navigation')[0];
@@ -577,8 +584,8 @@ try {
   const still = await drawnFrames(page, 2000);
   const perSecond = still.drawn / still.seconds;
   figures.stillHub = { drawnPerSecond: Math.round(perSecond * 10) / 10, framesPerSecond: Math.round(still.frames / still.seconds * 10) / 10 };
-  check('the still hub draws at most 15 frames a second', perSecond <= 15,
-    `${figures.stillHub.drawnPerSecond} drawn, ${figures.stillHub.framesPerSecond} game frames a second`);
+  held('the still hub: frames drawn a second', perSecond <= 15,
+    `${figures.stillHub.drawnPerSecond} (${figures.stillHub.framesPerSecond} game frames)`, '<= 15');
   const fsShown = await page.evaluate(() => getComputedStyle(document.getElementById('fullscreen')).display !== 'none');
   check('the hub offers full screen', fsShown);
   if (fsShown) {
@@ -649,8 +656,8 @@ try {
   await frames(page, 601);
   const f = await frameFigures(page, 600);
   Object.assign(figures, { level1: f });
-  target('frame interval in level 1', f.intervalP95Ms <= TARGET.frameP95Ms,
-    `p50 ${f.intervalP50Ms} ms, p95 ${f.intervalP95Ms} ms over ${f.frames} frames (target p95 <= ${TARGET.frameP95Ms}); script p50 ${f.scriptP50Ms} ms, p95 ${f.scriptP95Ms} ms`);
+  target('level 1 at pixel ratio 1: frame interval p95', f.intervalP95Ms <= TARGET.frameP95Ms, `${f.intervalP95Ms} ms`, `<= ${TARGET.frameP95Ms} ms`,
+    `p50 ${f.intervalP50Ms} ms over ${f.frames} frames; script p50 ${f.scriptP50Ms} ms, p95 ${f.scriptP95Ms} ms`);
 
   // --- the browser's back (Android's back gesture) inside a level pauses it and keeps the page;
   // back again resumes
@@ -974,7 +981,9 @@ try {
 fs.writeFileSync(path.join(buildDir, 'web-figures.json'), JSON.stringify(figures, null, 2) + '\n');
 console.log('figures: ' + JSON.stringify(figures));
 console.log(`screenshots: ${shots}`);
-console.log('timings (goal in brackets):');
-for (const t of timings) console.log(`  ${t.ok ? 'ok  ' : 'MISS'} ${t.name}: ${t.detail}`);
+// Every figure with a goal, as make bench ends: make bench-web fails when one is missed.
+console.log('\nfigures with a goal' + (holdTargets ? ' (held)' : ' (reported; make bench-web holds them)') + ':');
+console.log('| figure | measured | goal |\n|---|---|---|');
+for (const g of goals) console.log(`| ${g.name} | ${g.measured} | ${g.goal}, ${g.ok ? 'met' : 'MISSED'} |`);
 console.log(`${passed} passed, ${failed} failed` + (missed ? `, ${missed} timing target(s) missed on this machine` : ''));
 process.exit(failed ? 1 : 0);
