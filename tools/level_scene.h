@@ -524,7 +524,9 @@ inline ojson end_panel(const LevelRow& row, int level_count, const char* name, c
   double by = -half + 88;
   // A won level also offers the level that the win opened (after the last level: the hub),
   // and the run behind its record to watch; the record that fell is said above the buttons.
-  double bw = won ? 114 : 220, bx = won ? 189 : 130;
+  // The won panel is nearly as wide as the screen, so that its four buttons have room for their
+  // words to grow with the text size.
+  double bw = won ? 140 : 220, bx = won ? 225 : 130, inner = 75;
   double label = won ? 23 : 34;
   if (won) {
     ojson record = caption_text("Record", 0, -146, 500, 34, "", 26);
@@ -533,13 +535,13 @@ inline ojson end_panel(const LevelRow& row, int level_count, const char* name, c
   }
   ojson home = ui_button("Home", -bx, by, bw, 90, "button", "#2F67C0", "mainorrestlevel", "mainnnlevel2");
   home["text"] = ojson{{"text", "Levels"}, {"size", label}};
-  ojson again = ui_button("Again", won ? -63 : bx, by, bw, 90, "button", "#287A3A", "mainorrestlevel", "resetlevel_1_100000");
+  ojson again = ui_button("Again", won ? -inner : bx, by, bw, 90, "button", "#287A3A", "mainorrestlevel", "resetlevel_1_100000");
   again["text"] = ojson{{"text", "Again"}, {"size", label}};
   if (!won) again["button"]["primary"] = true;  // the focus ring starts on the way on
   kids.push_back(home);
   kids.push_back(again);
   if (won) {
-    ojson watch = ui_button("Watch", 63, by, bw, 90, "button", "#5B3FB8", "levelrecords", "watchrun");
+    ojson watch = ui_button("Watch", inner, by, bw, 90, "button", "#5B3FB8", "levelrecords", "watchrun");
     watch["text"] = ojson{{"text", "Watch"}, {"size", label}};
     watch["active"] = false;
     kids.push_back(watch);
@@ -557,7 +559,7 @@ inline ojson end_panel(const LevelRow& row, int level_count, const char* name, c
                {"active", false},
                {"modal", true},
                {"pos", xy(360, 640)},
-               {"size", xy(560, 2 * half)},
+               {"size", xy(won ? 680 : 560, 2 * half)},
                {"sprite", "panel_dark"},
                {"components", ojson::array({component("mainorrestlevel", way_out),
                                             component("bestline", {{"text", std::string("Canvas/") + name + "/best"}})})},

@@ -29,4 +29,6 @@ void reach_goal(Object* ss, const Sprite& lover) {
   set_carrier(ss, false);
 }
 
+bool released(const Object* ss) { return ss && ss->exists() && ss->physics_body && !is_kinematic(*ss); }
+
 }  // namespace pf::ball

@@ -5,10 +5,10 @@
 
 #include "engine/core/letterbox.h"
 #include "engine/engine.h"
-#include "engine/physics/physics.h"
 #include "engine/scene/registry.h"
 #include "engine/scene/ui.h"
 #include "game/play/UIManager.h"
+#include "game/play/ball_common.h"
 #include "game/progress/keys.h"
 #include "game/tags.h"
 
@@ -119,7 +119,7 @@ void firstlook::place() {
 
 void firstlook::update() {
   if (left_ < 0) {
-    bool released = ball && ball->exists() && ball->physics_body && !is_kinematic(*ball);
+    bool released = pf::ball::released(ball);
     bool ended = UIManager::sa >= 2 || UIManager::sa <= 0;
     shown_ += engine().time().real_dt;
     if (ended) {

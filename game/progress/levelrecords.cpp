@@ -6,10 +6,10 @@
 #include "engine/core/numparse.h"
 #include "engine/core/numtext.h"
 #include "engine/engine.h"
-#include "engine/physics/physics.h"
 #include "engine/scene/registry.h"
 #include "game/menus/active.h"
 #include "game/play/UIManager.h"
+#include "game/play/ball_common.h"
 #include "game/progress/keys.h"
 
 namespace pf {
@@ -85,7 +85,7 @@ void levelrecords::update() {
     play_kept_run();
   }
   if (outcome != 0) return;
-  if (release_clock_ < 0 && ball && ball->exists() && ball->physics_body && !is_kinematic(*ball)) released();
+  if (release_clock_ < 0 && pf::ball::released(ball)) released();
   if (UIManager::sa >= 2) won();
   else if (UIManager::sa <= 0) outcome = -1;
   if (outcome != 0) {
