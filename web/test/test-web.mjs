@@ -112,9 +112,9 @@ async function launch(dpr = DPR, dir = profile, more = {}) {
 const sceneCache = new Map();
 function at(scene, objectPath) {
   if (!sceneCache.has(scene)) {
-    // The splash's scene is in the first package, the others in the parts.
-    const parts = fs.readdirSync(path.join(buildDir, 'data', 'parts')).map((p) => path.join('parts', p));
-    const file = ['files'].concat(parts).map((p) => path.join(buildDir, 'data', p, 'scenes', scene + '.json')).find((f) => fs.existsSync(f));
+    // The splash's scene is in the first package (data/files), the others in the parts.
+    const file = fs.readdirSync(path.join(buildDir, 'data'), { recursive: true }).map((f) => path.join(buildDir, 'data', f))
+      .find((f) => f.endsWith(path.join('scenes', scene + '.json')));
     sceneCache.set(scene, JSON.parse(fs.readFileSync(file, 'utf8')));
   }
   const top = sceneCache.get(scene).objects;
