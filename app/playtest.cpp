@@ -142,6 +142,7 @@ struct Run {
     Registry::get().reset_statics();
     random_seed(seed);
     e.set_real_dt(kDt);
+    res.nudged_at.reserve(16);  // noted mid-attempt, where a watcher counts allocations
   }
   ~Run() { take_log(); }
 

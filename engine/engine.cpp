@@ -124,6 +124,7 @@ void Engine::replace_scene(std::unique_ptr<Scene> s) {
   physics_->reset();
   for (StepList* l : {&frame_steps_, &late_steps_}) {
     l->at.clear();
+    l->run.clear();
     l->made_at[0] = l->made_at[1] = ~0ull;
   }
   started_at_[0] = started_at_[1] = ~0ull;
@@ -135,6 +136,7 @@ void Engine::replace_scene(std::unique_ptr<Scene> s) {
   scene_->set_owner(this);
   synthetic_.clear();
   old_scene_.reset();
+  progress_.keep_room();
   scene_->mark_placed();
   log_line("scene " + scene_->name());
   crash_note_scene(scene_->name());
@@ -397,25 +399,34 @@ void Engine::start_components() {
 }
 
 namespace {
-// `scene_at` the scene's structure version now, `keys` whether a key is down this frame.
-bool runs(const Component* c, bool late, uint64_t scene_at, bool keys) {
+// Whether a component that went idle is woken by now.
+bool woken(const Component* c, uint64_t scene_at, bool keys) {
   switch (c->idle_mode) {
-    case Component::kAwake: break;
-    case Component::kIdleTillSceneChanges:
-      if (c->idle_since == scene_at) return false;
-      break;
-    case Component::kIdleTillKey:
-      if (!keys) return false;
-      break;
+    case Component::kAwake: return true;
+    case Component::kIdleTillSceneChanges: return c->idle_since != scene_at;
+    case Component::kIdleTillKey: return keys;
     default: return false;
   }
-  return (late ? c->has_late_update : c->has_update) && c->started && !c->removed && c->enabled() &&
-         c->object().active();
 }
-void run_step(Component* c, bool late) {
+// `scene_at` the scene's structure version now, `keys` whether a key is down this frame.
+bool runs(const Component* c, bool late, uint64_t scene_at, bool keys) {
+  return woken(c, scene_at, keys) && (late ? c->has_late_update : c->has_update) && c->started && !c->removed &&
+         c->enabled() && c->object().active();
+}
+template <bool kLate>
+inline void run_step(Component* c) {
   c->idle_mode = Component::kAwake;  // idle till the scene changed, and it has
-  if (late) c->late_update();
+  if (kLate) c->late_update();
   else c->update();
+}
+// The rest of a walk after a step changed what runs: each component is asked at its turn.
+template <bool kLate>
+[[gnu::noinline]] void walk_rest(const Scene& s, size_t from, bool keys) {
+  const auto& comps = s.components();
+  for (size_t i = from; i < comps.size(); ++i) {
+    Component* c = comps[i];
+    if (runs(c, kLate, s.structure_version(), keys)) run_step<kLate>(c);
+  }
 }
 }  // namespace
 
@@ -425,32 +436,41 @@ void run_step(Component* c, bool late) {
 // shown), the rest of the walk asks each component in the scene order at its turn, so that it
 // sees what the change brought in.
 void Engine::run_steps(StepList& list, bool late) {
+  if (late) walk_steps<true>(list);
+  else walk_steps<false>(list);
+}
+
+template <bool kLate>
+void Engine::walk_steps(StepList& list) {
   Scene& s = *scene_;
   const auto& comps = s.components();
-  uint64_t v0 = s.structure_version(), v1 = s.steps_version();
-  bool keys = input_.has_keys();
+  const uint64_t v0 = s.structure_version(), v1 = s.steps_version();
+  const bool keys = input_.has_keys();
   if (list.made_at[0] != v0 || list.made_at[1] != v1) {
     list.at.clear();
+    list.run.clear();
     for (size_t i = 0; i < comps.size(); ++i)
-      if (runs(comps[i], late, v0, keys)) list.at.push_back(uint32_t(i));
+      if (runs(comps[i], kLate, v0, keys)) {
+        list.at.push_back(uint32_t(i));
+        list.run.push_back(comps[i]);
+      }
     list.made_at[0] = v0;
     list.made_at[1] = v1;
   }
 #ifndef NDEBUG
   // The list names places in the scene's order, each once, in that order.
   for (size_t k = 0; k < list.at.size(); ++k)
-    assert(list.at[k] < comps.size() && (k == 0 || list.at[k - 1] < list.at[k]) && "a step list out of order");
+    assert(list.at[k] < comps.size() && list.run[k] == comps[list.at[k]] && (k == 0 || list.at[k - 1] < list.at[k]) &&
+           "a step list out of order");
 #endif
-  for (size_t k = 0; k < list.at.size(); ++k) {
-    size_t i = list.at[k];
-    run_step(comps[i], late);
-    if (s.structure_version() != v0 || s.steps_version() != v1) {
-      for (++i; i < comps.size(); ++i) {
-        Component* c = comps[i];
-        if (runs(c, late, s.structure_version(), keys)) run_step(c, late);
-      }
-      return;
-    }
+  // The components themselves beside their places: a frame of a still scene is this loop. (A
+  // component lives as long as its scene; a change of its place in the order is a change of the
+  // steps version.)
+  Component* const* run = list.run.data();
+  const size_t n = list.run.size();
+  for (size_t k = 0; k < n; ++k) {
+    run_step<kLate>(run[k]);
+    if (s.structure_version() != v0 || s.steps_version() != v1) return walk_rest<kLate>(s, list.at[k] + 1, keys);
   }
 }
 

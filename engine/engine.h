@@ -148,11 +148,14 @@ class Engine final : public SceneOwner, public InputTarget {
   // The components with a frame step (or a late step) to run, by place in the scene's order, as
   // they were when the scene's versions last read `made_at`.
   struct StepList {
-    std::vector<uint32_t> at;
+    std::vector<uint32_t> at;     // places in the scene's order
+    std::vector<Component*> run;  // the components at them
     uint64_t made_at[2] = {~0ull, ~0ull};
   };
   void start_components();
   void run_steps(StepList& list, bool late);
+  template <bool kLate>
+  void walk_steps(StepList& list);
   void run_routines();
   void dispatch_contacts();
   void end_of_frame();

@@ -482,25 +482,39 @@ TEST(TurnedCopies, EachAngleKeepsItsOwnCopy) {
   }
   EXPECT_EQ(p.made_count, made) << "nothing made again";
 
-  // A big picture gets a copy while it keeps still at one angle (a slanted bar); once it turns, it
-  // is drawn as it is rather than copied at every angle.
+  // A big picture gets a copy at each angle it keeps still at (slanted bars of one picture and
+  // size, a bar that grows into place); one that needs a new angle every frame turns, and is drawn
+  // as it is from then on rather than copied at every angle.
   SDL_Texture* bar = picture(300, 8);
-  uint32_t bar_id = p.new_id();
-  auto bar_at = [&](int step) {
+  auto bar_at = [&](uint32_t id, int step) {
     render::Cmd c;
     c.tex = bar;
-    c.tex_id = bar_id;
+    c.tex_id = id;
     c.dst = {10, 10, 300, 8};
     c.angle = step * render::kAngleStep;
     p.settle(c, false);
     return c.flat != nullptr;
   };
-  EXPECT_TRUE(bar_at(13));
-  EXPECT_TRUE(bar_at(13));
+  const uint32_t turning = p.new_id(), slanted = p.new_id();
+  EXPECT_TRUE(bar_at(turning, 13));
+  EXPECT_TRUE(bar_at(turning, 13));
   EXPECT_EQ(p.made_count, made + 1);
-  EXPECT_FALSE(bar_at(14));
-  EXPECT_FALSE(bar_at(13)) << "it turns: drawn as it is at every angle from now on";
-  EXPECT_EQ(p.made_count, made + 1);
+  for (int step = 14; step < 17; ++step) {
+    ++p.frame;
+    EXPECT_TRUE(bar_at(turning, step)) << step;
+  }
+  EXPECT_EQ(p.made_count, made + 4);
+  ++p.frame;
+  EXPECT_FALSE(bar_at(turning, 17));
+  EXPECT_FALSE(bar_at(turning, 13)) << "it turns: drawn as it is at every angle from now on";
+  EXPECT_EQ(p.made_count, made + 4);
+  // New angles a second or more apart: each its copy, and the old ones stay.
+  for (int step = 1; step <= 6; ++step) {
+    p.frame += 61;
+    EXPECT_TRUE(bar_at(slanted, step)) << step;
+  }
+  EXPECT_TRUE(bar_at(slanted, 1));
+  EXPECT_EQ(p.made_count, made + 10);
   p.release();
   SDL_DestroyTexture(bar);
   SDL_DestroyTexture(spun);
@@ -510,27 +524,35 @@ TEST(TurnedCopies, EachAngleKeepsItsOwnCopy) {
 }
 
 // A big picture that keeps still is drawn from its one copy: it must give the pixels SDL gives
-// drawing it straight away, wherever it lands within a pixel and whatever its angle and tint.
+// drawing it straight away, whatever its angle and tint, wherever it lands within a pixel, and
+// wherever it goes at that angle (a bar shaken sideways, one reaching past the screen's left or
+// top edge): the same copy, made once for each angle it is drawn at.
 TEST(TurnedCopies, ABigStillPictureLooksAsSdlDrawsIt) {
   const int W = 420, H = 420;
   std::mt19937 rng(5);
   std::vector<Uint32> px(size_t(300) * 12);
   for (Uint32& p : px) p = rng() | (rng() % 3 ? 0xff000000u : 0);
-  struct Case {
-    SDL_FRect dst;
+  struct Place {
+    float x, y;
     double angle;
+  };
+  struct Case {
+    float w, h;
     SDL_Color mod;
+    std::vector<Place> at;  // where it goes, in turn
+    int copies;
   } cases[] = {
-      {{33.7f, 118.2f, 281.7f, 10.97f}, 40.48, {255, 255, 255, 255}},
-      {{60.25f, 200.5f, 300.0f, 12.0f}, -90, {184, 233, 134, 255}},
-      {{12.9f, 150.1f, 299.4f, 11.3f}, 18.823, {200, 120, 60, 180}},
+      {281.7f, 10.97f, {255, 255, 255, 255}, {{33.7f, 118.2f, 40.48}, {34.1f, 118.9f, 40.48}, {-60.4f, 90.5f, 40.48}, {-0.6f, -0.3f, 40.48}}, 1},
+      {300.0f, 12.0f, {184, 233, 134, 255}, {{60.25f, 200.5f, -90}, {-13.5f, 52.48f, -90}, {-140.2f, 200.5f, -90}, {250.75f, -20.1f, -90}}, 1},
+      {299.4f, 11.3f, {200, 120, 60, 180}, {{12.9f, 150.1f, 18.823}, {-105.33f, 150.1f, 18.823}, {12.2f, 150.8f, 18.823}}, 1},
+      // Two bars of one picture and size at two slants, drawn in turn.
+      {327.68f, 15.36f, {154, 208, 255, 255},
+       {{-97.42f, 215.35f, 139.77}, {-94.91f, -63.69f, 38.99}, {-96.9f, 214.2f, 139.77}, {150.0f, -30.5f, 38.99}}, 2},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.angle);
+    SCOPED_TRACE(c.w);
     SDL_Surface* direct = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* copied = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_FillRect(direct, nullptr, 0xff203040u);
-    SDL_FillRect(copied, nullptr, 0xff203040u);
     SDL_Renderer* rd = SDL_CreateSoftwareRenderer(direct);
     SDL_Renderer* rc = SDL_CreateSoftwareRenderer(copied);
     ASSERT_TRUE(rd && rc);
@@ -544,30 +566,39 @@ TEST(TurnedCopies, ABigStillPictureLooksAsSdlDrawsIt) {
     SDL_Texture* tc = texture(rc);
     SDL_SetTextureColorMod(td, c.mod.r, c.mod.g, c.mod.b);
     SDL_SetTextureAlphaMod(td, c.mod.a);
-    SDL_RenderCopyExF(rd, td, nullptr, &c.dst, c.angle, nullptr, SDL_FLIP_NONE);
-    SDL_RenderFlush(rd);
-
     render::Pictures p;
     p.init(rc);
-    render::Cmd cmd;
-    cmd.tex = tc;
-    cmd.tex_id = p.new_id();
-    cmd.dst = c.dst;
-    cmd.angle = c.angle;
-    cmd.mod = c.mod;
-    p.settle(cmd, false);
-    ASSERT_TRUE(cmd.flat) << "drawn from a copy";
-    if (cmd.tint_px) {
-      SDL_RenderFlush(rc);
-      render::tinted_blend(copied, cmd.tint_px, cmd.flat_dst.w, cmd.flat_dst.h, cmd.flat_dst, {0, 0, W, H}, cmd.mod);
-    } else {
-      SDL_RenderCopy(rc, cmd.flat, nullptr, &cmd.flat_dst);
-      SDL_RenderFlush(rc);
+    const uint32_t id = p.new_id();
+    for (const Place& at : c.at) {
+      SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.y) + " at " + std::to_string(at.angle));
+      const SDL_FRect dst{at.x, at.y, c.w, c.h};
+      SDL_FillRect(direct, nullptr, 0xff203040u);
+      SDL_FillRect(copied, nullptr, 0xff203040u);
+      SDL_RenderCopyExF(rd, td, nullptr, &dst, at.angle, nullptr, SDL_FLIP_NONE);
+      SDL_RenderFlush(rd);
+
+      ++p.frame;
+      render::Cmd cmd;
+      cmd.tex = tc;
+      cmd.tex_id = id;
+      cmd.dst = dst;
+      cmd.angle = at.angle;
+      cmd.mod = c.mod;
+      p.settle(cmd, false);
+      ASSERT_TRUE(cmd.flat) << "drawn from a copy";
+      if (cmd.tint_px) {
+        SDL_RenderFlush(rc);
+        render::tinted_blend(copied, cmd.tint_px, cmd.flat_dst.w, cmd.flat_dst.h, cmd.flat_dst, {0, 0, W, H}, cmd.mod);
+      } else {
+        SDL_RenderCopy(rc, cmd.flat, nullptr, &cmd.flat_dst);
+        SDL_RenderFlush(rc);
+      }
+      int differ = 0;
+      for (int i = 0; i < W * H; ++i)
+        differ += static_cast<Uint32*>(direct->pixels)[i] != static_cast<Uint32*>(copied->pixels)[i];
+      EXPECT_EQ(differ, 0);
     }
-    int differ = 0;
-    for (int i = 0; i < W * H; ++i)
-      differ += static_cast<Uint32*>(direct->pixels)[i] != static_cast<Uint32*>(copied->pixels)[i];
-    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(p.made_count, c.copies) << "one copy for each angle, wherever it goes";
     p.release();
     SDL_DestroyTexture(td);
     SDL_DestroyTexture(tc);

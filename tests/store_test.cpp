@@ -257,6 +257,53 @@ TEST_F(StoreTest, ClearRemovesEverythingInOneWrite) {
   EXPECT_TRUE(d.data.empty());
 }
 
+// Keys the store did not hold take the room kept for them (a node and its key's bytes, made when
+// the store or a scene opens): more new keys than that room, keys longer than a node's room, room
+// made again, a clear between. Each must read back as set and reach the back end once.
+TEST_F(StoreTest, NewKeysHoldTheirValuesWhereverTheirRoomCameFrom) {
+  FakeDisk d;
+  d.data["loaded"] = iv(7);
+  auto st = fake_store(d);
+  std::map<std::string, StoreValue> want{{"loaded", iv(7)}};
+  const size_t lengths[] = {0, 1, 15, 16, 63, 64, 65, 300};
+  auto set_round = [&](const std::string& tag, int n) {
+    for (int i = 0; i < n; ++i) {
+      std::string key = tag + std::to_string(i);
+      key.resize(std::max(key.size(), lengths[size_t(i) % std::size(lengths)]), 'k');
+      if (i % 3 == 0) key.resize(lengths[size_t(i) % std::size(lengths)]);  // "" and short ones too
+      StoreValue v = i % 2 ? sv(std::string(size_t(i) * 5, 'v')) : iv(i);
+      put(*st, key, v);
+      want[key] = v;
+    }
+  };
+  set_round("a", 40);  // past the room made when it opened
+  st->keep_room();
+  set_round("b", 20);
+  ASSERT_TRUE(st->flush());
+  EXPECT_EQ(d.data, want);
+  EXPECT_EQ(st->entries().size(), want.size());
+  for (const auto& [k, v] : want) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(st->get_int(k), v.type == StoreType::Int ? v.i : 0);
+    EXPECT_EQ(st->get_string(k), v.type == StoreType::String ? v.s : std::string());
+  }
+  // Set again: the same keys, no second entry, only the changed one written.
+  put(*st, "b1", iv(99));
+  want["b1"] = iv(99);
+  ASSERT_TRUE(st->flush());
+  EXPECT_EQ(d.batches.back().size(), 1u);
+  EXPECT_EQ(st->entries().size(), want.size());
+
+  st->clear();
+  want.clear();
+  set_round("c", 20);
+  st->keep_room();
+  set_round("d", 3);
+  ASSERT_TRUE(st->flush());
+  EXPECT_EQ(d.data, want);
+  EXPECT_EQ(st->entries().size(), want.size());
+}
+
 TEST_F(StoreTest, DumpJsonSortsKeysAndEscapes) {
   Store st;
   EXPECT_EQ(st.dump_json(), "{}");

@@ -193,7 +193,11 @@ void Physics::step(float dt) {
   w.world.Step(dt, 8, 3);
   for (const Pair& p : w.began) w.emit(p);
   w.began.clear();
-  w.kinematic_overlaps();
+  // Our own overlap test has work only where a kinematic body is, or a pair of it was.
+  bool kinematic = !w.manual.v.empty();
+  for (size_t i = 0; i < w.list.size() && !kinematic; ++i)
+    kinematic = w.list[i].body->GetType() == b2_kinematicBody && w.list[i].body->IsEnabled();
+  if (kinematic) w.kinematic_overlaps();
   if (!w.carried.empty()) w.settle_carried();
   // Bodies that moved carry their objects along.
   for (World::Moving& m : w.list) {

@@ -105,6 +105,16 @@ struct Pictures {
   bool safe_colours = false;  // a sprite NAME is NAME_safe.png where there is one
   uint32_t next_id = 1;
 
+  // How a big picture kept still (a slanted bar) was drawn into its copy, made at its very angle.
+  // Not where: SDL drops a turned copy's fraction of a pixel (it truncates the rectangle), so the
+  // copy serves it wherever it goes at that angle and size.
+  struct Still {
+    double angle = 0;
+    float w = 0, h = 0, cx = 0, cy = 0;  // size, turning point
+    friend bool operator==(const Still& a, const Still& b) {
+      return a.angle == b.angle && a.w == b.w && a.h == b.h && a.cx == b.cx && a.cy == b.cy;
+    }
+  };
   // A copy made once: `src` scaled to w x h, then turned by `angle` about (cx, cy) and mirrored.
   // `off` is where it lands relative to the pixel rectangle of the copy it stands for.
   struct Made {
@@ -117,8 +127,8 @@ struct Pictures {
     long long last_frame;
     bool opaque;
     std::vector<Uint32> pixels;  // tinted copies: tw x th, for tinted_blend()
-    bool still = false;          // a big picture's one copy, at its very angle (not in steps)
-    int slot() const { return still ? 0 : angle_steps; }  // its place in its Turns
+    bool still = false;          // a big picture's copy at its very angle (not in steps)
+    Still exact;                 // still: how it was drawn
   };
   std::vector<Made> made;
   long long made_bytes = 0;
@@ -136,18 +146,10 @@ struct Pictures {
     int have;                    // angles made
     int slot[kTurnSteps];        // index in `made`, -1: not made
     long long bytes_each;        // the most a copy takes, for the budget
-    bool turning;                // big, and seen at more than one angle: drawn as it is
-    struct Still {               // big and still: how its one copy was drawn
-      double angle = 0;
-      float fx = 0, fy = 0, w = 0, h = 0, cx = 0, cy = 0;  // within its pixel, size, turning point
-      friend bool operator==(const Still& a, const Still& b) {
-        return a.angle == b.angle && a.fx == b.fx && a.fy == b.fy && a.w == b.w && a.h == b.h && a.cx == b.cx &&
-               a.cy == b.cy;
-      }
-    } still;
+    bool turning;                // big, and a new angle every few frames: drawn as it is
+    long long stills_at[4];      // big: the frames its last still copies were made in
     long long since;             // the frame it was first drawn in
   };
-  using Still = Turns::Still;
   std::vector<Turns> turns;
   std::vector<Uint32> scratch;  // a turned copy's pixels while it is made
   long long filled_frame = -1;
@@ -168,6 +170,7 @@ struct Pictures {
 
  private:
   const Made* find_made(uint32_t src, int w, int h, int angle_steps, int flip, int cx, int cy, int twin);
+  const Made* find_still(uint32_t src, int w, int h, int flip, int cx, int cy, int twin, const Still& still);
   // `exact`: a big still picture's one copy, drawn as SDL would draw it (see Still).
   const Made* make(SDL_Texture* src, uint32_t src_id, int w, int h, int angle_steps, int flip, int cx, int cy, int twin,
                    bool opaque, const Still* exact = nullptr);
@@ -426,6 +429,7 @@ struct Renderer::Impl {
   // The bars beside the reference screen inside `area`, in the scene's own background.
   void paint_bars(const SDL_Rect& area);
   void issue(const render::Cmd& c, const SDL_Rect& clip);
+  void issue2(const render::Cmd& c, const SDL_Rect& clip);
   SDL_Rect screen() const { return {0, 0, view.out_w, view.out_h}; }
 };
 

@@ -81,6 +81,10 @@ constexpr int kMaxPictureSide = 4096;
 constexpr int kMaxTurnedSide = 256;           // bigger ones get a turned copy only while they keep still
 constexpr int kMaxTurnedSquare = 1024;        // the side of the square a still one is turned on, at most
 constexpr int kTurnsAheadPerFrame = 12;       // angles of turning pictures made ahead in one frame
+// A big picture that needs more still copies than Turns::stills_at holds within this many frames
+// turns: it is drawn as it is from then on. One that grows into place passes an angle or two per
+// size; two bars of one picture and size at two slants need one each.
+constexpr long long kStillsWindow = 60;
 // A turning picture has all its angles made only while they take no more than this together.
 constexpr long long kTurnsBudget = kMadeBudget / 4;
 
@@ -196,6 +200,17 @@ const Pictures::Picture& Pictures::sprite(const std::string& name) {
   return sprites.emplace(name, p).first->second;
 }
 
+const Pictures::Made* Pictures::find_still(uint32_t src, int w, int h, int flip, int cx, int cy, int twin,
+                                            const Still& still) {
+  for (Made& m : made)
+    if (m.still && m.src == src && m.w == w && m.h == h && m.flip == flip && m.cx == cx && m.cy == cy && m.twin == twin &&
+        m.exact == still) {
+      m.last_frame = frame;
+      return &m;
+    }
+  return nullptr;
+}
+
 const Pictures::Made* Pictures::find_made(uint32_t src, int w, int h, int angle_steps, int flip, int cx, int cy, int twin) {
   for (Made& m : made)
     if (!m.still && m.src == src && m.w == w && m.h == h && m.angle_steps == angle_steps && m.flip == flip && m.cx == cx &&
@@ -207,7 +222,8 @@ const Pictures::Made* Pictures::find_made(uint32_t src, int w, int h, int angle_
 }
 
 Pictures::Turns* Pictures::find_turns(const Made& m) {
-  if (!m.still && m.angle_steps == 0 && m.flip == 0) return nullptr;
+  // Still copies are found by how they were drawn, not by a slot.
+  if (m.still || (m.angle_steps == 0 && m.flip == 0)) return nullptr;
   for (Turns& t : turns)
     if (t.src == m.src && t.w == m.w && t.h == m.h && t.flip == m.flip && t.cx == m.cx && t.cy == m.cy && t.twin == m.twin)
       return &t;
@@ -219,6 +235,7 @@ Pictures::Turns& Pictures::turns_of(uint32_t src, int w, int h, int flip, int cx
     if (t.src == src && t.w == w && t.h == h && t.flip == flip && t.cx == cx && t.cy == cy && t.twin == twin) return t;
   Turns t{src, w, h, flip, cx, cy, twin, 0, {}, 0, false, {}, frame};
   std::fill(std::begin(t.slot), std::end(t.slot), -1);
+  std::fill(std::begin(t.stills_at), std::end(t.stills_at), frame - kStillsWindow - 1);
   long long side = 2ll * turned_pad(w, h, cx, cy);
   t.bytes_each = side * side * 4 * (twin ? 2 : 1) + 256;
   turns.push_back(t);
@@ -230,12 +247,12 @@ void Pictures::remove_made(size_t i) {
   made_bytes -= m.bytes;
   if (m.tex) SDL_DestroyTexture(m.tex);
   if (Turns* t = find_turns(m)) {
-    t->slot[m.slot()] = -1;
+    t->slot[m.angle_steps] = -1;
     --t->have;
   }
   size_t last = made.size() - 1;
   if (i != last) {
-    if (Turns* t = find_turns(made[last])) t->slot[made[last].slot()] = int(i);
+    if (Turns* t = find_turns(made[last])) t->slot[made[last].angle_steps] = int(i);
     made[i] = std::move(made[last]);
   }
   made.pop_back();
@@ -289,6 +306,7 @@ const Pictures::Made* Pictures::make(SDL_Texture* src, uint32_t src_id, int w, i
     ++sprite_copies;
   Made m{src_id, w, h, angle_steps, flip, cx, cy, twin, nullptr, {0, 0}, w, h, 0, frame, false, {}};
   m.still = exact != nullptr;
+  if (exact) m.exact = *exact;
   bool turned = m.still || angle_steps != 0 || flip != 0;
   double degrees = exact ? exact->angle : double(angle_steps) * kAngleStep;
   SDL_Rect clip;
@@ -329,7 +347,7 @@ const Pictures::Made* Pictures::make(SDL_Texture* src, uint32_t src_id, int w, i
       SDL_Rect at{pad - cx, pad - cy, w, h};
       SDL_Point centre{cx, cy};
       if (exact) {
-        SDL_FRect at_f{float(at.x) + exact->fx, float(at.y) + exact->fy, exact->w, exact->h};
+        SDL_FRect at_f{float(at.x), float(at.y), exact->w, exact->h};
         SDL_FPoint centre_f{exact->cx, exact->cy};
         SDL_RenderCopyExF(r, src, nullptr, &at_f, degrees, &centre_f, SDL_RendererFlip(flip));
       } else {
@@ -379,7 +397,7 @@ const Pictures::Made* Pictures::make(SDL_Texture* src, uint32_t src_id, int w, i
   made_bytes += m.bytes;
   made.push_back(std::move(m));
   if (Turns* t = find_turns(made.back())) {
-    t->slot[made.back().slot()] = int(made.size() - 1);
+    t->slot[made.back().angle_steps] = int(made.size() - 1);
     ++t->have;
   }
   return &made.back();
@@ -465,18 +483,30 @@ void Pictures::settle(Cmd& c, bool opaque_source) {
     return;
   }
   int cx = c.has_centre ? int(c.centre.x) : p.w / 2, cy = c.has_centre ? int(c.centre.y) : p.h / 2;
-  // A big picture turned and left so (a slanted bar) gets one copy at its very angle (a long
-  // one would show the nearest step's error at its ends); once seen at another angle it turns,
-  // and copies of all its angles would be too many: it is drawn as it is.
+  // A big picture turned and left so (a slanted bar) gets a copy at its very angle (a long one
+  // would show the nearest step's error at its ends); one that keeps turning would need copies of
+  // too many angles: it is drawn as it is.
   bool big = p.w > kMaxTurnedSide || p.h > kMaxTurnedSide;
   bool too_big = big && 2 * turned_pad(p.w, p.h, cx, cy) > kMaxTurnedSquare;
   Turns* t = too_big ? nullptr : &turns_of(c.tex_id, p.w, p.h, c.flip, cx, cy, twin);
-  // Its copy is made the way SDL would draw it straight away, whole pixels apart: from where the
-  // copy lands within its pixel, at its very size, angle and turning point.
-  Still still{c.angle, c.dst.x - std::floor(c.dst.x), c.dst.y - std::floor(c.dst.y), c.dst.w, c.dst.h,
-              c.has_centre ? c.centre.x : c.dst.w * 0.5f, c.has_centre ? c.centre.y : c.dst.h * 0.5f};
-  if (big && (c.dst.x < 0 || c.dst.y < 0)) t = nullptr;  // SDL rounds those otherwise
-  if (t && big && t->have > 0 && !(t->still == still)) t->turning = true;
+  // Its copy is made the way SDL would draw it straight away, whole pixels apart: at its very
+  // size, angle and turning point. It lands where SDL's would, at the truncated corner (so does
+  // pixel_rect), past the screen's left or top edge too.
+  Still still{c.angle, c.dst.w, c.dst.h, c.has_centre ? c.centre.x : c.dst.w * 0.5f,
+              c.has_centre ? c.centre.y : c.dst.h * 0.5f};
+  const Made* m = nullptr;
+  if (t && big && !t->turning) {
+    m = find_still(c.tex_id, p.w, p.h, c.flip, cx, cy, twin, still);
+    if (!m) {
+      long long* oldest = std::min_element(std::begin(t->stills_at), std::end(t->stills_at));
+      if (frame - *oldest <= kStillsWindow) {
+        t->turning = true;
+      } else {
+        *oldest = frame;
+        m = make(c.tex, c.tex_id, p.w, p.h, 0, c.flip, cx, cy, twin, false, &still);
+      }
+    }
+  }
   if (!t || (big && t->turning)) {
     // Drawn as it is, and its bounds hold it whatever the clip.
     double reach = std::hypot(double(p.w), double(p.h)) + std::hypot(double(cx), double(cy));
@@ -484,16 +514,14 @@ void Pictures::settle(Cmd& c, bool opaque_source) {
     c.bounds = {p.x + cx - rr, p.y + cy - rr, 2 * rr, 2 * rr};
     return;
   }
-  const Made* m = nullptr;
-  int slot = big ? 0 : int(steps);
-  if (t->slot[slot] >= 0) {
-    m = &made[size_t(t->slot[slot])];
-    made[size_t(t->slot[slot])].last_frame = frame;
-  } else if (big) {
-    t->still = still;
-    m = make(c.tex, c.tex_id, p.w, p.h, 0, c.flip, cx, cy, twin, false, &still);
-  } else {
-    m = make(c.tex, c.tex_id, p.w, p.h, int(steps), c.flip, cx, cy, twin, false);
+  if (!big) {
+    int slot = int(steps);
+    if (t->slot[slot] >= 0) {
+      m = &made[size_t(t->slot[slot])];
+      made[size_t(t->slot[slot])].last_frame = frame;
+    } else {
+      m = make(c.tex, c.tex_id, p.w, p.h, slot, c.flip, cx, cy, twin, false);
+    }
   }
   // Turned corners are see-through whatever the picture.
   c.blend = SDL_BLENDMODE_BLEND;

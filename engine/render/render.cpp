@@ -151,8 +151,11 @@ void Renderer::Impl::refresh(const Overlay& over, const Object* focus, bool all)
       }
     }
     for (auto& e : world) refresh_entry(*e, over, focus, over_changed, focus_changed);
+    // Room for entries that move into a cell later. Grown only when nearly used up, and then
+    // doubled: a frame drawn anew (the camera shaking) mostly finds the room there already.
     if (invalid)
-      for (auto& c : grid.cells) c.reserve(c.size() + 16);
+      for (auto& c : grid.cells)
+        if (c.capacity() < c.size() + 8) c.reserve(2 * c.size() + 16);
   } else {
     for (Entry* e : touched)
       if (e->listed && e->kind == Entry::World) refresh_entry(*e, over, focus, over_changed, focus_changed);

@@ -42,6 +42,7 @@ bool operator==(const StoreValue& a, const StoreValue& b) {
 }
 
 Store::Store(std::unique_ptr<StoreBackend> backend) : backend_(std::move(backend)) {
+  keep_room();
   if (!backend_) return;
   std::vector<StoreEntry> loaded;
   StoreLoad r = backend_->load(loaded);
@@ -88,6 +89,27 @@ void Store::take_loaded(std::vector<StoreEntry>& loaded) {
     s.written = std::move(e.value);
     s.on_disk = true;
   }
+  keep_room();
+}
+
+void Store::keep_room() {
+  Values maker;
+  while (room_.size() < kRoomKeys) {
+    maker.try_emplace(std::string());
+    room_.push_back(maker.extract(maker.begin()));
+    room_.back().key().reserve(kRoomKeyBytes);
+  }
+  // The map, the list of changed keys and a flush's batch take that many more without growing
+  // (a batch's keys keep their room from flush to flush).
+  const size_t most = values_.size() + room_.size();
+  values_.reserve(most);
+  dirty_.reserve(most);
+  batch_ptrs_.reserve(most);
+  batch_.reserve(most);
+  while (batch_.size() < most) {
+    batch_.emplace_back();
+    batch_.back().key.reserve(kRoomKeyBytes);
+  }
 }
 
 bool Store::reopen() {
@@ -133,7 +155,17 @@ const std::string& Store::get_string(const std::string& key) const {
 
 Store::Slot& Store::slot(const std::string& key, StoreType t) {
   ++writes_;
-  auto it = values_.try_emplace(key).first;  // copies the key only when it is new
+  auto it = values_.find(key);
+  if (it == values_.end()) {
+    if (!room_.empty() && key.size() <= kRoomKeyBytes) {
+      Values::node_type node = std::move(room_.back());
+      room_.pop_back();
+      node.key().assign(key);  // within the room reserved
+      it = values_.insert(std::move(node)).position;
+    } else {
+      it = values_.try_emplace(key).first;
+    }
+  }
   Slot& s = it->second;
   if (s.value.type != t) {
     s.value.type = t;

@@ -116,6 +116,11 @@ class Store {
   const std::string& notice() const { return notice_; }
   uint64_t notices() const { return notices_; }
 
+  // Makes room for a few keys the store does not hold yet, so that their first set allocates
+  // nothing (a level's first try counted as the ball goes). Called where allocating is expected
+  // anyway: when the store opens and when a scene opens.
+  void keep_room();
+
   // All keys, sorted.
   std::vector<StoreEntry> entries() const;
   // {"key": {"type": "int", "value": 3}, ...}
@@ -143,8 +148,12 @@ class Store {
   // The last word of a run that could not save where it belongs: its progress goes beside it.
   bool keep_beside(const std::string& why);
 
+  using Values = std::unordered_map<std::string, Slot>;
+  static constexpr size_t kRoomKeys = 16;     // keys made between two keep_room() calls, at most
+  static constexpr size_t kRoomKeyBytes = 64;  // a longer key gets a node of its own then
   std::unique_ptr<StoreBackend> backend_;
-  std::unordered_map<std::string, Slot> values_;
+  Values values_;
+  std::vector<Values::node_type> room_;  // nodes for keys to come, their keys' room reserved
   std::vector<const std::string*> dirty_;
   std::vector<StoreEntry> batch_;
   std::vector<const StoreEntry*> batch_ptrs_;
