@@ -84,7 +84,7 @@ test-package: package
 # sysroot under WEB_CACHE, which make clean leaves alone (scripts/web-sysroot.sh). The sprites
 # come from the desktop build's generator.
 BUILD_WEB ?= build-web
-WEB_CACHE ?= $(HOME)/.cache/pinfall-web
+WEB_CACHE ?= $(or $(PINFALL_WEB_CACHE),$(HOME)/.cache/pinfall-web)
 WEB_PORT ?= 8018
 web:
 	@./scripts/install-deps.sh run web

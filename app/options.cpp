@@ -3,21 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <locale>
-#include <sstream>
 
 #include "engine/core/numparse.h"
+#include "engine/core/numtext.h"
 
 namespace pf {
 
 namespace {
 // As the option is written on the command line: with a decimal point in any locale.
-std::string range_text(double v) {
-  std::ostringstream out;
-  out.imbue(std::locale::classic());
-  out << v;
-  return out.str();
-}
+std::string range_text(double v) { return plain_number(v); }
 }  // namespace
 
 bool read_text(const std::string& v, const std::string& what, std::string& out, std::string& why) {

@@ -4,6 +4,8 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <locale>
+#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -49,7 +51,19 @@ TEST(NumberText, UsesTheLocaleDecimalSeparator) {
   EXPECT_TRUE(parse_decimal("1.05", d));
   EXPECT_EQ(d, 1.05);
   EXPECT_FALSE(parse_decimal("1,05", d));
+  EXPECT_EQ(plain_number(0.25), "0.25");
   std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+// Files and messages wrote numbers through a stream in the classic locale; they still read the same.
+TEST(PlainNumber, WritesWhatAClassicStreamWrote) {
+  for (double v : {0.0, -0.0, 0.25, -1.5, 1000.0, 1e6, 123456789.0, 1e-5, 3.14159265, 1e300, 5e-324,
+                   double(FLT_MAX), HUGE_VAL, -HUGE_VAL}) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << v;
+    EXPECT_EQ(plain_number(v), out.str()) << v;
+  }
 }
 
 TEST(ConsoleFloat, NineSignificantDigits) {

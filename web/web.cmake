@@ -5,7 +5,8 @@ set(SYSROOT "${PINFALL_WEB_SYSROOT}")
 # Debian's node does not look in Debian's module folder; emcc's link step needs it to.
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")
 
-add_compile_options(-Wall -Wextra -Wno-unused-parameter -fexceptions)
+# Link-time optimisation: the linker sees the whole game at once and keeps less of it.
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -fexceptions -flto)
 set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
 set(CMAKE_C_FLAGS_RELEASE "-Oz -DNDEBUG")
 
@@ -57,6 +58,7 @@ target_link_libraries(pinfall PRIVATE pinfall_game pinfall_engine
   ${SYSROOT}/lib/libsqlite3.a)
 target_link_options(pinfall PRIVATE
   -fexceptions
+  -flto
   -Oz
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1

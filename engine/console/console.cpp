@@ -31,10 +31,16 @@ struct Failure : std::runtime_error {
 [[noreturn]] void fail(const std::string& why) { throw Failure(why); }
 
 std::vector<std::string> words(const std::string& line) {
+  // Split at ASCII white space only, whatever the process locale counts as space.
+  auto space = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
   std::vector<std::string> w;
-  std::istringstream in(line);
-  std::string x;
-  while (in >> x) w.push_back(x);
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && space(line[i])) ++i;
+    size_t start = i;
+    while (i < line.size() && !space(line[i])) ++i;
+    if (i > start) w.push_back(line.substr(start, i - start));
+  }
   return w;
 }
 

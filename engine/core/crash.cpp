@@ -10,13 +10,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <set>
+
+#include "engine/core/file_read.h"
 
 namespace pf {
 
@@ -243,8 +245,9 @@ std::vector<std::string> unnamed_crash_logs(const std::string& folder) {
   const std::string list = folder + "/.named";
   std::set<std::string> named;
   {
-    std::ifstream in(list);
-    for (std::string l; std::getline(in, l);) named.insert(l);
+    std::string text;
+    read_file(list, text);
+    for_each_line(text, [&](const std::string& l) { named.insert(l); });
   }
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
@@ -253,8 +256,10 @@ std::vector<std::string> unnamed_crash_logs(const std::string& folder) {
   }
   std::sort(out.begin(), out.end());  // the names begin with the time
   if (!out.empty()) {
-    std::ofstream add(list, std::ios::app);
-    for (const std::string& n : out) add << n << '\n';
+    if (std::FILE* add = std::fopen(list.c_str(), "a")) {
+      for (const std::string& n : out) std::fprintf(add, "%s\n", n.c_str());
+      std::fclose(add);
+    }
   }
   for (std::string& n : out) n = folder + "/" + n;
   return out;

@@ -6,9 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "engine/core/file_read.h"
 #include "engine/core/paths.h"
 #include "engine/core/settings.h"
 
@@ -175,8 +174,8 @@ bool use_language(const std::string& language, std::string* error) {
     use_catalog("en", {});
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  read_file(path, bytes);
   Catalog c;
   std::string why;
   if (!parse_mo(bytes, c, &why)) {

@@ -2,8 +2,10 @@
 
 #include <cfloat>
 #include <cmath>
-#include <locale>
-#include <sstream>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace pf {
 
@@ -76,12 +78,17 @@ bool parse_decimal(std::string_view text, double& out) {
     if (exp_digits == 0) return false;
   }
   if (i != n) return false;
-  // The classic locale reads '.' whatever the process locale says.
-  std::istringstream in{std::string(text)};
-  in.imbue(std::locale::classic());
-  double v = 0;
-  in >> v;
-  if (in.fail() || !std::isfinite(v)) return false;
+  // The text holds a point; strtod reads the process locale's separator (a comma, or several
+  // bytes), so that is what it is given. Too small a value reads as 0 or a subnormal, as before.
+  std::string s(text);
+  const char* sep = std::localeconv()->decimal_point;
+  if (sep && *sep && std::strcmp(sep, ".") != 0) {
+    size_t at = s.find('.');
+    if (at != std::string::npos) s.replace(at, 1, sep);
+  }
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || !std::isfinite(v)) return false;
   out = v;
   return true;
 }

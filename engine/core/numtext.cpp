@@ -30,13 +30,9 @@ std::string number_text(float v) {
   return std::string(buf, n > 0 ? size_t(n) : 0);
 }
 
-std::string console_float(float v) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.9g", double(v));
-  // Whatever decimal separator the process locale writes (a comma, or several bytes), the
-  // console writes a point.
+namespace {
+// Whatever decimal separator the process locale writes (a comma, or several bytes): a point.
+std::string with_point(const char* buf) {
   const char* sep = std::localeconv()->decimal_point;
   size_t sep_len = sep ? std::strlen(sep) : 0;
   if (sep_len == 0 || (sep_len == 1 && sep[0] == '.')) return buf;
@@ -46,6 +42,21 @@ std::string console_float(float v) {
   out += '.';
   out += at + sep_len;
   return out;
+}
+}  // namespace
+
+std::string console_float(float v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.9g", double(v));
+  return with_point(buf);
+}
+
+std::string plain_number(double v) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return with_point(buf);
 }
 
 }  // namespace pf

@@ -11,5 +11,8 @@ std::string number_text(float v);
 int number_text(float v, char* buf, int size);
 // Float as the console prints it: the 32-bit value with up to 9 significant digits, '.' always.
 std::string console_float(float v);
+// A number as files and messages write it: general form with 6 significant digits, '.' always
+// ("0.25", "1e+06", "inf").
+std::string plain_number(double v);
 
 }  // namespace pf

@@ -1,7 +1,8 @@
 #include "engine/core/settings.h"
 
-#include <sstream>
 #include <utility>
+
+#include "engine/core/file_read.h"
 
 namespace pf {
 
@@ -85,15 +86,13 @@ bool set_setting(PlayerSettings& s, const std::string& key, const std::string& v
 }
 
 void for_each_key_value(const std::string& text, const std::function<void(const std::string&, const std::string&)>& fn) {
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    line = trim(line);
-    if (line.empty() || line[0] == '#') continue;
+  for_each_line(text, [&](const std::string& raw) {
+    std::string line = trim(raw);
+    if (line.empty() || line[0] == '#') return;
     size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
+    if (eq == std::string::npos) return;
     fn(trim(line.substr(0, eq)), trim(line.substr(eq + 1)));
-  }
+  });
 }
 
 PlayerSettings parse_player_settings(const std::string& text) {

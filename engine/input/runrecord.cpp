@@ -1,7 +1,7 @@
 #include "engine/input/runrecord.h"
 
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace pf {
 
@@ -325,18 +325,17 @@ bool run_from_link(const std::string& fragment, RunRecord& out, std::string& err
 }
 
 uint64_t file_identity(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::FILE* in = std::fopen(path.c_str(), "rb");
   if (!in) return 0;
   uint64_t h = 1469598103934665603ull;
   char buf[4096];
-  while (in) {
-    in.read(buf, sizeof buf);
-    std::streamsize n = in.gcount();
-    for (std::streamsize i = 0; i < n; ++i) {
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0)
+    for (size_t i = 0; i < n; ++i) {
       h ^= uint8_t(buf[i]);
       h *= 1099511628211ull;
     }
-  }
+  std::fclose(in);
   return h;
 }
 

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
+#include "engine/core/file_read.h"
 #include "engine/core/file_write.h"
 #include "engine/core/settings.h"
 
@@ -51,11 +51,9 @@ std::string user_config_file(const std::string& app, const std::string& name) {
 
 std::string read_config_file(const std::string& path) {
   if (path.empty()) return "";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "";
-  char buf[4096];
-  in.read(buf, sizeof buf);
-  return std::string(buf, size_t(in.gcount()));
+  std::string text;
+  read_file(path, text, 4096);
+  return text;
 }
 
 bool write_config_file(const std::string& path, const std::string& text, std::string* error) {

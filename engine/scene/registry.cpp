@@ -29,9 +29,9 @@ const StaticInfo* TypeInfo::global(const std::string& n) const {
     if (s.name == n) return &s;
   return nullptr;
 }
-const std::function<void(Component&)>* TypeInfo::op(const std::string& n) const {
+const OpInfo* TypeInfo::op(const std::string& n) const {
   for (auto& o : ops)
-    if (o.first == n) return &o.second;
+    if (o.name == n) return &o;
   return nullptr;
 }
 

@@ -5,9 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
+#include "engine/core/file_read.h"
 #include "engine/core/numparse.h"
 #include "engine/core/paths.h"
 #include "engine/scene/registry.h"
@@ -253,11 +252,9 @@ std::unique_ptr<Scene> load_scene_file(const std::string& file, const std::strin
   if (stat(file.c_str(), &st) != 0) throw SceneError(file + ": no such scene file");
   if (!S_ISREG(st.st_mode)) throw SceneError(file + ": not a regular file");
   if (size_t(st.st_size) > kMaxFileBytes) throw SceneError(file + ": larger than 32 MiB");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw SceneError(file + ": cannot be read");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return load_scene_text(ss.str(), file, scene_name);
+  std::string text;
+  if (!read_file(file, text)) throw SceneError(file + ": cannot be read");
+  return load_scene_text(text, file, scene_name);
 }
 
 namespace {

@@ -36,7 +36,7 @@ PF_REGISTER(pagestrip, [](TypeBuilder<pagestrip>& t) {
   t.field("width", &pagestrip::width).field("speed", &pagestrip::speed).field("dots", &pagestrip::dots);
   t.field("page", &pagestrip::page);
   for (int k = 1; k <= pagestrip::kPages; ++k)
-    t.op("page" + std::to_string(k), std::function<void(pagestrip&)>([k](pagestrip& s) { s.ask(k); }));
+    t.op("page" + std::to_string(k), [](pagestrip& s, size_t page) { s.ask(int(page)); }, size_t(k));
 });
 
 }  // namespace pf

@@ -17,9 +17,10 @@ template <class C>
 void add_page_requests(TypeBuilder<C>& t) {
   for (int i = 0; i < PageRequests::kPages; ++i) {
     std::string n = std::to_string(i + 1);
-    t.info().fields.push_back(
-        {"menus" + n, Kind::Bool, [i](Component& c) -> void* { return &static_cast<C&>(c).menus[i]; }});
-    t.op("page" + n, std::function<void(C&)>([i](C& c) { c.menus[i] = true; }));
+    t.info().fields.push_back(FieldInfo::element("menus" + n, Kind::Bool, [](Component& c, size_t k) -> void* {
+      return &static_cast<C&>(c).menus[k];
+    }, size_t(i)));
+    t.op("page" + n, [](C& c, size_t k) { c.menus[k] = true; }, size_t(i));
   }
 }
 

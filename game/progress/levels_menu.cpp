@@ -41,11 +41,13 @@ struct Register {
     TypeInfo& t = Registry::get().add("levels_menu");
     t.make = [] { return std::unique_ptr<Component>(new levels_menu()); };
     for (int i = 0; i < levels_menu::kLevels; ++i)
-      t.fields.push_back({"levels" + std::to_string(i + 1), Kind::Object,
-                          [i](Component& c) -> void* { return &static_cast<levels_menu&>(c).levels[size_t(i)]; }});
+      t.fields.push_back(FieldInfo::element("levels" + std::to_string(i + 1), Kind::Object, [](Component& c, size_t k) -> void* {
+        return &static_cast<levels_menu&>(c).levels[k];
+      }, size_t(i)));
     for (int i = 0; i < levels_menu::kLevels; ++i)
-      t.fields.push_back({"lo" + std::to_string(i + 1), Kind::Object,
-                          [i](Component& c) -> void* { return &static_cast<levels_menu&>(c).lo[size_t(i)]; }});
+      t.fields.push_back(FieldInfo::element("lo" + std::to_string(i + 1), Kind::Object, [](Component& c, size_t k) -> void* {
+        return &static_cast<levels_menu&>(c).lo[k];
+      }, size_t(i)));
   }
 } register_levels_menu;
 }  // namespace

@@ -30,10 +30,12 @@ struct Register {
     t.make = [] { return std::unique_ptr<Component>(new shopping()); };
     for (int k = 0; k < shopping::kCount; ++k) {
       std::string num = std::to_string(k + shopping::kFirst);
-      t.fields.push_back({"LEV" + num, Kind::Object,
-                          [k](Component& c) -> void* { return &static_cast<shopping&>(c).LEV[size_t(k)]; }});
-      t.fields.push_back({"REFILBTTN" + num, Kind::Object,
-                          [k](Component& c) -> void* { return &static_cast<shopping&>(c).REFILBTTN[size_t(k)]; }});
+      t.fields.push_back(FieldInfo::element("LEV" + num, Kind::Object, [](Component& c, size_t i) -> void* {
+        return &static_cast<shopping&>(c).LEV[i];
+      }, size_t(k)));
+      t.fields.push_back(FieldInfo::element("REFILBTTN" + num, Kind::Object, [](Component& c, size_t i) -> void* {
+        return &static_cast<shopping&>(c).REFILBTTN[i];
+      }, size_t(k)));
     }
     TypeBuilder<shopping>(t).global("l11", &shopping::l11).global("i", &shopping::i);
   }

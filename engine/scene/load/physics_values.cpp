@@ -3,10 +3,9 @@
 // densities and sizes, inertias from masses and offsets): a value that passes cannot stop a body
 // from being made. The ranges are those of scenes/README.md.
 #include <cmath>
-#include <locale>
-#include <sstream>
 #include <stdexcept>
 
+#include "engine/core/numtext.h"
 #include "engine/scene/load/build.h"
 #include "engine/scene/value.h"
 
@@ -23,12 +22,7 @@ constexpr float kMaxGravity = 1000;   // scene gravity, each axis; a body's grav
 constexpr float kMaxMaterial = 10;    // bounciness and friction
 
 // As the file writes it: with a decimal point in any locale.
-std::string num(float v) {
-  std::ostringstream out;
-  out.imbue(std::locale::classic());
-  out << double(v);
-  return out.str();
-}
+std::string num(float v) { return plain_number(double(v)); }
 
 [[noreturn]] void out_of_range(const std::string& field, const std::string& range, float got) {
   throw std::invalid_argument((field.empty() ? "" : "'" + field + "': ") + "expected " + range + ", not " + num(got));
