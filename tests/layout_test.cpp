@@ -295,6 +295,29 @@ TEST_P(HubWalk, SplashHubAndSettings) {
     look(label + "gift_help");
     load("main_level");
     frames(2);
+    if (Object* locked = engine->scene()->find("Canvas/Header/Gift/Locked"); locked && locked->active()) {
+      // What a tap on the gift says: the widest banked score it can name, then a take.
+      UIManager::score = 399999;
+      UIManager::score_loaded = true;
+      click("Canvas/Header/Gift/Locked");
+      frames(2);
+      look(label + "gift_refused");
+      UIManager::score = 400000;
+      click("Canvas/Header/Gift/Locked");
+      frames(2);
+      look(label + "gift_taken");
+      store.set_int("DELgift", 0);
+      store.set_int("i", 0);
+      store.set_float("score", 0);
+      UIManager::score = 0;
+    }
+    click("Canvas/Main/Chapter1");
+    frames(30);
+    click("Canvas/Main/Page1/Level5/Lock");
+    frames(2);
+    if (Object* note = engine->scene()->find("Canvas/Note"); note && note->active()) look(label + "page1_locked");
+    load("main_level");
+    frames(2);
     click("Canvas/Header/Erase");
     frames(2);
     look(label + "erase");

@@ -3,6 +3,11 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/console/console.h"
+#include "engine/core/i18n.h"
+#include "game/menus/notice.h"
 #include "game/play/UIManager.h"
 #include "game/unlocks/Timer15.h"
 #include "game/unlocks/openclosesd.h"
@@ -10,6 +15,7 @@
 #include "game/unlocks/refill_gift2.h"
 #include "game/unlocks/refillsd.h"
 #include "game/unlocks/shopping.h"
+#include "tests/console_script.h"
 #include "tests/support.h"
 
 namespace pf {
@@ -364,6 +370,116 @@ TEST_F(Gift, InfoPanelOpensOnly) {
   frames(1);
   EXPECT_TRUE(obj("info").active_self());
   EXPECT_FALSE(comp<refill_gift2>("G").menus10);
+}
+
+// What a tap on the hub's gift says, in the hub's note band: what the gift needs when too little
+// is banked (nothing stored), what it opened and cost when it is taken (exactly the gift's keys).
+class GiftNotice : public test::EngineTest {
+ protected:
+  void TearDown() override {
+    use_language("en");
+    EngineTest::TearDown();
+  }
+  std::string run(Console& c, const std::string& cmd) {
+    std::string a = c.run(cmd);
+    EXPECT_EQ(a.rfind("error", 0), std::string::npos) << cmd << " -> " << a;
+    return a;
+  }
+  std::string note(Console& c) { return run(c, "get refill_gift.note.active") + " " + run(c, "get refill_gift.note.text"); }
+};
+
+TEST_F(GiftNotice, ARefusedTapSaysWhatIsNeededAndATakeWhatItOpenedAndCost) {
+  struct Case {
+    const char* language;
+    const char* refused;
+    const char* taken;
+  } cases[] = {
+      {"en", "The gift costs 400k points: you have 12.3k", "Gift taken: 400k points spent. The Chapter 3 bonus is open."},
+      {"de", "Das Geschenk kostet 400k Punkte, du hast 12,3k",
+       "Geschenk erhalten: 400k Punkte bezahlt. Der Bonus von Kapitel 3 ist offen."},
+      {"ru", "Подарок стоит 400k очков, а у вас 12,3k", "Подарок взят: потрачено 400k очков. Бонус главы 3 открыт."},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.language);
+    fresh();
+    Console c(*engine);
+    std::string error;
+    ASSERT_TRUE(use_language(k.language, &error)) << error;
+    run(c, "store set float score 12345");
+    run(c, "load main_level");
+    run(c, "frames 2");
+    const std::string before = run(c, "store dump");
+    run(c, "click Canvas/Header/Gift/Locked");
+    run(c, "frames 1");
+    EXPECT_EQ(note(c), std::string("true \"") + k.refused + "\"");
+    EXPECT_EQ(run(c, "store dump"), before) << "a refused tap stores nothing";
+    // The next tap anywhere takes it away (here on the board's free sky, which it does not cover).
+    run(c, "touch 0 begin 360 250");
+    run(c, "frames 1");
+    run(c, "touch 0 end 360 250");
+    run(c, "frames 1");
+    EXPECT_EQ(run(c, "get refill_gift.note.active"), "false");
+
+    run(c, "set UIManager.score 500000");
+    run(c, "click Canvas/Header/Gift/Locked");
+    run(c, "frames 1");
+    EXPECT_EQ(note(c), std::string("true \"") + k.taken + "\"");
+    nlohmann::json want = nlohmann::json::parse(before);
+    want["DELgift"] = {{"type", "int"}, {"value", 10}};
+    want["i"] = {{"type", "int"}, {"value", 3}};
+    want["score"] = {{"type", "float"}, {"value", 100000}};
+    EXPECT_EQ(nlohmann::json::parse(run(c, "store dump")), want);
+    // A few seconds later it is gone by itself.
+    run(c, "frames 200");
+    EXPECT_EQ(run(c, "get refill_gift.note.active"), "true");
+    run(c, "frames 20");
+    EXPECT_EQ(run(c, "get refill_gift.note.active"), "false");
+  }
+}
+
+// The note band is shared with the locked levels' covers: whoever spoke last keeps it, so a
+// cover's time running out does not take away the gift's words shown after it (nor the reverse).
+TEST_F(GiftNotice, TheNoteBandBelongsToWhoeverSpokeLast) {
+  Console c(*engine);
+  test::run_script(c, R"(
+    load main_level
+    frames 2
+    click Canvas/Main/Chapter1
+    frames 30
+    click Canvas/Main/Page1/Level5/Lock
+    frames 60
+    click Canvas/Header/Gift/Locked
+    frames 100
+    get refill_gift.note.text
+    #= "The gift costs 400k points: you have 0"
+    get refill_gift.note.active
+    #= true
+    click Canvas/Main/Page1/Level5/Lock
+    frames 120
+    get lockednote#4.note.text
+    #= "Win level 4 first"
+    get lockednote#4.note.active
+    #= true
+    frames 40
+    get lockednote#4.note.active
+    #= false)");
+}
+
+TEST(ShortPoints, AsTheHubWritesPricesCutNotRounded) {
+  struct Case {
+    float v;
+    const char* en;
+    const char* de;
+  } cases[] = {{0, "0", "0"},           {950, "950", "950"},       {1000, "1k", "1k"},
+               {12345, "12.3k", "12,3k"}, {399999, "399.9k", "399,9k"}, {400000, "400k", "400k"},
+               {1500000, "1.5M", "1,5M"}, {999999, "999.9k", "999,9k"}};
+  for (const Case& c : cases) {
+    use_catalog("en", {});
+    EXPECT_EQ(short_points(c.v), c.en) << c.v;
+    use_catalog("de", {});
+    EXPECT_EQ(short_points(c.v), c.de) << c.v;
+  }
+  use_catalog("en", {});
 }
 
 class UnlockBoard : public test::EngineTest {

@@ -230,7 +230,7 @@ json level_tile(int level) {
   lock["children"] = json::array({plain(number(text("Number", 0, -28, 80, 34, num(level), 22)), "#E4E7F2")});
   // A tap on the cover says what opens the level.
   lock = button(lock, {{"lockednote", "tap"}});
-  lock["components"] = json::array({comp("lockednote", {{"level", level}, {"note", "Canvas/LockNote"}})});
+  lock["components"] = json::array({comp("lockednote", {{"level", level}, {"note", "Canvas/Note"}})});
   if (level >= kFirstGated && level <= kLastGated) {
     lock["children"].push_back(refill_panel(level));
     lock["children"].push_back(unlock_button(level));
@@ -410,11 +410,12 @@ json finale() {
   return d;
 }
 
-// What a tap on a locked level's cover shows for a moment (lockednote), in the refill dialog's band.
-json lock_note() {
-  json n = inactive(sprite("LockNote", 360, 1044, 560, 64, "white"));
+// What a tap on a locked level's cover (lockednote) or on the gift (refill_gift) says, for a
+// moment, in the refill dialog's band. It is no button: a tap goes through it.
+json note() {
+  json n = inactive(sprite("Note", 360, 1044, 700, 74, "white"));
   n["color"] = "#1B2A4AE6";
-  n["text"] = {{"text", "Win level 1 first"}, {"size", 30}};
+  n["text"] = {{"text", "Win level 1 first"}, {"size", 26}};
   return n;
 }
 
@@ -423,7 +424,7 @@ json canvas() {
   c["name"] = "Canvas";
   c["ui"] = true;
   c["children"] = {sprite("Background", 360, 640, 720, 1280, "bg_hub"), header(), banked(), main_view(), nav_bar(),
-                   more_view(), refill_dialog(), lock_note(), gift_info(), erase_dialog(), records_view(), finale(),
+                   more_view(), refill_dialog(), note(), gift_info(), erase_dialog(), records_view(), finale(),
                    pf::settings_ui::settings_view()};
   return c;
 }
@@ -466,7 +467,7 @@ json hub_components() {
       comp("openclosesd", {{"main", "Canvas/Refill"}}),
       comp("shopping", shop),
       comp("refill_gift", {{"loc", "Canvas/Header/Gift/Locked"}, {"unloc", "Canvas/Header/Gift/Taken"},
-                           {"season3", "Canvas/Header/Gift/Taken/Icon/Season3"}}),
+                           {"season3", "Canvas/Header/Gift/Taken/Icon/Season3"}, {"note", "Canvas/Note"}}),
       comp("refill_gift2", {{"N", "Canvas/GiftInfo"}}),
       comp("bankedscore", {{"text", "Canvas/Banked/Value"}}),
       comp("boardstars", {{"tiles", stars}, {"earned", "star"}, {"missed", "star_empty"}}),

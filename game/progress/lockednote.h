@@ -4,6 +4,7 @@
 // board itself never reports a locked level).
 #pragma once
 #include "engine/scene/component.h"
+#include "game/menus/notice.h"
 
 namespace pf {
 
@@ -17,7 +18,7 @@ class lockednote : public Component {
   bool tapped = false;  // a tap waiting to be served
 
  private:
-  float left_ = 0;  // seconds the note still shows, when this cover showed it
+  Notice notice_;  // what this cover shows in the note, and for how long still
 };
 
 }  // namespace pf

@@ -1,9 +1,11 @@
 #include "game/unlocks/refill_gift.h"
 
+#include "engine/core/i18n.h"
 #include "engine/engine.h"
 #include "engine/scene/registry.h"
 #include "game/play/UIManager.h"
 #include "game/menus/active.h"
+#include "game/menus/notice.h"
 
 namespace pf {
 
@@ -29,7 +31,7 @@ void refill_gift::start() {
 
 void refill_gift::update() {
   Store& st = store();
-  bool took = false;
+  bool took = false, refused = false;
   if (menus100) {
     // Until a level has started in this run the scoreboard's score is not loaded yet: the banked
     // score is the stored one.
@@ -41,6 +43,7 @@ void refill_gift::update() {
       // Taken already: the gift is not sold twice and its view stays as it is.
     } else if (UIManager::score < kPrice) {
       view(false);
+      refused = true;
     } else {
       i = 1;
       st.set_int(kI, 3);
@@ -55,6 +58,24 @@ void refill_gift::update() {
     st.set_float(kScore, UIManager::score);
   }
   if (i == 0) view(false);
+  tell(took, refused);
+}
+
+// The tap's outcome in the note band; a notice already there goes at the next tap.
+void refill_gift::tell(bool took, bool refused) {
+  run_notice(notice_, note, engine().time().real_dt, tapped_this_frame());
+  // Put in the player's language here: the hub's short numbers ("12.3k") are no number the
+  // catalogue's lookup of drawn text would find.
+  if (refused)
+    show_notice(notice_, note,
+                with_numbers(translate(N_("The gift costs %d points: you have %d")).c_str(),
+                             {short_points(kPrice), short_points(UIManager::score)}),
+                seconds);
+  if (took)
+    show_notice(notice_, note,
+                with_numbers(translate(N_("Gift taken: %d points spent. The Chapter %d bonus is open.")).c_str(),
+                             {short_points(kPrice), "3"}),
+                seconds);
 }
 
 PF_REGISTER(refill_gift, [](TypeBuilder<refill_gift>& t) {
@@ -63,6 +84,8 @@ PF_REGISTER(refill_gift, [](TypeBuilder<refill_gift>& t) {
       .field("season3", &refill_gift::season3)
       .field("menus100", &refill_gift::menus100)
       .field("i", &refill_gift::i)
+      .field("note", &refill_gift::note)
+      .field("seconds", &refill_gift::seconds)
       .op("openbtn", &refill_gift::openbtn);
 });
 

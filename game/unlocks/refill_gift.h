@@ -1,7 +1,9 @@
 // The gift: 400000 points of the banked score buy it once; taken, it shows the unlocked view and
-// season3 at every later visit ("DELgift" 10, "i" 3).
+// season3 at every later visit ("DELgift" 10, "i" 3). A tap's outcome shows for `seconds` in the
+// note: what the gift costs against what is banked, or what the take opened and cost.
 #pragma once
 #include "engine/scene/component.h"
+#include "game/menus/notice.h"
 
 namespace pf {
 
@@ -14,6 +16,8 @@ class refill_gift : public Component {
   Object* season3 = nullptr;  // shown with the unlocked view
   bool menus100 = false;      // a take waiting to be served
   int32_t i = 0;              // 0 not taken, 1 taken in this visit, 3 taken earlier
+  Object* note = nullptr;     // a text widget, shared with other notices of the scene
+  float seconds = 3.5f;
 
   void start() override;
   void update() override;
@@ -21,6 +25,8 @@ class refill_gift : public Component {
 
  private:
   void view(bool taken);
+  void tell(bool took, bool refused);
+  Notice notice_;
 };
 
 }  // namespace pf
