@@ -578,7 +578,7 @@ json level_guide() {
     std::string next = "page" + num(k % kGuideCards + 1);
     card = button(card, {{"pagestrip", next.c_str()}});
     if (k == kGuideCards) {
-      card["children"] = json::array({pill("Sibling", 0, -80, 330, 50, "#287A3A", "Try our other game", 22,
+      card["children"] = json::array({pill("Sibling", 0, -80, 420, 50, "#287A3A", "Try our other game", 22,
                                {{"web", "This_Game02"}})});
     }
     cards.push_back(card);
