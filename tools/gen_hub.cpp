@@ -119,7 +119,7 @@ json shade() {
 // ---------------------------------------------------------------- header
 
 // The gift view: the locked view (press to take the gift; it costs 400000 banked points) with its
-// "?" for the help, and the unlocked view with the chapter 3 bonus badge.
+// "?" for the help, and the unlocked view with the gift star.
 // A word under a header button, dark on the pale sky.
 json header_label(const std::string& name, const std::string& words, int w) {
   json t = text(name, 0, -60, w, 30, words, 22);
@@ -326,7 +326,7 @@ json gift_info() {
   ok["button"]["back"] = true;
   panel["children"] = {text("Title", 0, 92, 500, 50, "The gift", 34),
                        text("Text", 0, 12, 520, 100,
-                            "Pay 400000 points of your banked score to open the Chapter 3 bonus. It can be taken once.", 24),
+                            "Pay 400000 points of your banked score for the gift star. It can be taken once.", 24),
                        ok};
   d["children"] = {sh, panel};
   d["components"] = {{{"type", "closepanel"}}};
