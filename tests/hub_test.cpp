@@ -196,12 +196,53 @@ set Timer15.time 0.01
 frames 3
 store get int DEL12 => 12
 count refillsd12 => 0
-get Timer15.timerText.text => " 00 :00"
+get Timer15.timerText.text => "00:00"
 call openclosesd close
 frames 1
 get openclosesd.sd => 1
 get refillsd13.l13 => false
 get openclosesd.main.active => false)");
+}
+
+// The countdown band is no dialog: under it the hub answers touches as before, and a strip on a
+// locked tile tapped meanwhile opens its refill too (both share the one countdown).
+TEST_F(Scripts, TheHubStaysLiveUnderTheCountdownBand) {
+  run(R"(load main_level
+frames 5
+touch 0 begin 152 1215
+frames 1
+touch 0 end 152 1215
+frames 30
+get openclosesd.main.active => true
+touch 0 begin 360 826
+frames 1
+touch 0 end 360 826
+frames 30
+get menu_mainlevel.levels1.active => true
+click Canvas/Main/Page1/Level12/Lock/Refill12
+frames 2
+get refillsd12.l12 => true
+get openclosesd.main.active => true
+key Escape
+frames 2
+get openclosesd.main.active => false
+touch 0 begin 125 155
+frames 1
+touch 0 end 125 155
+frames 30
+get main_menu_asli.chapter2.active => true
+load main_level
+frames 2
+click Canvas/Main/Chapter1
+frames 2
+click Canvas/Header/Timer
+frames 2
+get openclosesd.main.active => true
+touch 0 begin 120 900
+frames 1
+touch 0 end 120 900
+frames 2
+scene => "level1")");
 }
 
 TEST_F(Scripts, GiftAndUnlockBoard) {

@@ -200,23 +200,7 @@ TEST_F(Routing, AnOpenPanelTakesEveryPress) {
         get menu.panel.active
         #= true
       )"},
-      {"hub: the refill dialog keeps the level tiles from being pressed", R"(
-        load main_level
-        frames 2
-        click Canvas/Main/Chapter1
-        frames 2
-        click Canvas/Header/Timer
-        frames 2
-        touch 0 begin 120 900
-        frames 1
-        touch 0 end 120 900
-        frames 2
-        scene
-        #= "main_level"
-        get openclosesd.main.active
-        #= true
-      )"},
-      {"hub: one press on a refill strip is enough, the dialog open meanwhile", R"(
+      {"hub: one press on a refill strip is enough, the countdown band open meanwhile", R"(
         load main_level
         frames 2
         click Canvas/Main/Chapter1

@@ -182,8 +182,7 @@ json refill_panel(int level) {
   json p = sprite("Refill" + num(level), 0, 33, 92, 28, "white");
   p["color"] = "#1B2A4ACC";
   std::string type = "refillsd" + num(level);
-  // One press opens the refill and asks for the level as soon as the time is up: the refill
-  // dialog takes every press while it shows, so the unlock strip cannot be pressed meanwhile.
+  // One press opens the refill and asks for the level as soon as the time is up.
   p = button(p, {{type.c_str(), "open"}, {type.c_str(), "backrefil"}});
   json waiting = obj("Waiting", 0, 0);
   waiting["children"] = json::array({number(text("Label", 0, 0, 88, 28, "20 min", 22))});
@@ -336,16 +335,17 @@ json gift_info() {
 
 // The refill dialog: the live countdown and its close button (a close stops the countdown).
 json refill_dialog() {
-  // While it shows it takes every press: the countdown runs with the dialog open, and the close
-  // button (or Escape) ends the refill.
+  // A band, not a dialog: the hub stays live under it, so the player can go on, tap more levels'
+  // strips (they share the one countdown) or open a view; the close button (or Escape) ends the
+  // refill. The header's refill button shows it too, with no level yet: a strip tapped once the
+  // time is up opens its level at once, hence the hint's plural.
   json d = inactive(sprite("Refill", 360, 1044, 700, 74, "panel_dark"));
-  d["modal"] = true;
   json close = round_button("Close", 290, 0, "#B83A32", "icon_close", {{"openclosesd", "close"}});
   close["button"]["back"] = true;
   close["size"] = {56, 56};
   close["children"][0]["size"] = {40, 40};
-  d["children"] = {sprite("Clock", -292, 0, 48, 48, "icon_clock"), number(text("Countdown", -190, 0, 150, 60, " 20:00", 40)),
-                   text("Hint", 78, 0, 356, 66, "The level opens\nwhen the time is up", 22), close};
+  d["children"] = {sprite("Clock", -292, 0, 48, 48, "icon_clock"), number(text("Countdown", -190, 0, 150, 60, "20:00", 40)),
+                   text("Hint", 78, 0, 356, 66, "Tapped levels open\nwhen the time is up", 22), close};
   return d;
 }
 
