@@ -175,8 +175,9 @@ json banked() {
 
 // The refill panel on a gated level's cover: a strip on the tile's top that opens the refill
 // (showing "20 min" with a clock while waiting, a check and "ready" once the time is up), and the
-// level's unlock request. Both go when the refill completes, and with the cover when the level is
-// open, so a tile says it waits for the countdown only while its refill panel is there.
+// level's unlock request. When the refill completes the panel takes the whole cover with it (its
+// N), so the playable tile shows at once; and with the cover when the level is open, so a tile
+// says it waits for the countdown only while its refill panel is there.
 json refill_panel(int level) {
   json p = sprite("Refill" + num(level), 0, 33, 92, 28, "white");
   p["color"] = "#1B2A4ACC";
@@ -198,7 +199,7 @@ json refill_panel(int level) {
     fields["z_" + num(level)] = self + "/Ready";
     fields["z_1"] = self + "/Waiting";
   }
-  fields["N"] = unlock_path(level);
+  fields["N"] = tile_path(level) + "/Lock";
   fields["main"] = "Canvas/Refill";
   p["components"] = {{{"type", type}, {"fields", fields}}};
   return p;
@@ -515,8 +516,9 @@ json label_button(const std::string& name, int x, int y, const std::string& tint
   json b = sprite(name, x, y, 84, 84, "button_round");
   b["color"] = tint;
   b["text"] = {{"text", label}, {"size", 28}};
-  // As wide as the buttons' spacing and as tall as the gap down to the pills, for a larger text.
-  b["children"] = json::array({text("Caption", 0, -61, 146, 38, caption, 22)});
+  // Nearly as wide as the buttons' spacing (a gap keeps neighbouring words apart) and as tall as
+  // the room down to the pills, for a larger text.
+  b["children"] = json::array({text("Caption", 0, -61, 138, 38, caption, 22)});
   return button(b, {{"web", op}});
 }
 // The web site's button shows the link picture: "www" does not fit a round button.
@@ -578,7 +580,7 @@ json level_guide() {
     std::string next = "page" + num(k % kGuideCards + 1);
     card = button(card, {{"pagestrip", next.c_str()}});
     if (k == kGuideCards) {
-      card["children"] = json::array({pill("Sibling", 0, -80, 330, 50, "#287A3A", "Try our other game", 22,
+      card["children"] = json::array({pill("Sibling", 0, -80, 420, 50, "#287A3A", "Try our other game", 22,
                                {{"web", "This_Game02"}})});
     }
     cards.push_back(card);
