@@ -98,6 +98,15 @@ bool Engine::load(const std::string& name, std::string* error) {
 
 void Engine::request_load(const std::string& name) { pending_load_ = name; }
 
+bool Engine::scene_available(const std::string& name) const {
+  return !find_scene_file(name).empty() || (scene_on_its_way && scene_on_its_way(name));
+}
+
+bool Engine::load_waits() const {
+  return !pending_load_.empty() && scene_on_its_way && find_scene_file(pending_load_).empty() &&
+         scene_on_its_way(pending_load_);
+}
+
 void Engine::replace_scene(std::unique_ptr<Scene> s) {
   ahead_left_ = 0;
   routines_.clear();
@@ -561,7 +570,7 @@ void Engine::end_of_frame() {
                          destroy_later_.end());
     scene_->compact_components();
   }
-  if (!pending_load_.empty()) {
+  if (!pending_load_.empty() && !load_waits()) {
     std::string name;
     name.swap(pending_load_);
     load(name);

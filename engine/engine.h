@@ -41,6 +41,14 @@ class Engine final : public SceneOwner, public InputTarget {
   // Asks for a load at the end of this frame; the last request of a frame wins.
   void request_load(const std::string& name);
   const std::string& pending_load() const { return pending_load_; }
+  // A platform whose data comes in parts (a page fetches a chapter's levels when they are first
+  // needed) says which scenes are on their way. A requested load of one waits, frame after frame,
+  // until its file is there, the current scene going on meanwhile; a later request replaces it.
+  std::function<bool(const std::string& name)> scene_on_its_way;
+  // Whether scene NAME can be opened: its file is there, or it is on its way.
+  bool scene_available(const std::string& name) const;
+  // Whether the requested load waits for its scene's data.
+  bool load_waits() const;
 
   // One frame: input, start, update, timed sequences, physics, late update, render, end of frame.
   void frame();

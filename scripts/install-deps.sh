@@ -26,9 +26,10 @@ gettext" ;;
     package) echo "$(group run) dpkg-dev file lintian debootstrap" ;;
     desktop) echo "$(group package) appstream desktop-file-utils xvfb xauth xdotool x11-utils imagemagick libgl1-mesa-dri" ;;
     # emscripten (clang, binaryen, node), what fetching and building Debian's source packages
-    # needs (dpkg-dev; tclsh for SQLite's amalgamation), oggenc and fontTools for the data, chromium
-    # for the test. npm comes with some nodejs packages; Debian's own is installed when missing.
-    web) echo "$(group run) emscripten ninja-build dpkg-dev tcl vorbis-tools python3-fonttools python3-brotli zopfli chromium \
+    # needs (dpkg-dev; tclsh for SQLite's amalgamation), oggenc, fontTools, pngquant and zopfli for
+    # the data, chromium for the test. npm comes with some nodejs packages; Debian's own is
+    # installed when missing.
+    web) echo "$(group run) emscripten ninja-build dpkg-dev tcl vorbis-tools python3-fonttools python3-brotli zopfli pngquant chromium \
 gzip python3 $(command -v npm >/dev/null 2>&1 || echo npm)" ;;
     *) echo "install-deps: unknown group '$1' (run, test, bench, sanitize, package, desktop, web)" >&2; exit 2 ;;
   esac

@@ -1,7 +1,7 @@
 #!/bin/sh
-# The browser build's data, laid out as the page's file system sees it, in two packages: OUT/files
-# (packed at /, fetched before the first frame: what the splash shows) and OUT/rest (packed at /,
-# fetched while the splash shows: the hub, the levels, their sprites and sounds).
+# The browser build's data, laid out as the page's file system sees it: OUT/files (packed at /,
+# fetched before the first frame: what the splash shows, the fonts and the catalogues) and the
+# parts under OUT/parts (the hub, then each chapter: fetched while the game runs).
 #   /scenes/*.json         the scenes as they are
 #   /assets/*.png, *.ogg   sprites from the generator, sounds as Ogg Vorbis
 #   /assets/fonts/*.ttf    DejaVu Sans and Sans Bold, cut to the characters the game can show
@@ -60,22 +60,85 @@ for wav in "$FILES"/assets/*.wav; do
   oggenc -Q -q 3 -o "${wav%.wav}.ogg" "$wav"
   rm "$wav"
 done
-# The second package: all but the splash's scene and pictures, the fonts and the catalogues.
-REST=$OUT/rest
-rm -rf "$REST"
-mkdir -p "$REST/scenes" "$REST/assets"
-for f in "$FILES"/scenes/*.json; do
-  [ "$(basename "$f")" = splash.json ] || mv "$f" "$REST/scenes/"
-done
-for f in "$FILES"/assets/*; do
-  case $(basename "$f") in
-    fonts | bg_hub.png | logo.png) ;;
-    *) mv "$f" "$REST/assets/" ;;
-  esac
-done
-# The pictures recompressed without a pixel changed (zopfli's deflate: about a fifth smaller).
-if command -v zopflipng >/dev/null 2>&1; then
-  ls "$FILES"/assets/*.png "$REST"/assets/*.png "$OUT"/icons/*.png |
-    xargs -P "${JOBS:-4}" -I{} zopflipng -y --iterations=1 --filters=0me {} {} >/dev/null
+# The rest comes in parts, in the order a player needs them: the hub (its scene and what only it
+# shows), then each chapter's levels with the pictures and sounds their first user needs
+# (OUT/parts/NN-NAME, packed by web/make_page.py). A picture or sound goes with the first scene, in
+# that order, that names it; its colour-safe twin goes with it; one that no scene names goes last.
+PARTS=$OUT/parts
+rm -rf "$PARTS"
+/usr/bin/python3 - "$FILES" "$PARTS" <<'PY'
+import glob, json, os, re, shutil, sys
+files, parts = sys.argv[1], sys.argv[2]
+first = {"splash"}
+def strings(v, out):
+    if isinstance(v, str): out.add(v)
+    elif isinstance(v, list):
+        for x in v: strings(x, out)
+    elif isinstance(v, dict):
+        for x in v.values(): strings(x, out)
+def named(scene):
+    out = set()
+    strings(json.load(open(os.path.join(files, "scenes", scene + ".json"), encoding="utf-8")), out)
+    return out
+# The chapters as the hub's board shows them: Canvas/Main/PageK holds buttons LevelN.
+hub = json.load(open(os.path.join(files, "scenes", "main_level.json"), encoding="utf-8"))["objects"]
+pages = {}
+def walk(objs, path):
+    for o in objs:
+        here = path + "/" + o["name"] if path else o["name"]
+        m = re.fullmatch(r"Canvas/Main/Page(\d+)/Level(\d+)", here)
+        if m: pages.setdefault(int(m.group(1)), []).append("level" + m.group(2))
+        walk(o.get("children", []), here)
+walk([o for o in hub if not o.get("parent")], "")
+for o in hub:
+    if o.get("parent"): walk([o], o["parent"])
+scenes = sorted(os.path.basename(f)[:-5] for f in glob.glob(os.path.join(files, "scenes", "*.json")))
+order = [("hub", ["main_level"])] + [("chapter%d" % k, sorted(set(pages[k]), key=lambda n: int(n[5:]))) for k in sorted(pages)]
+placed = set(first) | {"main_level"} | {n for _, ls in order for n in ls}
+order[-1][1].extend(n for n in scenes if n not in placed)  # scenes on no page: with the last chapter
+assets = {}
+for f in glob.glob(os.path.join(files, "assets", "*")):
+    if os.path.isfile(f):
+        assets.setdefault(os.path.splitext(os.path.basename(f))[0], []).append(f)
+taken = set()
+for s in first:
+    taken |= named(s) & set(assets)
+taken |= {a + "_safe" for a in taken}
+def move(f, part):
+    rel = os.path.relpath(f, files)
+    os.makedirs(os.path.dirname(os.path.join(part, rel)), exist_ok=True)
+    shutil.move(f, os.path.join(part, rel))
+for i, (name, ls) in enumerate(order):
+    part = os.path.join(parts, "%02d-%s" % (i + 1, name))
+    os.makedirs(part)
+    want = set()
+    for s in ls:
+        want |= named(s) & set(assets)
+        move(os.path.join(files, "scenes", s + ".json"), part)
+    want |= {a + "_safe" for a in want if a + "_safe" in assets}
+    if i == len(order) - 1:
+        want |= set(assets)
+    for a in sorted(want - taken):
+        for f in assets[a]:
+            move(f, part)
+    taken |= want
+PY
+# The pictures as small as they can be without a visible change: zopfli's deflate, which changes no
+# pixel (and stores an opaque picture without its alpha channel), then pngquant's palette where it
+# keeps the picture (its quality at least 85 of 100; pictures it cannot keep so, or that it would
+# make larger, stay as they are: the grey icons, the panel), deflated by zopfli again. The opaque
+# backdrops (colour type 2 by then) keep every colour: drawn enlarged over the whole screen, their
+# smooth gradients would show a palette's dithering. About 40% fewer bytes in all.
+PNGS=$(find "$FILES" "$PARTS" "$OUT/icons" -name '*.png')
+zopfli() {
+  command -v zopflipng >/dev/null 2>&1 || return 0
+  xargs -P "${JOBS:-4}" -I{} zopflipng -y --iterations=1 --filters=0me {} {} >/dev/null
+}
+echo "$PNGS" | zopfli
+if command -v pngquant >/dev/null 2>&1; then
+  echo "$PNGS" | xargs -P "${JOBS:-4}" -I{} sh -c '
+    [ "$(od -An -tu1 -j25 -N1 "$1" | tr -d " ")" = 2 ] && exit 0
+    pngquant --quality=85-100 --speed 1 --strip --skip-if-larger --force --ext .png "$1" && echo "$1" || [ $? -ge 98 ]' - {} |
+    zopfli
 fi
 touch "$OUT/.stamp"

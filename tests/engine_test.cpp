@@ -282,6 +282,55 @@ TEST_F(Frame, LastSceneLoadOfAFrameWins) {
   EXPECT_EQ(engine->scene()->name(), "scene_b");
 }
 
+// A page brings a chapter's levels when they are first needed: a load of a scene on its way
+// waits for its file while the current scene goes on, and a later request still replaces it.
+TEST_F(Frame, ALoadOfASceneOnItsWayWaitsForItsFile) {
+  test::SceneFolder folder("pinfall_parts");
+  std::vector<std::string> asked;
+  engine->scene_on_its_way = [&](const std::string& n) {
+    asked.push_back(n);
+    return n.rfind("coming", 0) == 0;
+  };
+  open(R"({"objects": []})");
+  EXPECT_TRUE(engine->scene_available("coming1"));
+  EXPECT_FALSE(engine->scene_available("nowhere"));
+
+  load_scene("coming1");
+  frames(3);
+  EXPECT_EQ(engine->scene()->name(), "test");
+  EXPECT_TRUE(engine->load_waits());
+  folder.put("coming1");
+  frames(1);
+  EXPECT_EQ(engine->scene()->name(), "coming1");
+  EXPECT_FALSE(engine->load_waits());
+
+  // The player goes elsewhere while waiting: the newer request wins at once.
+  folder.put("here");
+  load_scene("coming2");
+  frames(2);
+  load_scene("here");
+  frames(1);
+  EXPECT_EQ(engine->scene()->name(), "here");
+  frames(2);
+  EXPECT_EQ(engine->scene()->name(), "here");  // coming2 is forgotten
+
+  // A scene that is neither there nor on its way fails at once, as without parts.
+  take_log();
+  load_scene("nowhere");
+  frames(1);
+  EXPECT_FALSE(engine->load_waits());
+  EXPECT_EQ(engine->scene()->name(), "here");
+  auto lines = take_log();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("no scene 'nowhere'"), std::string::npos) << lines[0];
+  // A scene whose file is there is never asked about.
+  asked.clear();
+  load_scene("coming1");
+  frames(1);
+  EXPECT_EQ(engine->scene()->name(), "coming1");
+  EXPECT_TRUE(asked.empty());
+}
+
 TEST_F(Frame, TouchTapIsSeenAsBeganThenEndedForOneFrame) {
   open(R"({"objects": []})");
   engine->input().push_touch(0, TouchPhase::Began, {10, 20});

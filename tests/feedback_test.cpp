@@ -341,7 +341,7 @@ TEST_F(Feedback, TheGiftsHelpClosesWithOkOrATapBesideIt) {
     click("Canvas/Header/Gift/Locked/Icon/Info");
     frames(2);
     ASSERT_TRUE(obj("Canvas/GiftInfo").active());
-    EXPECT_NE(obj("Canvas/GiftInfo/Panel/Text").text->text.find("Chapter 3"), std::string::npos);
+    EXPECT_NE(obj("Canvas/GiftInfo/Panel/Text").text->text.find("gift star"), std::string::npos);
     click(closer);
     frames(2);
     EXPECT_FALSE(obj("Canvas/GiftInfo").active());

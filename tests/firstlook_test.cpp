@@ -112,6 +112,37 @@ TEST_F(FirstLook, GoesAtATouchOrAfterItsSecondsAndWithAnEndPanel) {
   )");
 }
 
+// Paused before the launch, the labels hide beside the pause panel (and the settings over it) and
+// their seconds stand still; on resuming they show again for the seconds they had left.
+TEST_F(FirstLook, HidesWhilePausedAndKeepsItsSecondsForThePlay) {
+  Console c(*engine);
+  run_script(c, R"(
+    load level1
+    frames 120
+    call menu pause
+    frames 2
+    get firstlook.self.active
+    #= true
+    get firstlook.goal.color
+    #= [0.0627451017, 0.125490203, 0.227450982, 0]
+    call settingsview open
+    frames 900
+    call settingsview close
+    frames 2
+    call menu play
+    frames 2
+    get firstlook.goal.color
+    #= [0.0627451017, 0.125490203, 0.227450982, 0.90196079]
+    # Two seconds were shown before the pause: six are left.
+    frames 340
+    get firstlook.self.active
+    #= true
+    frames 50
+    get firstlook.self.active
+    #= false
+  )");
+}
+
 // Placed by what the level holds, not where level 1 has it: a goal and three stretches of spikes,
 // one of them off the screen, with two spike labels and a goal that the camera does not see.
 TEST_F(FirstLook, PointsAtWhatItFindsByTagsAndHidesWhatHasNothingToPointAt) {

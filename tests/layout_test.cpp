@@ -296,13 +296,9 @@ TEST_P(HubWalk, SplashHubAndSettings) {
     load("main_level");
     frames(2);
     if (Object* locked = engine->scene()->find("Canvas/Header/Gift/Locked"); locked && locked->active()) {
-      // What a tap on the gift says: the widest banked score it can name, then a take.
-      UIManager::score = 399999;
-      UIManager::score_loaded = true;
-      click("Canvas/Header/Gift/Locked");
-      frames(2);
-      look(label + "gift_refused");
+      // What a take of the gift says.
       UIManager::score = 400000;
+      UIManager::score_loaded = true;
       click("Canvas/Header/Gift/Locked");
       frames(2);
       look(label + "gift_taken");

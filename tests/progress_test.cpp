@@ -92,11 +92,7 @@ TEST_F(Board, BoardNeverShowsACoverAndSkipsUnsetFields) {
 
 TEST_F(Board, AnOpenLevelWithoutItsSceneLogsOneLineAndStays) {
   // Scene folders that hold no levels at all.
-  test::TempDir empty("pinfall_no_levels");
-  override_scene_dirs({empty.path.string()});
-  struct Restore {
-    ~Restore() { override_scene_dirs({}); }
-  } restore;
+  test::SceneFolder empty("pinfall_no_levels");
   int n = missing_level();
   ASSERT_NE(n, 0);
   store.set_string(level_key(n), "on");
@@ -111,6 +107,22 @@ TEST_F(Board, AnOpenLevelWithoutItsSceneLogsOneLineAndStays) {
             std::string::npos)
       << lines[0];
   EXPECT_EQ(engine->scene()->name(), "test");
+}
+
+TEST_F(Board, AnOpenLevelOnItsWayOpensOnceItsSceneComes) {
+  test::SceneFolder folder("pinfall_levels_coming");
+  engine->scene_on_its_way = [](const std::string& n) { return n == "level3"; };
+  store.set_string(level_key(3), "on");
+  open_board();
+  frames(1);
+  take_log();
+  engine->input().push_click(&obj("B/3"));
+  frames(3);
+  EXPECT_TRUE(take_log().empty());
+  EXPECT_EQ(engine->scene()->name(), "test");
+  folder.put("level3");
+  frames(1);
+  EXPECT_EQ(engine->scene()->name(), "level3");
 }
 
 class Shortcuts : public test::EngineTest {

@@ -82,6 +82,19 @@ struct TempDir {
   std::string file(const std::string& name) const { return (path / name).string(); }
 };
 
+// Scene files are looked for in a fresh folder of their own only, for as long as this lives.
+struct SceneFolder {
+  TempDir dir;
+  explicit SceneFolder(const std::string& prefix) : dir(prefix) { override_scene_dirs({dir.path.string()}); }
+  ~SceneFolder() { override_scene_dirs({}); }
+  SceneFolder(const SceneFolder&) = delete;
+  SceneFolder& operator=(const SceneFolder&) = delete;
+  // Scene NAME comes into the folder.
+  void put(const std::string& name, const std::string& text = R"({"objects": []})") const {
+    std::ofstream(dir.file(name + ".json")) << text;
+  }
+};
+
 // The whole of a file, as bytes; "" where it cannot be read.
 inline std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -388,16 +388,14 @@ class GiftNotice : public test::EngineTest {
   std::string note(Console& c) { return run(c, "get refill_gift.note.active") + " " + run(c, "get refill_gift.note.text"); }
 };
 
-TEST_F(GiftNotice, ARefusedTapSaysWhatIsNeededAndATakeWhatItOpenedAndCost) {
+TEST_F(GiftNotice, ARefusedTapShowsNothingAndATakeSaysWhatItCostAndGave) {
   struct Case {
     const char* language;
-    const char* refused;
     const char* taken;
   } cases[] = {
-      {"en", "The gift costs 400k points: you have 12.3k", "Gift taken: 400k points spent. The Chapter 3 bonus is open."},
-      {"de", "Das Geschenk kostet 400k Punkte, du hast 12,3k",
-       "Geschenk erhalten: 400k Punkte bezahlt. Der Bonus von Kapitel 3 ist offen."},
-      {"ru", "Подарок стоит 400k очков, а у вас 12,3k", "Подарок взят: потрачено 400k очков. Бонус главы 3 открыт."},
+      {"en", "Gift taken: 400k points spent. The gift star is yours."},
+      {"de", "Geschenk erhalten: 400k Punkte bezahlt. Der Geschenkstern gehört dir."},
+      {"ru", "Подарок взят: потрачено 400k очков. Звезда-подарок ваша."},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.language);
@@ -411,14 +409,8 @@ TEST_F(GiftNotice, ARefusedTapSaysWhatIsNeededAndATakeWhatItOpenedAndCost) {
     const std::string before = run(c, "store dump");
     run(c, "click Canvas/Header/Gift/Locked");
     run(c, "frames 1");
-    EXPECT_EQ(note(c), std::string("true \"") + k.refused + "\"");
+    EXPECT_EQ(run(c, "get refill_gift.note.active"), "false") << "a refused tap shows no message";
     EXPECT_EQ(run(c, "store dump"), before) << "a refused tap stores nothing";
-    // The next tap anywhere takes it away (here on the board's free sky, which it does not cover).
-    run(c, "touch 0 begin 360 250");
-    run(c, "frames 1");
-    run(c, "touch 0 end 360 250");
-    run(c, "frames 1");
-    EXPECT_EQ(run(c, "get refill_gift.note.active"), "false");
 
     run(c, "set UIManager.score 500000");
     run(c, "click Canvas/Header/Gift/Locked");
@@ -429,7 +421,7 @@ TEST_F(GiftNotice, ARefusedTapSaysWhatIsNeededAndATakeWhatItOpenedAndCost) {
     want["i"] = {{"type", "int"}, {"value", 3}};
     want["score"] = {{"type", "float"}, {"value", 100000}};
     EXPECT_EQ(nlohmann::json::parse(run(c, "store dump")), want);
-    // A few seconds later it is gone by itself.
+    // A few seconds later it is gone by itself; a tap takes it away sooner.
     run(c, "frames 200");
     EXPECT_EQ(run(c, "get refill_gift.note.active"), "true");
     run(c, "frames 20");
@@ -442,6 +434,7 @@ TEST_F(GiftNotice, ARefusedTapSaysWhatIsNeededAndATakeWhatItOpenedAndCost) {
 TEST_F(GiftNotice, TheNoteBandBelongsToWhoeverSpokeLast) {
   Console c(*engine);
   test::run_script(c, R"(
+    store set float score 500000
     load main_level
     frames 2
     click Canvas/Main/Chapter1
@@ -451,7 +444,7 @@ TEST_F(GiftNotice, TheNoteBandBelongsToWhoeverSpokeLast) {
     click Canvas/Header/Gift/Locked
     frames 100
     get refill_gift.note.text
-    #= "The gift costs 400k points: you have 0"
+    #= "Gift taken: 400k points spent. The gift star is yours."
     get refill_gift.note.active
     #= true
     click Canvas/Main/Page1/Level5/Lock

@@ -119,7 +119,7 @@ json shade() {
 // ---------------------------------------------------------------- header
 
 // The gift view: the locked view (press to take the gift; it costs 400000 banked points) with its
-// "?" for the help, and the unlocked view with the chapter 3 bonus badge.
+// "?" for the help, and the unlocked view with the gift star.
 // A word under a header button, dark on the pale sky.
 json header_label(const std::string& name, const std::string& words, int w) {
   json t = text(name, 0, -60, w, 30, words, 22);
@@ -226,7 +226,8 @@ json level_tile(int level) {
   stars["children"] = {sprite("s1", -22, 0, 20, 20, "star_empty"), sprite("s2", 0, 0, 20, 20, "star_empty"),
                        sprite("s3", 22, 0, 20, 20, "star_empty")};
   json lock = sprite("Lock", 0, 0, kTile, kTile, "lock");
-  lock["children"] = json::array({plain(number(text("Number", 0, -27, 70, 28, num(level), 22)), "#E4E7F2")});
+  // The number takes the cover's width under the padlock, down to its lip: room to grow.
+  lock["children"] = json::array({plain(number(text("Number", 0, -28, 80, 34, num(level), 22)), "#E4E7F2")});
   // A tap on the cover says what opens the level.
   lock = button(lock, {{"lockednote", "tap"}});
   lock["components"] = json::array({comp("lockednote", {{"level", level}, {"note", "Canvas/Note"}})});
@@ -325,7 +326,7 @@ json gift_info() {
   ok["button"]["back"] = true;
   panel["children"] = {text("Title", 0, 92, 500, 50, "The gift", 34),
                        text("Text", 0, 12, 520, 100,
-                            "Pay 400000 points of your banked score to open the Chapter 3 bonus. It can be taken once.", 24),
+                            "Pay 400000 points of your banked score for the gift star. It can be taken once.", 24),
                        ok};
   d["children"] = {sh, panel};
   d["components"] = {{{"type", "closepanel"}}};
@@ -514,12 +515,13 @@ json label_button(const std::string& name, int x, int y, const std::string& tint
   json b = sprite(name, x, y, 84, 84, "button_round");
   b["color"] = tint;
   b["text"] = {{"text", label}, {"size", 28}};
-  b["children"] = json::array({text("Caption", 0, -56, 136, 28, caption, 22)});
+  // As wide as the buttons' spacing and as tall as the gap down to the pills, for a larger text.
+  b["children"] = json::array({text("Caption", 0, -61, 146, 38, caption, 22)});
   return button(b, {{"web", op}});
 }
 // The web site's button shows the link picture: "www" does not fit a round button.
 json web_button() {
-  json b = label_button("Web", 225, 0, "#2F67C0", "", "web site", "infos");
+  json b = label_button("Web", 225, 8, "#2F67C0", "", "web site", "infos");
   b.erase("text");
   b["children"].push_back(sprite("Icon", 0, 4, 52, 52, "icon_link"));
   return b;
@@ -535,9 +537,9 @@ json links_menu() {
   rate["components"] = json::array({comp("colorimage", {{"duration", 5}})});  // magenta that slowly whitens
   rate["text"]["color"] = "#0A0F1C";  // dark words read on magenta and on white
   m["children"] = {
-      label_button("Facebook", -225, 0, "#3B5998", "f", "our page", "faceboos"),
-      label_button("Twitter", -75, 0, "#0E6FAF", "t", "news", "twitters"),
-      label_button("Instagram", 75, 0, "#A02A6E", "ig", "photos", "instas"),
+      label_button("Facebook", -225, 8, "#3B5998", "f", "our page", "faceboos"),
+      label_button("Twitter", -75, 8, "#0E6FAF", "t", "news", "twitters"),
+      label_button("Instagram", 75, 8, "#A02A6E", "ig", "photos", "instas"),
       web_button(),
       pill("OtherGame", -150, -100, 280, 56, "#287A3A", "Our other game", 22, {{"web", "This_Game01"}}),
       rate,
@@ -569,7 +571,8 @@ json level_guide() {
   json cards = json::array();
   for (int k = 1; k <= kGuideCards; ++k) {
     const Range& r = ranges[k - 1];
-    json card = sprite("Card" + num(k), 120 + (k - 1) * 400, 0, 360, 100, "button");
+    // Wider than its words need at 100%, within the panel, so that they grow with the text size.
+    json card = sprite("Card" + num(k), 120 + (k - 1) * 400, 0, 460, 100, "button");
     card["color"] = r.color;
     card["text"] = {{"text", "Levels " + num(r.first) + " to " + num(r.last)}, {"size", 30}};
     std::string next = "page" + num(k % kGuideCards + 1);

@@ -418,10 +418,12 @@ inline void add_hud(const LevelRow& row, ojson& canvas) {
     t["color"] = "#10203AC8";
     return t;
   };
-  canvas.push_back(plated(number_text("score", 300, 1226, 300, 62, 48)));
-  canvas.push_back(plated(caption_text("BestLabel", 535, 1258, 160, 30, "Best", 22)));
-  canvas.push_back(plated(number_text("best", 535, 1220, 160, 46, 30)));
-  canvas.push_back(plated(text_obj("level", 300, 1166, 300, 40, "Level " + std::to_string(row.level), 26)));
+  // The plates fill the band from the level's name up to the screen's top, and the best's as far
+  // as the pause button, so that the numbers have room to grow with the text size.
+  canvas.push_back(plated(number_text("score", 270, 1226, 300, 84, 48)));
+  canvas.push_back(plated(caption_text("BestLabel", 520, 1255, 190, 34, "Best", 22)));
+  canvas.push_back(plated(number_text("best", 520, 1212, 190, 52, 30)));
+  canvas.push_back(plated(text_obj("level", 270, 1165, 300, 38, "Level " + std::to_string(row.level), 26)));
   // The pause button: Escape presses it, and so does the window when it loses focus.
   ojson pause = ui_button("Pause", 660, 1215, 84, 84, "button_round", "#2F67C0", "menu", "pause");
   pause["button"]["pause"] = true;
@@ -492,10 +494,11 @@ inline ojson start_control(const LevelRow& row) {
 // out. The win panel holds the stars above the two numbers; the game-over panel only the numbers.
 inline ojson end_panel(const LevelRow& row, int level_count, const char* name, const char* title, bool won) {
   const std::string here = level_key(row.level);
-  double half = won ? 320 : 225;  // half the panel's height
-  double y = won ? -8 : 36;       // the score's line; the rest hangs from it
+  // Tall enough that the captions and numbers grow with the text size without touching.
+  double half = won ? 350 : 260;  // half the panel's height
+  double y = won ? 0 : 46;        // the score's line; the rest hangs from it
   ojson kids = ojson::array();
-  kids.push_back(text_obj("title", 0, half - 70, 480, 64, title, 46));
+  kids.push_back(text_obj("title", 0, half - 68, 480, 64, title, 46));
   if (won) {
     // Each star sits on an empty slot, so that a one-star win shows what was missed.
     auto slot = [](int k, double x, double y, double size) {
@@ -503,22 +506,22 @@ inline ojson end_panel(const LevelRow& row, int level_count, const char* name, c
       return ojson{{"name", "slot" + n}, {"pos", xy(x, y)}, {"size", xy(size, size)}, {"sprite", "star_empty"},
                    {"children", ojson::array({ojson{{"name", "star" + n}, {"active", false}, {"size", xy(size, size)}, {"sprite", "star"}}})}};
     };
-    kids.push_back(slot(1, -150, 138, 100));
-    kids.push_back(slot(2, 0, 150, 120));
-    kids.push_back(slot(3, 150, 138, 100));
-    ojson best = text_obj("NewBest", 0, 66, 300, 32, "New best!", 26);
+    kids.push_back(slot(1, -150, 158, 100));
+    kids.push_back(slot(2, 0, 170, 120));
+    kids.push_back(slot(3, 150, 158, 100));
+    ojson best = text_obj("NewBest", 0, 86, 360, 36, "New best!", 26);
     best["active"] = false;
     best["text"]["color"] = "#FFD54A";
     kids.push_back(best);
   }
-  if (!won) kids.push_back(caption_text("reason", 0, half - 119, 480, 32, "The ball hit the spikes", 24));  // what happened
-  kids.push_back(caption_text("scoreLabel", 0, y + 40, 300, 28, "Score", 22));
-  kids.push_back(number_text("score", 0, y, 400, 52, 44));
-  kids.push_back(caption_text("bestLabel", 0, y - 42, 300, 28, "Best", 22));
-  kids.push_back(number_text("best", 0, y - 78, 400, 44, 32));
+  if (!won) kids.push_back(caption_text("reason", 0, half - 122, 480, 44, "The ball hit the spikes", 24));  // what happened
+  kids.push_back(caption_text("scoreLabel", 0, y + 50, 300, 36, "Score", 22));
+  kids.push_back(number_text("score", 0, y, 400, 64, 44));
+  kids.push_back(caption_text("bestLabel", 0, y - 50, 300, 36, "Best", 22));
+  kids.push_back(number_text("best", 0, y - 96, 400, 52, 32));
   // The scoreboard's summary of the best ("20.25k") is kept out of sight: the panel's best is
   // the plain number (bestline), in the form of the score above it and of the HUD.
-  ojson summary = number_text("bestSummary", 0, y - 78, 400, 44, 32);
+  ojson summary = number_text("bestSummary", 0, y - 96, 400, 52, 32);
   summary["active"] = false;
   kids.push_back(summary);
   double by = -half + 88;
@@ -529,7 +532,7 @@ inline ojson end_panel(const LevelRow& row, int level_count, const char* name, c
   double bw = won ? 140 : 220, bx = won ? 225 : 130, inner = 75;
   double label = won ? 23 : 34;
   if (won) {
-    ojson record = caption_text("Record", 0, -146, 500, 34, "", 26);
+    ojson record = caption_text("Record", 0, -160, 560, 48, "", 26);
     record["text"]["color"] = "#FFD54A";
     kids.push_back(record);
   }

@@ -44,17 +44,6 @@ add_custom_command(OUTPUT ${WEB_DATA}/.stamp
           ${CMAKE_SOURCE_DIR}/assets/fonts/DejaVu-LICENSE.txt
   COMMENT "Preparing the page's data")
 add_custom_target(pinfall_web_data DEPENDS ${WEB_DATA}/.stamp)
-# The second package (the hub, the levels, their sprites and sounds): its data and the script that
-# puts it in the page's file system once the page has fetched it.
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/pinfall-rest.data ${CMAKE_BINARY_DIR}/pinfall-rest.js
-  COMMAND /usr/bin/python3 /usr/share/emscripten/tools/file_packager.py pinfall-rest.data
-          --preload ${WEB_DATA}/rest@/ --js-output=pinfall-rest.js --no-node > /dev/null
-  DEPENDS ${WEB_DATA}/.stamp
-  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-  COMMENT "Packing the hub and the levels")
-add_custom_target(pinfall_web_rest DEPENDS ${CMAKE_BINARY_DIR}/pinfall-rest.data ${CMAKE_BINARY_DIR}/pinfall-rest.js)
-add_dependencies(pinfall_web_rest pinfall_web_data)
-
 # The game's command only (web/main.cpp): the console, screenshots and the playtest stay desktop
 # programs.
 add_executable(pinfall ${CMAKE_SOURCE_DIR}/web/main.cpp ${CMAKE_SOURCE_DIR}/app/game_main.cpp
@@ -86,12 +75,12 @@ target_link_options(pinfall PRIVATE
 set_property(TARGET pinfall APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${CMAKE_SOURCE_DIR}/web/tab-lock.js
              ${CMAKE_SOURCE_DIR}/web/library.js ${CMAKE_SOURCE_DIR}/web/library-funcs.txt ${WEB_DATA}/.stamp)
 
-# The page: index.html and sw.js told this version's files, the manifest, the icons, and the
-# Brotli and gzip copies web/serve.py sends (web/make_page.py). Debian's python3 has brotli.
+# The page: the parts packed, index.html and sw.js told this version's files, the manifest, the
+# icons, and the Brotli and gzip copies web/serve.py sends (web/make_page.py). Debian's python3 has brotli.
 set(PAGE_SOURCES ${CMAKE_SOURCE_DIR}/web/shell.html ${CMAKE_SOURCE_DIR}/web/sw.js
     ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${CMAKE_SOURCE_DIR}/web/make_page.py)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/sw.js
   COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/web/make_page.py ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
-  DEPENDS pinfall pinfall_web_rest ${CMAKE_BINARY_DIR}/pinfall-rest.data ${PAGE_SOURCES}
+  DEPENDS pinfall pinfall_web_data ${WEB_DATA}/.stamp ${PAGE_SOURCES}
   COMMENT "Laying out the page")
 add_custom_target(pinfall_page ALL DEPENDS ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/sw.js)

@@ -14,11 +14,16 @@
 //   pause, a panel or chapter page to close: back_button in engine/scene/ui.h) and hands the
 //   browser's back to the game as the back key (pinfall_back); on the hub's main view back leaves
 //   the page, as browsers expect.
+// - The data comes in parts (web/shell.html): what the splash needs before the first frame, then the
+//   hub, then each chapter's levels. A scene whose part is still on its way waits (Engine::
+//   scene_on_its_way): the page fetches that part first and shows a short wait while the game asks
+//   for it (waiting(name)); the load goes on once the part is in the file system.
 // - A page has nothing to quit to: the services say so, and the game offers no Quit.
 // - Links open in a new tab with no opener, behind the same checks as on the desktop; there is no
 //   package manager, so app launches fall back to their web address; adverts are placeholders.
 // - The page hears from us through Module.pinfall (web/shell.html): firstFrame(), frame(ms,
-//   drawn), scene(name), back(can), ended(); web/pre.js copies the store. pinfall_console(line)
+//   drawn), scene(name), back(can), sceneComing(name), waiting(name), ended(); web/pre.js copies
+//   the store. pinfall_console(line)
 //   runs one console command on the running game (the browser test and the developer tools read
 //   its state so).
 //
@@ -55,6 +60,10 @@ EM_JS(void, page_sleep, (double ms), {
   loop.timer = setTimeout(function() { _pinfall_wake(0); }, ms);
 });
 EM_JS(void, page_scene, (const char* name), { if (Module.pinfall) Module.pinfall.scene(UTF8ToString(name)); });
+EM_JS(int, page_scene_coming, (const char* name), {
+  return Module.pinfall && Module.pinfall.sceneComing(UTF8ToString(name)) ? 1 : 0;
+});
+EM_JS(void, page_waiting, (const char* name), { if (Module.pinfall) Module.pinfall.waiting(UTF8ToString(name)); });
 EM_JS(void, page_sync, (), { pinfallSyncStore(); });
 EM_JS(void, page_ended, (), { if (Module.pinfall) Module.pinfall.ended(); });
 EM_JS(void, page_alert, (const char* text), { window.alert(UTF8ToString(text)); });
@@ -114,6 +123,7 @@ struct Page {
   uint64_t saves = 0;
   const Scene* scene = nullptr;
   int can_back = -1;  // what the page was last told (-1: nothing yet)
+  std::string waiting;  // the scene a requested load waits for, as the page was last told
   double due = 0;     // a sleeping loop's next frame (seconds); 0 once input came
   bool first = true;
   bool running = false;
@@ -199,6 +209,11 @@ void page_step(void*) {
   }
   const bool drawn = !p.impl->paused && p.impl->still_frames == 0;
   tell_back(new_scene || drawn);
+  // Past a frame's end a requested load is still there only while it waits for its part.
+  if (p.engine->pending_load() != p.waiting) {
+    p.waiting = p.engine->pending_load();
+    page_waiting(p.waiting.c_str());
+  }
   if (p.first) {
     p.first = false;
     page_first_frame();
@@ -218,6 +233,7 @@ void Window::run(Engine& e, std::function<void()> done) {
   g_page.impl = impl_.get();
   g_page.engine = &e;
   e.services().set_can_quit(false);
+  e.scene_on_its_way = [](const std::string& name) { return page_scene_coming(name.c_str()) != 0; };
   g_page.done = std::move(done);
   g_page.saves = e.store().saves();
   g_page.running = true;
@@ -309,15 +325,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE void pinfall_hold(int on) {
   pinfall_wake(1);
 }
 
-// A recorded run sent as a link (the address's #replay=...): the page hands it over once the
-// levels are in its file system, and it plays from the next frame; one that cannot be played
-// (another version of the level, a damaged link) says why instead of playing something else.
-extern "C" EMSCRIPTEN_KEEPALIVE void pinfall_play_link(const char* link) {
-  if (!pf::g_page.engine || !link) return;
+// A recorded run sent as a link (the address's #replay=...): it plays from the next frame; one
+// that cannot be played (another version of the level, a damaged link) says why instead of
+// playing something else. Answers 1 while its level's part is still on its way (the page hands
+// the link over again when a part comes in), else 0.
+extern "C" EMSCRIPTEN_KEEPALIVE int pinfall_play_link(const char* link) {
+  pf::Engine* e = pf::g_page.engine;
+  if (!e || !link) return 0;
   pf::RunRecord run;
   std::string why;
-  if (!pf::run_from_link(link, run, why) || !pf::g_page.engine->play_run(run, "main_level", false, &why))
-    page_alert(("This replay cannot be played: " + why).c_str());
+  bool read = pf::run_from_link(link, run, why);
+  if (read && pf::find_scene_file(run.scene).empty() && e->scene_on_its_way && e->scene_on_its_way(run.scene)) return 1;
+  if (!read || !e->play_run(run, "main_level", false, &why)) page_alert(("This replay cannot be played: " + why).c_str());
+  return 0;
 }
 
 // The page's console: one command on the running game, its one-line answer.

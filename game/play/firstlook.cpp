@@ -118,14 +118,22 @@ void firstlook::place() {
 }
 
 void firstlook::update() {
+  if (UIManager::sa >= 2 || UIManager::sa <= 0) {  // the level is over
+    object().set_active(false);
+    return;
+  }
+  // Paused (the pause panel, the settings over it, the window out of focus) the labels hide and
+  // their seconds stand still: a player who pauses before launching has not read them yet, and
+  // finds them again on resuming.
+  const bool paused = engine().time().scale == 0;
+  if (paused != hidden_) {
+    hidden_ = paused;
+    set_alpha(paused ? 0 : left_ < 0 || fade <= 0 ? 1 : left_ / fade);
+  }
+  if (paused) return;
   if (left_ < 0) {
     bool released = pf::ball::released(ball);
-    bool ended = UIManager::sa >= 2 || UIManager::sa <= 0;
     shown_ += engine().time().real_dt;
-    if (ended) {
-      object().set_active(false);
-      return;
-    }
     if (!released && touch_count() == 0 && shown_ < seconds) {
       // The camera follows the ball only once it falls; the labels go with the view if it moves.
       if (const Object* cam = main_camera(); cam && cam->position() != camera_at_) place();

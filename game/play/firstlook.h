@@ -2,8 +2,9 @@
 // win of it, and the next level is not open yet), labels point at the goal ("love") and at each
 // stretch of spikes (the ground, "zamin"), found by their tags and placed over them on the screen.
 // They go at the first press or release of the ball, or after `seconds` of real time, fading
-// over `fade`; they never move or flash, so reduced motion shows them the same. The labels are
-// canvas objects: nothing of the play is touched, no number drawn.
+// over `fade`; while the game is paused they hide and those seconds stand still. They never move
+// or flash, so reduced motion shows them the same. The labels are canvas objects: nothing of the
+// play is touched, no number drawn.
 //
 // `goal` and each of `spikes` is a label whose first child, if any, is its pointer; the pointer
 // is set under the label, over the middle of what it points at as far as that is on the screen.
@@ -39,6 +40,7 @@ class firstlook : public Component {
   std::vector<Faded> faded_;
   float shown_ = 0;   // real seconds shown
   float left_ = -1;   // seconds of the fade still to run; below 0 until it begins
+  bool hidden_ = false;  // hidden while the game is paused
   Vec3 camera_at_;
 };
 

@@ -25,8 +25,9 @@ void levels_menu::start() {
 void levels_menu::open_level(int n) {
   if (!level_open(store(), n)) return;
   const std::string& key = level_key(n);
-  // A level that is open but whose scene is not installed: say so once and stay in the hub.
-  if (find_scene_file(key).empty()) {
+  // A level that is open but whose scene is not installed (nor on its way): say so once and stay
+  // in the hub.
+  if (!engine().scene_available(key)) {
     log_line("level board: level " + std::to_string(n) + " is open but its scene '" + key +
              "' is missing; staying in the hub");
     return;

@@ -31,7 +31,7 @@ void refill_gift::start() {
 
 void refill_gift::update() {
   Store& st = store();
-  bool took = false, refused = false;
+  bool took = false;
   if (menus100) {
     // Until a level has started in this run the scoreboard's score is not loaded yet: the banked
     // score is the stored one.
@@ -43,7 +43,6 @@ void refill_gift::update() {
       // Taken already: the gift is not sold twice and its view stays as it is.
     } else if (UIManager::score < kPrice) {
       view(false);
-      refused = true;
     } else {
       i = 1;
       st.set_int(kI, 3);
@@ -58,23 +57,19 @@ void refill_gift::update() {
     st.set_float(kScore, UIManager::score);
   }
   if (i == 0) view(false);
-  tell(took, refused);
+  tell(took);
 }
 
-// The tap's outcome in the note band; a notice already there goes at the next tap.
-void refill_gift::tell(bool took, bool refused) {
+// A take says what it cost and what it gave in the note band; a refused tap shows nothing, as
+// the gift always did (a notice already there still goes at the next tap).
+void refill_gift::tell(bool took) {
   run_notice(notice_, note, engine().time().real_dt, tapped_this_frame());
-  // Put in the player's language here: the hub's short numbers ("12.3k") are no number the
+  // Put in the player's language here: the hub's short numbers ("400k") are no number the
   // catalogue's lookup of drawn text would find.
-  if (refused)
-    show_notice(notice_, note,
-                with_numbers(translate(N_("The gift costs %d points: you have %d")).c_str(),
-                             {short_points(kPrice), short_points(UIManager::score)}),
-                seconds);
   if (took)
     show_notice(notice_, note,
-                with_numbers(translate(N_("Gift taken: %d points spent. The Chapter %d bonus is open.")).c_str(),
-                             {short_points(kPrice), "3"}),
+                with_numbers(translate(N_("Gift taken: %d points spent. The gift star is yours.")).c_str(),
+                             {short_points(kPrice)}),
                 seconds);
 }
 

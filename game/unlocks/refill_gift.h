@@ -25,7 +25,7 @@ class refill_gift : public Component {
 
  private:
   void view(bool taken);
-  void tell(bool took, bool refused);
+  void tell(bool took);
   Notice notice_;
 };
 

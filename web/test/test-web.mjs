@@ -55,12 +55,22 @@ function check(name, ok, detail = '') {
 // reported, not failed; PINFALL_WEB_TARGETS=hold (make bench-web) holds them as checks.
 const holdTargets = process.env.PINFALL_WEB_TARGETS === 'hold';
 let missed = 0;
-function target(name, ok, detail) {
+const goals = [];  // every figure with a goal, for the summary at the end
+function target(name, ok, measured, goal, more = '') {
+  goals.push({ name, ok, measured, goal });
+  const detail = `${measured} (goal ${goal})${more ? '; ' + more : ''}`;
   if (holdTargets) return check(name, ok, detail);
   if (!ok) missed++;
-  console.log(`${ok ? 'ok  ' : 'MISS'} ${name}${detail ? ': ' + detail : ''}`);
+  console.log(`${ok ? 'ok  ' : 'MISS'} ${name}: ${detail}`);
   return ok;
 }
+// A figure with a goal that every run holds (a check), listed in the summary as well.
+function held(name, ok, measured, goal) {
+  goals.push({ name, ok, measured, goal });
+  return check(name, ok, `${measured} (goal ${goal})`);
+}
+// PINFALL_WEB_ONLY=fast3g measures the slow network alone (a quick look at the download's figures).
+const only = process.env.PINFALL_WEB_ONLY || '';
 
 // ---------------------------------------------------------------- the server
 
@@ -102,8 +112,9 @@ async function launch(dpr = DPR, dir = profile, more = {}) {
 const sceneCache = new Map();
 function at(scene, objectPath) {
   if (!sceneCache.has(scene)) {
-    // The splash's scene is in the first package, the others in the second.
-    const file = ['files', 'rest'].map((p) => path.join(buildDir, 'data', p, 'scenes', scene + '.json')).find((f) => fs.existsSync(f));
+    // The splash's scene is in the first package (data/files), the others in the parts.
+    const file = fs.readdirSync(path.join(buildDir, 'data'), { recursive: true }).map((f) => path.join(buildDir, 'data', f))
+      .find((f) => f.endsWith(path.join('scenes', scene + '.json')));
     sceneCache.set(scene, JSON.parse(fs.readFileSync(file, 'utf8')));
   }
   const top = sceneCache.get(scene).objects;
@@ -248,6 +259,26 @@ async function cdpOf(page) {
   return cdps.get(page);
 }
 
+// From the splash to chapter 1's board as a player goes there: the splash tapped (on a spot the
+// hub leaves empty) every quarter second until the hub shows, then chapter 1 every half second
+// until its board opens. Answers how many taps chapter 1 took (0: the board never opened).
+async function toBoard(page) {
+  const spot = await toPage(page, 360, 1000);
+  for (let i = 0; i < 360 && !(await page.evaluate(() => Module.pinfall.sceneAt.main_level)); i++) {
+    await page.touchscreen.tap(spot.x, spot.y);
+    await page.waitForFunction(() => Module.pinfall.sceneAt.main_level, null, { timeout: 250, polling: 50 }).catch(() => {});
+  }
+  // A player sees the hub once its first frame is on the screen (a tap in the very frame a scene
+  // opens comes before its buttons are set up, and is lost).
+  await frames(page, 2);
+  for (let taps = 1; taps <= 60; taps++) {
+    await tap(page, at('main_level', 'Canvas/Main/Chapter1'));
+    if (await page.waitForFunction(() => Module.pinfall.console('get menu_mainlevel.panel.active') === 'true',
+      null, { timeout: 500, polling: 50 }).then(() => true, () => false)) return taps;
+  }
+  return 0;
+}
+
 // ---------------------------------------------------------------- the run
 
 // The loading bar, a failed download and Retry, in a profile of their own with no service worker
@@ -278,8 +309,8 @@ async function downloads(base) {
     const failures = [
       { file: 'pinfall.wasm', how: 'a network error', answer: (route) => route.abort('failed') },
       { file: 'pinfall.data', how: 'status 503', answer: (route) => route.fulfill({ status: 503, body: 'busy' }) },
-      // The hub's and the levels' package fails while the splash shows.
-      { file: 'pinfall-rest.data', how: 'a network error', answer: (route) => route.abort('failed') },
+      // The hub's part fails while the splash shows.
+      { file: 'pinfall-hub.data', how: 'a network error', answer: (route) => route.abort('failed') },
     ];
     for (const f of failures) {
       let failed = 0;
@@ -303,31 +334,85 @@ async function downloads(base) {
       check(`after ${f.file} failed, Retry plays`, plays && hub && failed === 2, `${failed} requests`);
       await page.unroute(`**/${f.file}*`);
     }
+
+    // A tap on a level whose chapter is not in yet: a short wait at the foot of the screen, and
+    // the level once its part comes. A chapter that fails in the background is fetched again when
+    // a tap needs it; failing then too, the page says so, and Retry plays the level.
+    const chapter = '**/pinfall-chapter1.data*';
+    const waitShows = () => page.waitForFunction(() => {
+      const l = document.getElementById('loading');
+      return getComputedStyle(l).display !== 'none' && l.classList.contains('docked') && /Loading the levels/.test(l.textContent);
+    }, null, { timeout: 10000 }).then(() => true, () => false);
+    const toLevel1 = async () => {
+      await loaded(page);
+      const board = await toBoard(page);
+      await frames(page, 10);
+      await tap(page, at('main_level', 'Canvas/Main/Page1/Level1'));
+      return board > 0;
+    };
+    let letGo;
+    const holding = new Promise((r) => { letGo = r; });
+    await page.route(chapter, async (route) => { await holding; await route.continue(); });
+    await page.reload();
+    const onBoard = await toLevel1();
+    const waits = await waitShows();
+    const stays = (await con(page, 'scene')) === '"main_level"';
+    await shot(page, '00-level-waits');
+    letGo();
+    check('a tap on a level still on its way waits at the foot of the screen, then plays', onBoard && waits && stays &&
+      await until(page, 'scene', '"level1"', 20000), `board ${onBoard}, wait ${waits}, hub kept ${stays}`);
+    await page.unroute(chapter);
+    let asked = 0;
+    await page.route(chapter, (route) => (asked++ < 2 ? route.abort('failed') : route.continue()));
+    await page.reload();
+    await toLevel1();
+    const told = await page.waitForFunction(() => getComputedStyle(document.getElementById('problem')).display !== 'none',
+      null, { timeout: 20000 }).then(() => true, () => false);
+    const text = await page.evaluate(() => document.getElementById('problem-text').textContent);
+    if (told) await tapElement(page, '#retry');
+    check('a chapter that failed in the background and again when needed: a message, and Retry plays the level',
+      told && /could not be downloaded/.test(text) && await until(page, 'scene', '"level1"', 20000) && asked === 3, `${asked} requests; ${text}`);
+    await page.unroute(chapter);
   } finally {
     await ctx.close().catch(() => {});
     fs.rmSync(dir, { recursive: true, force: true });
   }
 }
 
+// The files the page was built with (web/make_page.py writes them into index.html).
+function buildList() {
+  const page = fs.readFileSync(path.join(buildDir, 'index.html'), 'utf8');
+  const m = /var BUILD = (\{.*\});$/m.exec(page);
+  return JSON.parse(m[1]);
+}
+
 // A phone on a slow network (CDP's Fast 3G: 1.44 Mbit/s down, 562.5 ms round trip), from a
-// fresh profile: the first frame, the bytes before it and in all, when the hub shows after a tap,
+// fresh profile, a player tapping as soon as anything shows: the first frame; the hub after a tap
+// on the splash (tapped every quarter second until it comes); the hub answering a tap (chapter 1's
+// board open); level 1 after a tap on the board; the bytes before the first frame and in all;
 // and a second visit served by the service worker. Held by make bench-web.
 const FAST3G = { offline: false, latency: 562.5, downloadThroughput: 1.44e6 / 8, uploadThroughput: 0.675e6 / 8 };
-const SLOW = { firstFrameMs: 6000, secondVisitMs: 1000, beforeFirstBytes: 1.5e6, allBytes: 4e6 };
+const SLOW = { firstFrameMs: 6000, hubAnswerMs: 8000, secondVisitMs: 1000, beforeFirstBytes: 1.5e6, allBytes: 4e6 };
 async function slowNetwork(base) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pinfall-web-3g-'));
   const { ctx, page } = await launch(DPR, dir);
   const out = {};
+  const build = buildList();
   try {
     const cdp = await ctx.newCDPSession(page);
     await cdp.send('Network.enable');
     await cdp.send('Network.emulateNetworkConditions', FAST3G);
     await page.goto(base, { waitUntil: 'commit' });
-    await page.waitForFunction(() => window.Module && Module.pinfall && Module.pinfall.firstFrameMs, null, { timeout: 90000, polling: 250 });
-    await page.waitForFunction(() => Module.pinfall.sceneAt.splash && !document.getElementById('loading').classList.contains('docked') ||
-      getComputedStyle(document.getElementById('loading')).display === 'none', null, { timeout: 90000, polling: 250 });
-    await page.touchscreen.tap(VIEW.width / 2, VIEW.height / 2);
-    await page.waitForFunction(() => Module.pinfall.sceneAt.main_level, null, { timeout: 30000, polling: 250 });
+    await page.waitForFunction(() => window.Module && Module.pinfall && Module.pinfall.firstFrameMs, null, { timeout: 90000, polling: 50 });
+    const sceneAt = (name) => page.evaluate((n) => Module.pinfall.sceneAt[n] || 0, name);
+    out.chapterTaps = await toBoard(page);
+    out.hubAnswerMs = out.chapterTaps ? Math.round(await page.evaluate(() => performance.now())) : null;
+    out.hubMs = Math.round(await sceneAt('main_level'));
+    // A level whose data is not in yet shows a short wait, then plays.
+    await page.waitForTimeout(300);  // the board's opening
+    await tap(page, at('main_level', 'Canvas/Main/Page1/Level1'));
+    const level = await page.waitForFunction(() => Module.pinfall.sceneAt.level1, null, { timeout: 60000, polling: 50 }).then(() => true, () => false);
+    out.level1Ms = level ? Math.round(await sceneAt('level1')) : null;
     const f = await page.evaluate(() => {
       const first = Module.pinfall.firstFrameMs, nav = performance.getEntriesByType('navigation')[0];
       let before = nav.transferSize, all = nav.transferSize;
@@ -335,37 +420,47 @@ async function slowNetwork(base) {
         all += e.transferSize;
         if (e.responseEnd <= first) before += e.transferSize;
       }
-      return { firstFrameMs: Math.round(first), hubMs: Math.round(Module.pinfall.sceneAt.main_level), beforeFirstBytes: before, allBytes: all };
+      return { firstFrameMs: Math.round(first), beforeFirstBytes: before, allBytes: all };
     });
     Object.assign(out, f);
     // The second visit: the service worker has this version once it is ready and holds every file.
-    await page.evaluate(async () => {
+    const cached = Object.keys(build.files).length + 7;
+    await page.evaluate(async (n) => {
       await navigator.serviceWorker.ready;
-      for (let i = 0; i < 600; i++) {
+      for (let i = 0; i < 1200; i++) {
         const keys = await caches.keys();
         const c = keys.length ? await caches.open(keys[0]) : null;
-        if (c && (await c.keys()).length >= 8) return;
+        if (c && (await c.keys()).length >= n) return;
         await new Promise((r) => setTimeout(r, 100));
       }
+    }, cached);
+    out.allBytes = await page.evaluate(() => {
+      const nav = performance.getEntriesByType('navigation')[0];
+      return performance.getEntriesByType('resource').reduce((a, e) => a + e.transferSize, nav.transferSize);
     });
     await page.reload({ waitUntil: 'commit' });
-    await page.waitForFunction(() => window.Module && Module.pinfall && Module.pinfall.firstFrameMs, null, { timeout: 30000, polling: 100 });
+    await page.waitForFunction(() => window.Module && Module.pinfall && Module.pinfall.firstFrameMs, null, { timeout: 30000, polling: 50 });
     out.secondVisitMs = Math.round(await page.evaluate(() => Module.pinfall.firstFrameMs));
   } finally {
     await ctx.close().catch(() => {});
     fs.rmSync(dir, { recursive: true, force: true });
   }
-  // What gzip alone would move before the first frame (a server without Brotli).
+  // What gzip alone would move (a server without Brotli): the page, and the files the first frame
+  // waits for (the script, the wasm and the splash's data), then the rest.
   const gz = (n) => { try { return fs.statSync(path.join(buildDir, n + '.gz')).size; } catch (e) { return 0; } };
-  out.beforeFirstGzipBytes = ['index.html', 'pinfall.js', 'pinfall.wasm', 'pinfall.data'].reduce((a, n) => a + gz(n), 0);
-  out.allGzipBytes = out.beforeFirstGzipBytes + gz('pinfall-rest.js') + gz('pinfall-rest.data');
+  const first = ['pinfall.js', 'pinfall.wasm', 'pinfall.data'];
+  out.beforeFirstGzipBytes = ['index.html'].concat(first).reduce((a, n) => a + gz(n), 0);
+  out.allGzipBytes = Object.keys(build.files).filter((n) => !first.includes(n)).reduce((a, n) => a + gz(n), out.beforeFirstGzipBytes);
   figures.fast3g = out;
   const mb = (b) => (b / 1e6).toFixed(2) + ' MB';
-  target('Fast 3G: first frame', out.firstFrameMs <= SLOW.firstFrameMs, `${out.firstFrameMs} ms (target <= ${SLOW.firstFrameMs}); the hub after a tap at ${out.hubMs} ms`);
-  target('Fast 3G: a second visit from the service worker', out.secondVisitMs <= SLOW.secondVisitMs, `${out.secondVisitMs} ms (target <= ${SLOW.secondVisitMs})`);
+  const ms = (n) => (n === null ? 'none' : `${n} ms`);
+  target('Fast 3G: first frame', out.firstFrameMs <= SLOW.firstFrameMs, ms(out.firstFrameMs), `<= ${SLOW.firstFrameMs} ms`);
+  target('Fast 3G: the hub answers a tap (chapter 1\'s board open)', out.hubAnswerMs !== null && out.hubAnswerMs <= SLOW.hubAnswerMs,
+    ms(out.hubAnswerMs), `<= ${SLOW.hubAnswerMs} ms`, `the hub shown at ${ms(out.hubMs)}, level 1 at ${ms(out.level1Ms)}`);
+  target('Fast 3G: a second visit from the service worker', out.secondVisitMs <= SLOW.secondVisitMs, ms(out.secondVisitMs), `<= ${SLOW.secondVisitMs} ms`);
   target('Fast 3G: bytes before the first frame', out.beforeFirstBytes <= SLOW.beforeFirstBytes,
-    `${mb(out.beforeFirstBytes)} moved (Brotli), ${mb(out.beforeFirstGzipBytes)} with gzip (target <= 1.5 MB)`);
-  target('Fast 3G: bytes in all', out.allBytes <= SLOW.allBytes, `${mb(out.allBytes)} moved, ${mb(out.allGzipBytes)} with gzip (target <= 4 MB)`);
+    `${mb(out.beforeFirstBytes)} moved (Brotli), ${mb(out.beforeFirstGzipBytes)} with gzip`, '<= 1.50 MB');
+  target('Fast 3G: bytes in all', out.allBytes <= SLOW.allBytes, `${mb(out.allBytes)} moved, ${mb(out.allGzipBytes)} with gzip`, '<= 4.00 MB');
 }
 
 // What web/serve.py answers: the encoding the browser takes, its Vary, ETag and Last-Modified,
@@ -395,8 +490,10 @@ async function serverHeaders(base) {
 const server = await serve();
 const base = server.url;
 try {
-  await serverHeaders(base);
-  await downloads(base);
+  if (!only) {
+    await serverHeaders(base);
+    await downloads(base);
+  }
 } catch (e) {
   check('the download checks finished', false, e.stack || String(e));
 }
@@ -405,8 +502,9 @@ try {
 } catch (e) {
   check('the slow-network run finished', false, e.stack || String(e));
 }
-let { ctx, page } = await launch();
+let { ctx, page } = only ? {} : await launch();
 try {
+  if (only) throw 'only';
   // Nothing leaves this machine: any other address is answered by the test itself.
   const outside = [];
   const catchOutside = async (c) => c.route((u) => !String(u).startsWith(base), (route) => {
@@ -445,21 +543,21 @@ try {
   await loaded(page);
   const first = await page.evaluate(() => Module.pinfall.firstFrameMs);
   figures.firstFrameMs = Math.round(first);
-  target('first frame after navigation', first <= TARGET.firstFrameMs, `${Math.round(first)} ms (target <= ${TARGET.firstFrameMs})`);
-  await said(/^pinfall: the hub and the levels are in/);
+  target('localhost: first frame after navigation', first <= TARGET.firstFrameMs, `${Math.round(first)} ms`, `<= ${TARGET.firstFrameMs} ms`);
+  await said(/^pinfall: every part is in/);
   const sizes = await page.evaluate(() => {
     const nav = performance.getEntriesByType('navigation')[0];
     const out = { 'index.html': nav ? nav.transferSize : 0 };
     for (const e of performance.getEntriesByType('resource')) {
       const name = e.name.split('/').pop().split('?')[0];
-      if (/^pinfall(-rest)?\.(js|wasm|data)$/.test(name)) out[name] = e.transferSize;
+      if (/^pinfall(-\w+)?\.(js|wasm|data)$/.test(name)) out[name] = e.transferSize;
     }
     return out;
   });
   const total = Object.values(sizes).reduce((a, b) => a + b, 0);
   figures.transferBytes = sizes;
   figures.transferTotalBytes = total;
-  check('page, script, wasm and data arrive', ['pinfall.js', 'pinfall.wasm', 'pinfall.data', 'pinfall-rest.js', 'pinfall-rest.data'].every((k) => sizes[k] > 0), JSON.stringify(sizes));
+  check('page, script, wasm, data and every part arrive', Object.keys(buildList().files).every((k) => sizes[k] > 0), JSON.stringify(sizes));
   check('download size', total <= TARGET.transferBytes, `${(total / 1e6).toFixed(2)} MB transferred (target <= 4 MB)`);
   const canvas = await page.evaluate(() => {
     const c = document.getElementById('canvas');
@@ -486,8 +584,8 @@ try {
   const still = await drawnFrames(page, 2000);
   const perSecond = still.drawn / still.seconds;
   figures.stillHub = { drawnPerSecond: Math.round(perSecond * 10) / 10, framesPerSecond: Math.round(still.frames / still.seconds * 10) / 10 };
-  check('the still hub draws at most 15 frames a second', perSecond <= 15,
-    `${figures.stillHub.drawnPerSecond} drawn, ${figures.stillHub.framesPerSecond} game frames a second`);
+  held('the still hub: frames drawn a second', perSecond <= 15,
+    `${figures.stillHub.drawnPerSecond} (${figures.stillHub.framesPerSecond} game frames)`, '<= 15');
   const fsShown = await page.evaluate(() => getComputedStyle(document.getElementById('fullscreen')).display !== 'none');
   check('the hub offers full screen', fsShown);
   if (fsShown) {
@@ -558,8 +656,8 @@ try {
   await frames(page, 601);
   const f = await frameFigures(page, 600);
   Object.assign(figures, { level1: f });
-  target('frame interval in level 1', f.intervalP95Ms <= TARGET.frameP95Ms,
-    `p50 ${f.intervalP50Ms} ms, p95 ${f.intervalP95Ms} ms over ${f.frames} frames (target p95 <= ${TARGET.frameP95Ms}); script p50 ${f.scriptP50Ms} ms, p95 ${f.scriptP95Ms} ms`);
+  target('level 1 at pixel ratio 1: frame interval p95', f.intervalP95Ms <= TARGET.frameP95Ms, `${f.intervalP95Ms} ms`, `<= ${TARGET.frameP95Ms} ms`,
+    `p50 ${f.intervalP50Ms} ms over ${f.frames} frames; script p50 ${f.scriptP50Ms} ms, p95 ${f.scriptP95Ms} ms`);
 
   // --- the browser's back (Android's back gesture) inside a level pauses it and keeps the page;
   // back again resumes
@@ -873,9 +971,9 @@ try {
     fs.rmSync(phoneProfile, { recursive: true, force: true });
   }
 } catch (e) {
-  check('the run finished', false, e.stack || String(e));
+  if (e !== 'only') check('the run finished', false, e.stack || String(e));
 } finally {
-  await ctx.close().catch(() => {});
+  if (ctx) await ctx.close().catch(() => {});
   server.stop();
   fs.rmSync(profile, { recursive: true, force: true });
 }
@@ -883,5 +981,9 @@ try {
 fs.writeFileSync(path.join(buildDir, 'web-figures.json'), JSON.stringify(figures, null, 2) + '\n');
 console.log('figures: ' + JSON.stringify(figures));
 console.log(`screenshots: ${shots}`);
+// Every figure with a goal, as make bench ends: make bench-web fails when one is missed.
+console.log('\nfigures with a goal' + (holdTargets ? ' (held)' : ' (reported; make bench-web holds them)') + ':');
+console.log('| figure | measured | goal |\n|---|---|---|');
+for (const g of goals) console.log(`| ${g.name} | ${g.measured} | ${g.goal}, ${g.ok ? 'met' : 'MISSED'} |`);
 console.log(`${passed} passed, ${failed} failed` + (missed ? `, ${missed} timing target(s) missed on this machine` : ''));
 process.exit(failed ? 1 : 0);
