@@ -12,6 +12,10 @@ trap 'rm -rf "$T"' EXIT
 # Three stars: 600000 points banked before level 1 is won.
 printf 'store set float score 600000\nstore set float Highscore 500000\n' | "$B" console --store "$T/win.db" >/dev/null
 "$B" shot --store "$T/win.db" --scene level1 --frames 800 --touch 360,42@40 --out "$D/win.png"
+# The same win's panel and HUD in Russian at the largest text size (the store as it was before).
+printf 'store set float score 600000\nstore set float Highscore 500000\n' | "$B" console --store "$T/win150.db" >/dev/null
+"$B" shot --store "$T/win150.db" --scene level1 --frames 1300 --touch 360,42@40 --setting text_size=150 --setting language=ru \
+  --out "$D/win-ru-150.png"
 # A tap drops the ball in paddle and drop levels; Launch (at 360,42) launches it.
 "$B" shot --memory --scene level12 --frames 130 --touch 360,640@40 --out "$D/chapter1.png"
 "$B" shot --memory --scene level47 --frames 110 --touch 360,640@40 --out "$D/chapter2.png"

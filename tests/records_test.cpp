@@ -1,5 +1,6 @@
 // A level's records, its kept run and playing it back, the quick retry and the skipped wait,
 // driven through the console as a player's presses would come.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -370,6 +371,23 @@ TEST_F(Records, TheRecordsAreReadInThePlayersLanguage) {
   EXPECT_EQ(translate(level_records_line(2)), "Level 2: noch nicht gewonnen, Versuche: 4");
   EXPECT_EQ(translate(level_records_line(3)), "Level 3: gewonnen");  // stars from before records were kept
   EXPECT_EQ(translate(level_records_line(4)), "Level 4: noch nicht gewonnen");
+}
+
+// Time played as Records reads it, for any value the store may hold: a hand-edited or damaged
+// one reads as a time, never as a negative one.
+TEST_F(Records, TimePlayedReadsAsATimeWhateverTheStoreHolds) {
+  struct Case {
+    float stored;
+    const char* shown;
+  } cases[] = {{0, "0 s"},          {59.6f, "1 min 0 s"},          {3725, "1 h 2 min"},
+               {90061, "25 h 1 min"}, {-5, "0 s"},                 {1e30f, "277777 h 46 min"},
+               {-1e30f, "0 s"},       {std::nanf(""), "0 s"},       {INFINITY, "0 s"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.stored);
+    store.set_float("played", k.stored);
+    script("load main_level\nframes 2\nclick Canvas/NavBar/Records\nframes 2");
+    EXPECT_EQ(obj("Canvas/Records/Panel/PlayedValue").text->text, k.shown);
+  }
 }
 
 // A run sent as a link (#replay=...) plays on another game: a fresh engine and progress.

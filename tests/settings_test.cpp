@@ -32,22 +32,28 @@ TEST(PlayerSettingsFile, ReadsWhatItWritesAndLeavesBadLinesAtTheirDefaults) {
   s.reduced_motion = true;
   EXPECT_EQ(parse_player_settings(format_player_settings(s)), s);
 
+  // What cannot be used keeps its default and is named by its line, so that the player is told.
   struct Case {
     const char* text;
     PlayerSettings want;
+    std::vector<std::string> problems;
   };
   PlayerSettings de;
   de.language = "de";
   const Case cases[] = {
-      {"", PlayerSettings{}},
-      {"language=de\n", de},
-      {"  language = de  \r\n", de},
-      {"language=../../etc\n", PlayerSettings{}},    // not a language code: no path reaches the disk
-      {"language=DE\ntext_size=130\n", PlayerSettings{}},
-      {"palette=purple\nreduced_motion=yes\n", PlayerSettings{}},
-      {"colour=safe\n# language=de\nlanguage\n", PlayerSettings{}},
+      {"", PlayerSettings{}, {}},
+      {"language=de\n", de, {}},
+      {"  language = de  \r\n", de, {}},
+      {"language=../../etc\n", PlayerSettings{}, {"line 1: setting language takes a language code (de, pt_BR) or nothing, not '../../etc': the default is used"}},  // no path reaches the disk
+      {"language=DE\ntext_size=130\n", PlayerSettings{}, {"line 1: setting language takes a language code (de, pt_BR) or nothing, not 'DE': the default is used", "line 2: setting text_size takes 100, 125 or 150, not '130': the default is used"}},
+      {"palette=purple\n\nreduced_motion=yes\n", PlayerSettings{}, {"line 1: setting palette takes standard or safe, not 'purple': the default is used", "line 3: setting reduced_motion takes true or false, not 'yes': the default is used"}},
+      {"colour=safe\n# language=de\nlanguage\n", PlayerSettings{}, {"line 1: no setting 'colour' (language, palette, text_size, reduced_motion, aiming_guide): the default is used", "line 3: not a key=value line: passed over"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(parse_player_settings(c.text), c.want) << c.text;
+  for (const Case& c : cases) {
+    std::vector<std::string> problems;
+    EXPECT_EQ(parse_player_settings(c.text, &problems), c.want) << c.text;
+    EXPECT_EQ(problems, c.problems) << c.text;
+  }
 }
 
 // A .mo file as msgfmt writes it (little-endian, no hash table), from pairs sorted by msgid.

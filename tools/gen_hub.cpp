@@ -515,8 +515,9 @@ json label_button(const std::string& name, int x, int y, const std::string& tint
   json b = sprite(name, x, y, 84, 84, "button_round");
   b["color"] = tint;
   b["text"] = {{"text", label}, {"size", 28}};
-  // As wide as the buttons' spacing and as tall as the gap down to the pills, for a larger text.
-  b["children"] = json::array({text("Caption", 0, -61, 146, 38, caption, 22)});
+  // Nearly as wide as the buttons' spacing (a gap keeps neighbouring words apart) and as tall as
+  // the room down to the pills, for a larger text.
+  b["children"] = json::array({text("Caption", 0, -61, 138, 38, caption, 22)});
   return button(b, {{"web", op}});
 }
 // The web site's button shows the link picture: "www" does not fit a round button.
@@ -578,7 +579,7 @@ json level_guide() {
     std::string next = "page" + num(k % kGuideCards + 1);
     card = button(card, {{"pagestrip", next.c_str()}});
     if (k == kGuideCards) {
-      card["children"] = json::array({pill("Sibling", 0, -80, 330, 50, "#287A3A", "Try our other game", 22,
+      card["children"] = json::array({pill("Sibling", 0, -80, 420, 50, "#287A3A", "Try our other game", 22,
                                {{"web", "This_Game02"}})});
     }
     cards.push_back(card);

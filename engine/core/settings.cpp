@@ -95,9 +95,20 @@ void for_each_key_value(const std::string& text, const std::function<void(const 
   });
 }
 
-PlayerSettings parse_player_settings(const std::string& text) {
+PlayerSettings parse_player_settings(const std::string& text, std::vector<std::string>* problems) {
   PlayerSettings s;
-  for_each_key_value(text, [&](const std::string& key, const std::string& value) { set_setting(s, key, value, nullptr); });
+  int n = 0;
+  for_each_line(text, [&](const std::string& raw) {
+    ++n;
+    std::string line = trim(raw), error;
+    if (line.empty() || line[0] == '#') return;
+    size_t eq = line.find('=');
+    if (eq == std::string::npos)
+      error = "not a key=value line: passed over";
+    else if (!set_setting(s, trim(line.substr(0, eq)), trim(line.substr(eq + 1)), &error))
+      error += ": the default is used";
+    if (!error.empty() && problems) problems->push_back("line " + std::to_string(n) + ": " + error);
+  });
   return s;
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace pf {
 
@@ -42,7 +43,9 @@ std::string setting_text(const PlayerSettings& s, const std::string& key);
 bool set_setting(PlayerSettings& s, const std::string& key, const std::string& value, std::string* error);
 extern const char* const kSettingKeys[5];
 
-PlayerSettings parse_player_settings(const std::string& text);
+// The settings a file or the page's storage holds; what cannot be used (an unknown key, a bad
+// value, a line that is no "key=value") keeps its default and is named in `problems`, if given.
+PlayerSettings parse_player_settings(const std::string& text, std::vector<std::string>* problems = nullptr);
 
 // The lines "key=value" of a small settings file, each trimmed of blanks: `fn(key, value)` for
 // each; empty lines, lines starting with '#' and lines without '=' are passed over.

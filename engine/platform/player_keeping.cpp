@@ -44,6 +44,7 @@ std::string take(char* s) {
   return out;
 }
 std::string read_kept() { return take(page_read_settings()); }
+std::string kept_settings_name() { return "the page's settings"; }
 void write_kept(const PlayerSettings& s) { page_write_settings(format_player_settings(s).c_str()); }
 
 #else
@@ -51,6 +52,7 @@ void write_kept(const PlayerSettings& s) { page_write_settings(format_player_set
 std::string settings_file() { return user_config_file("pinfall", "settings.ini"); }
 
 std::string read_kept() { return read_config_file(settings_file()); }
+std::string kept_settings_name() { return settings_file(); }
 
 void write_kept(const PlayerSettings& s) {
   std::string error;
@@ -78,7 +80,13 @@ std::vector<std::string> system_languages() {
 
 void keep_player_settings(bool kept) {
   set_player_settings_keeper(nullptr);
-  if (kept) set_player_settings(parse_player_settings(read_kept()));
+  if (kept) {
+    // A value the file holds but cannot be used keeps its default; the player is told which, so
+    // that a choice lost to a damaged line does not go unexplained.
+    std::vector<std::string> problems;
+    set_player_settings(parse_player_settings(read_kept(), &problems));
+    for (const std::string& p : problems) log_line("warning: " + kept_settings_name() + ", " + p);
+  }
   std::vector<std::string> system = system_languages();
   set_player_settings_keeper([kept, system](const PlayerSettings& s) {
     use_player_language(system);

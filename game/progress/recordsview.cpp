@@ -20,9 +20,12 @@ void say(Object* o, const std::string& s) {
 }
 
 // 3725 s -> "1 h 2 min", 125 s -> "2 min 5 s". (Texts are set in English, marked for the
-// catalogues, and read in the player's language where they are drawn.)
+// catalogues, and read in the player's language where they are drawn.) A stored value out of
+// any real range (a hand-edited or damaged store) reads as the nearest one that is, never as a
+// negative time: a billion seconds is more than anyone plays.
 std::string duration(float seconds) {
-  long total = std::lround(std::max(0.0f, seconds));
+  const float most = 1e9f;
+  long total = std::isfinite(seconds) ? std::lround(std::clamp(seconds, 0.0f, most)) : 0;
   std::string h = std::to_string(total / 3600), m = std::to_string(total / 60 % 60), s = std::to_string(total % 60);
   if (total >= 3600) return with_numbers(N_("%d h %d min"), {h, m});
   if (total >= 60) return with_numbers(N_("%d min %d s"), {m, s});
