@@ -192,6 +192,48 @@ TEST_F(Controlled, ThePaddleSteersAtFingerSpeed) {
   }
 }
 
+// Before the drop (a drop level, or a paddle level whose ball still waits on its carrier) the
+// steering keys have nothing to steer: they do not touch the field, so the ball keeps swimming
+// and the hint stays. Only the press keys hold and drop.
+TEST_F(Controlled, SteeringBeforeTheDropLeavesTheBallOnItsCarrier) {
+  struct Steer {
+    const char* what;
+    const char* down;
+    const char* up;
+  };
+  const Steer steers[] = {
+      {"Left", "key Left", "key Left up"},
+      {"Right", "key Right", "key Right up"},
+      {"d-pad left", "pad dpleft down", "pad dpleft up"},
+      {"d-pad right", "pad dpright down", "pad dpright up"},
+      {"the stick", "pad leftx -0.6", "pad leftx 0"},
+      {"the stick at full tilt", "pad leftx 1", "pad leftx 0"},
+  };
+  for (const char* level : {"level2", "level3"})
+    for (const Steer& st : steers)
+      run({(std::string(level) + ", " + st.what).c_str(), with(R"(
+        load LEVEL
+        frames 30
+        DOWN
+        frames 20
+        UP
+        frames 30
+        get movingfish.enabled
+        #= true
+        get starthint.self.active
+        #= true
+      )", {{"LEVEL", level}, {"DOWN", st.down}, {"UP", st.up}})});
+}
+
+// An arrow held from before the drop steers the paddle as soon as the ball is away.
+TEST_F(Controlled, AnArrowHeldBeforeTheDropSteersOnceTheBallIsAway) {
+  fresh();
+  for (const char* c : {"load level3", "frames 3", "key Right", "frames 10"}) ASSERT_EQ(console->run(c), "ok") << c;
+  EXPECT_EQ(x_of("DragFingerMove.self.pos"), 0);  // nothing in play to steer yet
+  for (const char* c : {"key Space", "frames 2", "key Space up", "frames 20"}) ASSERT_EQ(console->run(c), "ok") << c;
+  EXPECT_GT(x_of("DragFingerMove.self.pos"), 3);
+}
+
 // The stick's speed follows how far it is pushed; inside the dead zone it is no push at all.
 TEST_F(Controlled, TheStickSteersByHowFarItIsPushed) {
   auto moved_by = [&](const char* push) {
@@ -238,6 +280,80 @@ TEST_F(Controlled, StartPausesAndResumesAndBGoesBack) {
     pad b down
     frames 2
     get menu.panel.active
+    #= false
+  )"});
+}
+
+// On the win and game-over panels the way back (Escape, B, the Android back key) is the panel's
+// Levels button, as it is the way back elsewhere; in play it still opens the pause panel.
+TEST_F(Controlled, TheWayBackOnAnEndPanelGoesToTheLevels) {
+  const char* const backs[] = {"key Escape", "pad b down", "key AC Back"};
+  const char* const ends[] = {"set UIManager.sa 2", "contact bounciess22 trigger zamin"};
+  for (const char* back : backs)
+    for (const char* end : ends)
+      run({(std::string(back) + " after " + end).c_str(), with(R"(
+        load level1
+        frames 3
+        END
+        frames 3
+        get endpause.pausebtn.active
+        #= false
+        BACK
+        frames 30
+        scene
+        #= "main_level"
+      )", {{"END", end}, {"BACK", back}})});
+  run({"in play", R"(
+    load level1
+    frames 3
+    key Escape
+    frames 2
+    get menu.panel.active
+    #= true
+    scene
+    #= "level1"
+  )"});
+}
+
+// While the ball waits in the goal, the skip panel is its own button: the first press of Space,
+// Enter or A skips the wait as a tap does (no ring to show first), and its hint names the key.
+TEST_F(Controlled, ThePressKeysSkipTheGoalWait) {
+  const std::string in_goal = R"(
+    load level1
+    frames 3
+    contact bounciess22 trigger love
+    frames 2
+    get quickend.skip.active
+    #= true
+  )";
+  for (const Press& p : kPresses)
+    run({p.what, with(in_goal + R"(
+      PRESS
+      frames 1
+      LIFT
+      frames 3
+      get UIManager.winner.active
+      #= true
+    )", p)});
+  run({"nothing pressed: the wait runs its course", in_goal + R"(
+    frames 3
+    get UIManager.winner.active
+    #= false
+  )"});
+  run({"the hint follows the device", in_goal + R"(
+    get devicehint.self.text
+    #= "Tap to skip"
+    key Left
+    key Left up
+    frames 1
+    get devicehint.self.text
+    #= "Press Space to skip"
+    pad dpup down
+    pad dpup up
+    frames 1
+    get devicehint.self.text
+    #= "Press A to skip"
+    get UIManager.winner.active
     #= false
   )"});
 }

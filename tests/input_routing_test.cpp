@@ -146,7 +146,7 @@ TEST_F(Routing, AnOpenPanelTakesEveryPress) {
         get movingfish.enabled
         #= true
       )"},
-      {"won: the pause button goes, and Escape does nothing", R"(
+      {"won: the pause button goes, and Escape goes back to the levels, never to the pause panel", R"(
         load level1
         frames 1
         get endpause.pausebtn.active
@@ -161,12 +161,15 @@ TEST_F(Routing, AnOpenPanelTakesEveryPress) {
         frames 2
         get menu.panel.active
         #= false
+        get UIManager.winner.active
+        #= true
         key Escape
         frames 2
         get menu.panel.active
         #= false
-        get UIManager.winner.active
-        #= true
+        frames 30
+        scene
+        #= "main_level"
       )"},
       {"lost: the same", R"(
         load level4
@@ -175,8 +178,6 @@ TEST_F(Routing, AnOpenPanelTakesEveryPress) {
         frames 2
         get endpause.pausebtn.active
         #= false
-        key Escape
-        frames 2
         touch 0 begin 660 1215
         frames 1
         touch 0 end 660 1215
@@ -185,6 +186,13 @@ TEST_F(Routing, AnOpenPanelTakesEveryPress) {
         #= false
         get UIManager.gameover.active
         #= true
+        key Escape
+        frames 2
+        get menu.panel.active
+        #= false
+        frames 30
+        scene
+        #= "main_level"
       )"},
       {"hub: the erase dialog keeps the chapter buttons from being pressed", R"(
         load main_level

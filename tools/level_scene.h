@@ -380,7 +380,8 @@ inline ojson paddle_object(const LevelRow& row) {
       {"components", ojson::array({component("DragFingerMove", {{"moveSpeed", r3(row.gain)},
                                                                 {"z", r3(row.wobble)},
                                                                 {"left", r3(-kHalfField + kPaddleWallGap + w / 2)},
-                                                                {"right", r3(kHalfField - kPaddleWallGap - w / 2)}})})}};
+                                                                {"right", r3(kHalfField - kPaddleWallGap - w / 2)},
+                                                                {"ball", "Ball"}})})}};
 }
 
 // A button of the canvas whose press asks `type` for `op`.
@@ -538,6 +539,7 @@ inline ojson end_panel(const LevelRow& row, int level_count, const char* name, c
   }
   ojson home = ui_button("Home", -bx, by, bw, 90, "button", "#2F67C0", "mainorrestlevel", "mainnnlevel2");
   home["text"] = ojson{{"text", "Levels"}, {"size", label}};
+  home["button"]["back"] = true;  // Escape, B and Back go back to the levels, as elsewhere
   ojson again = ui_button("Again", won ? -inner : bx, by, bw, 90, "button", "#287A3A", "mainorrestlevel", "resetlevel_1_100000");
   again["text"] = ojson{{"text", "Again"}, {"size", label}};
   if (!won) again["button"]["primary"] = true;  // the focus ring starts on the way on
@@ -598,8 +600,13 @@ inline ojson level_canvas(const LevelRow& row, int level_count) {
   if (row.level == 1) canvas.push_back(first_look(row));
   canvas.push_back(pause_panel(row));
   canvas.push_back(start_control(row));
-  // Shown while the ball waits in the goal: a tap anywhere skips the rest of the wait.
+  // Shown while the ball waits in the goal: a tap anywhere, or the first press of Space, Enter or
+  // A (the panel is its own button), skips the rest of the wait.
   ojson skip_hint = caption_text("Hint", 0, -420, 400, 34, "Tap to skip", 24);
+  skip_hint["components"] = ojson::array({component("devicehint", {{"touch", "Tap to skip"},
+                                                                  {"mouse", "Click to skip"},
+                                                                  {"keyboard", "Press Space to skip"},
+                                                                  {"gamepad", "Press A to skip"}})});
   canvas.push_back(ojson{{"name", "Skip"}, {"active", false}, {"modal", true}, {"pos", xy(360, 640)}, {"size", xy(720, 1280)},
                          {"button", {{"ops", ojson::array({ojson::array({"quickend", "skipwait"})})}}},
                          {"children", ojson::array({skip_hint})}});

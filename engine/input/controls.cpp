@@ -97,6 +97,13 @@ Object* Controls::first_button() const {
   return best;
 }
 
+// A panel that is a button itself (a press anywhere on it presses it), if one can be pressed.
+Object* Controls::whole_panel_button() const {
+  for (Object* b : buttons_)
+    if (b->modal) return b;
+  return nullptr;
+}
+
 namespace {
 
 // Whether a panel shows anywhere under `o` (the order of drawing does not matter here).
@@ -165,8 +172,10 @@ float Controls::steer() const {
   return std::clamp(keys + stick, -1.0f, 1.0f);
 }
 
+bool Controls::steering_field(const Scene& s) { return s.steer_keys && !walking(s); }
+
 void Controls::update_finger(InputTarget& e) {
-  bool steering = steer() != 0 && e.scene() && !walking(*e.scene());
+  bool steering = steer() != 0 && e.scene() && steering_field(*e.scene());
   bool want = action_finger_ || steering;
   if (want && !finger_down_) {
     e.input().push_touch(kKeyFinger, TouchPhase::Began, {finger_x_, kFingerY});
@@ -187,6 +196,8 @@ void Controls::action(InputTarget& e, uint8_t source, bool down) {
       collect(*s);
       if (focus_ && std::find(buttons_.begin(), buttons_.end(), focus_) != buttons_.end())
         e.input().push_click(focus_);
+      else if (Object* whole = whole_panel_button())
+        e.input().push_click(whole);  // press anywhere: there is no ring to show first
       else
         set_focus(first_button());  // the first press shows the ring
       return;
@@ -281,7 +292,7 @@ void Controls::frame(InputTarget& e, float real_dt) {
   if (!finger_down_ && (!steering_held() || steer() == 0)) return;  // nothing held: nothing to do
   update_finger(e);
   float dir = steer();
-  if (!finger_down_ || dir == 0 || walking(*s)) return;
+  if (!finger_down_ || dir == 0 || !steering_field(*s)) return;
   float x = std::clamp(finger_x_ + dir * kFingerSpeed * real_dt, 0.0f, float(kRefW));
   if (x == finger_x_) return;
   finger_x_ = x;

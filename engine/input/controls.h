@@ -5,12 +5,16 @@
 //                                  reach it; else a finger goes down on the field on the press
 //                                  and is lifted on the release (a drop level's carrier stops,
 //                                  then the ball drops)
-//   Left / Right, d-pad, stick     hold a finger on the field and slide it sideways at finger
-//                                  speed (the paddle follows it); letting go lifts it
+//   Left / Right, d-pad, stick     where the scene says they steer (Scene::steer_keys: a paddle
+//                                  in play), hold a finger on the field and slide it sideways at
+//                                  finger speed (the paddle follows it); letting go lifts it.
+//                                  Elsewhere they do nothing: only the press keys hold and drop
 // In a menu (a scene marked walk_buttons, or any scene while a panel is open):
 //   arrows, d-pad, stick           walk a focus ring over the buttons a press could reach
 //   Space, Enter, gamepad A        press the button in the ring; the first press, or the first
-//                                  step, shows the ring on the primary button (else the top one)
+//                                  step, shows the ring on the primary button (else the top one),
+//                                  except on a panel that is its own button (press anywhere),
+//                                  which the first press presses
 // A touch hides the ring. Escape, B and Start are the router's (router.h).
 //
 // The keyboard's and the gamepad's finger is touch id kKeyFinger, beside the mouse (0) and the
@@ -105,11 +109,13 @@ class Controls {
   void step_ring(InputTarget& e, int dx, int dy);
   void set_focus(Object* b);
   bool walking(const Scene& s);
+  bool steering_field(const Scene& s);  // the arrows steer the finger here (Scene::steer_keys)
   float steer() const;
   void update_finger(InputTarget& e);
   void collect(const Scene& s);  // buttons_: the buttons a press could reach now
   bool reachable(const Scene& s, const Object* b);
   Object* first_button() const;
+  Object* whole_panel_button() const;
 
   uint8_t action_held_ = 0;
   bool action_finger_ = false;  // the held action is a finger, not a button press

@@ -466,6 +466,7 @@ std::unique_ptr<Scene> Scene::copy_built() const {
   s->display_zoom = display_zoom;
   s->display_slowdown = display_slowdown;
   s->walk_buttons = walk_buttons;
+  s->steer_keys = steer_keys;
   for (const auto& [n, m] : materials_) {
     Material* c = s->material(n);
     c->bounciness = m->bounciness;

@@ -103,6 +103,11 @@ class Scene {
   // The arrow keys and the gamepad's d-pad walk this scene's buttons (a menu), instead of
   // steering a finger on the field. Open panels are walked in every scene.
   bool walk_buttons = false;
+  // The arrow keys, the d-pad and the stick steer a finger on the field (something in play
+  // follows a sideways finger, as a paddle does). Off, they do nothing there: a finger on the
+  // field would count as a touch, and drop a ball that is waiting for a touch. The scene's
+  // components say it each frame; a new scene starts without.
+  bool steer_keys = false;
 
   // Copies template t into this scene at pos and rotation rot, without parent unless given.
   // nullptr when the owner says the frame has made all the copies it may (the same for clone()).

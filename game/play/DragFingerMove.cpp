@@ -9,6 +9,7 @@
 #include "engine/core/random.h"
 #include "engine/scene/registry.h"
 #include "game/play/UIManager.h"
+#include "game/play/ball_common.h"
 #include "game/tags.h"
 
 namespace pf {
@@ -16,8 +17,9 @@ namespace pf {
 void DragFingerMove::start() { rb = &object(); }
 
 void DragFingerMove::update() {
-  if (time_scale() != 1) return;
   Object& self = object();
+  if (!ball || ball::released(ball)) self.scene().steer_keys = true;
+  if (time_scale() != 1) return;
   if (touch_count() > 0) {
     const Touch& t = touch(0);
     Object* cam = main_camera();
@@ -53,7 +55,8 @@ PF_REGISTER(DragFingerMove, [](TypeBuilder<DragFingerMove>& t) {
       .field("left", &DragFingerMove::left)
       .field("right", &DragFingerMove::right)
       .field("z", &DragFingerMove::z)
-      .field("p", &DragFingerMove::p);
+      .field("p", &DragFingerMove::p)
+      .field("ball", &DragFingerMove::ball);
 });
 
 }  // namespace pf
