@@ -296,7 +296,7 @@ TEST_F(Feedback, HintsSayWhatEachKindOfLevelWants) {
 
 TEST_F(Feedback, LockedTilesShowTheirNumberAndAGatedTileSaysSoOnlyWhileItsRefillPanelIsThere) {
   store.set_string("level10", "on");
-  store.set_int("DEL31", 31);  // refilled: the level is open
+  store.set_int("DEL31", 31);  // refilled: the unlock board takes its panel away
   load("main_level");
   frames(1);
   click("Canvas/Main/Chapter1");
@@ -309,7 +309,7 @@ TEST_F(Feedback, LockedTilesShowTheirNumberAndAGatedTileSaysSoOnlyWhileItsRefill
       {8, true, true, false},    // locked, not gated
       {9, true, true, true},     // locked and gated
       {10, false, false, false}, // gated but open: no cover, no panel
-      {31, false, false, false}, // gated, refilled: open like a won one
+      {31, true, true, false},   // gated, refilled
   };
   for (const Tile& t : tiles) {
     SCOPED_TRACE(t.level);
