@@ -62,20 +62,12 @@ TEST_F(Hub, EveryBoardFieldIsSetAndEveryCoverStartsShown) {
     Object* lev = shop->LEV[size_t(n - 16)];
     Object* btn = shop->REFILBTTN[size_t(n - 16)];
     ASSERT_TRUE(lev && btn) << n;
-    // The unlock board removes the panel and the unlock request, both on the level's cover.
-    EXPECT_NE(lev->get("refillsd" + std::to_string(n)), nullptr) << n;
-    EXPECT_TRUE(lev->parent() == board->lo[size_t(n - 1)] && btn->parent() == board->lo[size_t(n - 1)]) << n;
-  }
-  for (int n = 9; n <= 52; ++n) {
-    EXPECT_EQ(engine->scene()->count("refillsd" + std::to_string(n)), 1) << n;
-    // A completed refill takes the level's whole cover away, so the tile under it plays at once.
-    Object* cover = board->lo[size_t(n - 1)];
-    Object* panel_obj = cover->find_child("Refill" + std::to_string(n));
-    ASSERT_NE(panel_obj, nullptr) << n;
-    Component* panel = panel_obj->get("refillsd" + std::to_string(n));
+    // The unlock board removes exactly what panel n removes: its own object and its N.
+    Component* panel = lev->get("refillsd" + std::to_string(n));
     ASSERT_NE(panel, nullptr) << n;
-    EXPECT_EQ(*static_cast<Object**>(panel->type().field("N")->addr(*panel)), cover) << n;
+    EXPECT_EQ(*static_cast<Object**>(panel->type().field("N")->addr(*panel)), btn) << n;
   }
+  for (int n = 9; n <= 52; ++n) EXPECT_EQ(engine->scene()->count("refillsd" + std::to_string(n)), 1) << n;
 }
 
 // Runs a console script in this process. A line "COMMAND => ANSWER" checks the answer; lines
@@ -309,54 +301,6 @@ TEST(HubRestart, AWonLevelStaysOpenInTheNextRun) {
   ASSERT_EQ(second.size(), 4u);
   EXPECT_EQ(second[2], "false");
   EXPECT_EQ(second[3], "\"on\"");
-  std::remove(store_file.c_str());
-}
-
-}  // namespace
-}  // namespace pf
-
-namespace pf {
-namespace {
-
-// Runs a console script fixture in the game's own program on STORE, and checks every
-// "#= ANSWER" against the answer of the command before it (each command answers one line).
-void run_fixture(const std::string& name, const std::string& store_file) {
-  std::string path = test::source_dir() + "/tests/fixtures/" + name;
-  std::string cmd = std::string(PINFALL_BIN) + " console --store " + store_file + " " + path + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::vector<std::string> answers;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, p)) {
-    std::string l = buf;
-    if (!l.empty() && l.back() == '\n') l.pop_back();
-    answers.push_back(l);
-  }
-  EXPECT_EQ(pclose(p), 0) << name;
-  std::istringstream in(read_file(path));
-  size_t k = 0;
-  int line_no = 0;
-  std::string last;
-  for (std::string line; std::getline(in, line);) {
-    ++line_no;
-    if (line.empty()) continue;
-    if (line.rfind("#= ", 0) == 0) {
-      EXPECT_EQ(last, line.substr(3)) << name << " line " << line_no;
-      continue;
-    }
-    if (line[0] == '#') continue;
-    ASSERT_LT(k, answers.size()) << name << " line " << line_no << ": no answer";
-    last = answers[k++];
-  }
-}
-
-// The timed unlock: the countdown runs out, the refill opens its level (one in the unlock board's
-// range, one below it), the level plays, and after a restart it is still open.
-TEST(TimedUnlock, ARefillOpensItsLevelNowAndInTheNextRun) {
-  std::string store_file = temp_path("timed_unlock.db");
-  std::remove(store_file.c_str());
-  run_fixture("timed_unlock.txt", store_file);
-  run_fixture("timed_unlock_restart.txt", store_file);
   std::remove(store_file.c_str());
 }
 

@@ -175,9 +175,8 @@ json banked() {
 
 // The refill panel on a gated level's cover: a strip on the tile's top that opens the refill
 // (showing "20 min" with a clock while waiting, a check and "ready" once the time is up), and the
-// level's unlock request. When the refill completes the panel takes the whole cover with it (its
-// N), so the playable tile shows at once; and with the cover when the level is open, so a tile
-// says it waits for the countdown only while its refill panel is there.
+// level's unlock request. Both go when the refill completes, and with the cover when the level is
+// open, so a tile says it waits for the countdown only while its refill panel is there.
 json refill_panel(int level) {
   json p = sprite("Refill" + num(level), 0, 33, 92, 28, "white");
   p["color"] = "#1B2A4ACC";
@@ -198,7 +197,7 @@ json refill_panel(int level) {
     fields["z_" + num(level)] = self + "/Ready";
     fields["z_1"] = self + "/Waiting";
   }
-  fields["N"] = tile_path(level) + "/Lock";
+  fields["N"] = unlock_path(level);
   fields["main"] = "Canvas/Refill";
   p["components"] = {{{"type", type}, {"fields", fields}}};
   return p;

@@ -12,9 +12,7 @@ namespace pf {
 // "levelN" for N in 1..105; the same string is the level's scene name. Built once, so the frame
 // path never makes new strings.
 const std::string& level_key(int n);
-// The gated levels, opened by a refill as well as by winning the level before.
-inline constexpr int kFirstGated = 9, kLastGated = 52;
-// "DELn" for n in kFirstGated..kLastGated.
+// "DELn" for n in 9..52.
 const std::string& refill_key(int n);
 
 // "starsN" for N in 1..105.

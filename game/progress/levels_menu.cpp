@@ -13,9 +13,6 @@ namespace pf {
 void levels_menu::start() {
   Store& st = store();
   st.set_string(level_key(1), "on");
-  // A refill completed before refills opened their level left only "DELn": open it now.
-  for (int n = kFirstGated; n <= kLastGated; ++n)
-    if (refill_stored(st, n) && !level_open(st, n)) st.set_string(level_key(n), "on");
   for (int n = 1; n <= kLevels; ++n)
     if (level_open(st, n) && lo[n - 1]) lo[n - 1]->set_active(false);
   for (int n = 1; n <= kLevels; ++n) {

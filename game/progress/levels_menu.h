@@ -1,6 +1,5 @@
 // The level board of the hub: marks level 1 open, takes the lock cover off every open level and
-// gives each level button the handler that loads its level while the level's key reads "on". A
-// gated level whose refill is stored but whose key is not yet "on" gets its key first.
+// gives each level button the handler that loads its level while the level's key reads "on".
 #pragma once
 #include <array>
 

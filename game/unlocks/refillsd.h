@@ -1,9 +1,8 @@
 // The refill panels refillsd9 .. refillsd52, one class per gated level n, written once here.
 // A panel is opened by `open` (shows the refill dialog and lets the countdown run); while opened
 // it shows its waiting object as long as the countdown has time left and its ready object once it
-// has run out. When it has run out and `backrefil` was pressed, the panel opens level n: it stores
-// n under "DELn" and "on" under the level's key (what the level board reads, so the tile plays at
-// once and after a restart), and removes its own object and N (the hub gives it the tile's cover).
+// has run out. When it has run out and `backrefil` was pressed, the panel stores n under "DELn"
+// and removes its own object and N.
 #pragma once
 #include "engine/scene/component.h"
 #include "engine/engine.h"
@@ -77,9 +76,7 @@ class refillsd : public Component {
     if (!l && Timer15::mins3 > 0) show_waiting();
   }
   void unlock() {
-    Store& st = store();
-    st.set_int(refill_key(n), n);
-    st.set_string(level_key(n), "on");
+    store().set_int(refill_key(n), n);
     destroy(&object());
     destroy(N);
   }
