@@ -79,6 +79,25 @@ TEST_F(HubOutside, LinksMenuButtonsOpenTheirLinksFromTheMoreView) {
   EXPECT_TRUE(engine->quit_requested);
 }
 
+// Where there is nothing to quit to (a browser page), Quit is hidden and "Reload hub" takes the
+// middle of their row rather than leaving a hole beside it; on the desktop both keep their places.
+TEST_F(HubOutside, WithoutQuitReloadHubIsCentredInItsRow) {
+  const std::string b = "Canvas/More/Panel/Links/LinkButtons/";
+  for (bool can_quit : {true, false}) {
+    SCOPED_TRACE(can_quit ? "desktop" : "page");
+    auto s = recording_services();
+    s->set_can_quit(can_quit);
+    engine->set_services(std::move(s));
+    ASSERT_TRUE(engine->load("main_level"));
+    frames(1);
+    click("Canvas/NavBar/More");
+    float row = obj(b.substr(0, b.size() - 1)).position().x;
+    EXPECT_EQ(obj(b + "Quit").active(), can_quit);
+    EXPECT_FLOAT_EQ(obj(b + "Hub").position().x - row, can_quit ? -150 : 0);
+    EXPECT_FLOAT_EQ(obj(b + "Quit").position().x - row, 150);
+  }
+}
+
 TEST_F(HubOutside, WebAndTheBannerLiveOnAnObjectActiveFromTheStart) {
   Lines ads = lines_with("ads: ");
   EXPECT_EQ(ads, (Lines{"ads: set key kkkk\xE2\x80\xA6", "ads: banner -10000 -50000"}));

@@ -11,7 +11,12 @@ namespace pf {
 
 void web::start() {
   main_levels = false;
-  if (quit_button && !engine().services().can_quit()) quit_button->set_active(false);
+  if (!quit_button || engine().services().can_quit()) return;
+  quit_button->set_active(false);
+  if (hub_button) {
+    Vec3 p = hub_button->local_position();
+    hub_button->set_local_position({0, p.y, p.z});
+  }
 }
 
 void web::update() {
@@ -119,7 +124,7 @@ PF_REGISTER(web, [](TypeBuilder<web>& t) {
   t.field("account_name", &web::account_name).field("page_web_address", &web::page_web_address);
   t.field("web_address2", &web::web_address2).field("sibling_game_link", &web::sibling_game_link);
   t.field("rate_link", &web::rate_link).field("second_app", &web::second_app);
-  t.field("quit_button", &web::quit_button);
+  t.field("quit_button", &web::quit_button).field("hub_button", &web::hub_button);
   t.field("faceboo", &web::faceboo).field("twitter", &web::twitter).field("info", &web::info);
   t.field("insta", &web::insta).field("This_Game01s", &web::This_Game01s);
   t.field("This_Game02s", &web::This_Game02s).field("Rate", &web::Rate);

@@ -29,6 +29,7 @@ class web : public Component {
   std::string second_app = "com.google.playstore";                              // LaunchApp2's app
   std::string report_link = PINFALL_BUG_URL;  // "Report a problem": the build's one address for it
   Object* quit_button = nullptr;  // hidden where the platform cannot quit
+  Object* hub_button = nullptr;   // Quit's neighbour, then alone in the row: moved to its middle
 
   // Request flags, raised by the buttons and served by the next frame step in this order.
   bool faceboo = false;
