@@ -81,7 +81,7 @@ TEST_F(HubOutside, LinksMenuButtonsOpenTheirLinksFromTheMoreView) {
 
 // Where there is nothing to quit to (a browser page), Quit is hidden and "Reload hub" takes the
 // middle of their row rather than leaving a hole beside it; on the desktop both keep their places.
-TEST_F(HubOutside, WithoutQuitReloadHubIsCentredInItsRow) {
+TEST_F(HubOutside, APageCentresReloadHubAndAsksOnlyForTheVersion) {
   const std::string b = "Canvas/More/Panel/Links/LinkButtons/";
   for (bool can_quit : {true, false}) {
     SCOPED_TRACE(can_quit ? "desktop" : "page");
@@ -95,6 +95,9 @@ TEST_F(HubOutside, WithoutQuitReloadHubIsCentredInItsRow) {
     EXPECT_EQ(obj(b + "Quit").active(), can_quit);
     EXPECT_FLOAT_EQ(obj(b + "Hub").position().x - row, can_quit ? -150 : 0);
     EXPECT_FLOAT_EQ(obj(b + "Quit").position().x - row, 150);
+    // A page has no crash log file and no command line to ask for: its hint is the version.
+    EXPECT_EQ(obj("Canvas/More/Panel/ReportHint").text->text,
+              can_quit ? "Attach the crash log and pinfall --version" : "Pinfall " PINFALL_VERSION);
   }
 }
 

@@ -11,12 +11,15 @@ namespace pf {
 
 void web::start() {
   main_levels = false;
-  if (!quit_button || engine().services().can_quit()) return;
-  quit_button->set_active(false);
+  if (engine().services().can_quit()) return;
+  // A page: nothing to quit to, and neither crash logs nor a command line for a report, which
+  // needs the version alone.
+  if (quit_button) quit_button->set_active(false);
   if (hub_button) {
     Vec3 p = hub_button->local_position();
     hub_button->set_local_position({0, p.y, p.z});
   }
+  if (report_hint && report_hint->text) report_hint->text->set("Pinfall " PINFALL_VERSION);
 }
 
 void web::update() {
@@ -125,6 +128,7 @@ PF_REGISTER(web, [](TypeBuilder<web>& t) {
   t.field("web_address2", &web::web_address2).field("sibling_game_link", &web::sibling_game_link);
   t.field("rate_link", &web::rate_link).field("second_app", &web::second_app);
   t.field("quit_button", &web::quit_button).field("hub_button", &web::hub_button);
+  t.field("report_hint", &web::report_hint);
   t.field("faceboo", &web::faceboo).field("twitter", &web::twitter).field("info", &web::info);
   t.field("insta", &web::insta).field("This_Game01s", &web::This_Game01s);
   t.field("This_Game02s", &web::This_Game02s).field("Rate", &web::Rate);

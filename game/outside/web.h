@@ -30,6 +30,7 @@ class web : public Component {
   std::string report_link = PINFALL_BUG_URL;  // "Report a problem": the build's one address for it
   Object* quit_button = nullptr;  // hidden where the platform cannot quit
   Object* hub_button = nullptr;   // Quit's neighbour, then alone in the row: moved to its middle
+  Object* report_hint = nullptr;  // what to send with a report: in a page, the version
 
   // Request flags, raised by the buttons and served by the next frame step in this order.
   bool faceboo = false;
@@ -59,6 +60,7 @@ class web : public Component {
   // fallback: open first, release after). True if the app started.
   static bool launch_or_open(AppBridge& bridge, LinkOpener& links, const std::string& package,
                              const std::string& fallback);
+
 };
 
 }  // namespace pf
