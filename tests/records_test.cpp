@@ -92,7 +92,7 @@ TEST_F(Records, AWonAttemptKeepsItsRecordsAndItsRunPlaysTheSame) {
   float fastest = std::stof(ask("store get float fastest1"));
   EXPECT_GT(fastest, 5);
   EXPECT_LT(fastest, 30);  // seconds, not frames
-  EXPECT_EQ(ask("get levelrecords.record.text").rfind("\"This attempt: 10000 points, ", 0), 0u);
+  EXPECT_EQ(ask("get levelrecords.record.text").rfind("\"This try's records: 10000 points, ", 0), 0u);
   EXPECT_EQ(ask("get levelrecords.watch.active"), "true");
   std::string kept = ask("store get string run1");
   std::string banked = ask("store get float score");
@@ -357,7 +357,7 @@ TEST_F(Records, TheRecordsAreReadInThePlayersLanguage) {
   auto shown = [&](const char* path) { return translate(obj(path).text->text); };
   std::string seconds = record_seconds(store.get_float("fastest1"));
   ASSERT_NE(seconds.find(','), std::string::npos) << seconds;  // "15,4"
-  EXPECT_EQ(shown("Canvas/winner/Record"), "Dieser Versuch: 10000 Punkte, " + seconds + " s (neue Rekorde)");
+  EXPECT_EQ(shown("Canvas/winner/Record"), "Versuchsrekorde: 10000 Punkte, " + seconds + " s");
 
   store.set_float("played", 125);
   script("load main_level\nframes 2\nclick Canvas/NavBar/Records\nframes 2");
@@ -383,9 +383,9 @@ TEST_F(Records, TheWinPanelSaysWhosePointsAndWritesThemOneWay) {
   struct Case {
     const char* language;
     const char* attempt;  // how the record line starts
-  } cases[] = {{"en", "This attempt: 10000 points, "}, {"de", "Dieser Versuch: 10000 Punkte, "},
-               {"fr", "Cet essai : 10000 points, "},   {"pl", "Ta próba: 10000 pkt, "},
-               {"ru", "Эта попытка: 10000 очков, "}};
+  } cases[] = {{"en", "This try's records: 10000 points, "}, {"de", "Versuchsrekorde: 10000 Punkte, "},
+               {"fr", "Records de l'essai : 10000 points, "}, {"pl", "Rekordy próby: 10000 pkt, "},
+               {"ru", "Рекорды попытки: 10000 очков, "}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.language);
     fresh();
