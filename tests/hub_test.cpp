@@ -196,7 +196,7 @@ set Timer15.time 0.01
 frames 3
 store get int DEL12 => 12
 count refillsd12 => 0
-get Timer15.timerText.text => "00:00"
+get Timer15.timerText.text => " 00 :00"
 call openclosesd close
 frames 1
 get openclosesd.sd => 1

@@ -264,7 +264,7 @@ TEST_P(HubWalk, SplashHubAndSettings) {
   auto numbers = [&] {
     LayoutOptions opt;
     opt.numbers = {{engine->scene()->find("Canvas/Banked/Value"), kScoreValues},
-                   {engine->scene()->find("Canvas/Refill/Countdown"), {"20:00", "19:59", "00:00"}}};
+                   {engine->scene()->find("Canvas/Refill/Countdown"), {" 20:00", "19:59", " 00 :00"}}};
     return opt;
   };
   auto hub = [&](const std::string& label) {

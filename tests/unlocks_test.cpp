@@ -98,7 +98,7 @@ TEST_F(Countdown, RunningOutEndsAtZeroWithItsOwnText) {
   frames(1);
   timer().time = 0.01f;
   frames(1);
-  EXPECT_EQ(text(), "00:00");
+  EXPECT_EQ(text(), " 00 :00");
   EXPECT_EQ(timer().time, 0);
   EXPECT_EQ(Timer15::mins3, 0.01f);
   frames(1);

@@ -25,7 +25,7 @@ void Timer15::show(const char* s) {
 void Timer15::start() {
   if (!has_text(timerText)) return;
   time = kStart;
-  show("20:00");
+  show(" 20:00");
   repeat(0, kPeriod, [this] { UpdateTimer(); });
 }
 
@@ -44,7 +44,7 @@ void Timer15::UpdateTimer() {
   }
   if (time <= 0) {
     time = 0;
-    show("00:00");
+    show(" 00 :00");
   }
   if (openclosesd::sd == 1) time = kStart;
 }
