@@ -524,6 +524,9 @@ TEST_F(PanelHits, OnlyTheFrontPanelsButtonsAnswer) {
   open(R"({"objects": [{"name": "Canvas", "ui": true, "children": [
     {"name": "Under", "pos": [100, 100], "size": [100, 100], "sprite": "button", "button": {"back": true}},
     {"name": "Text", "pos": [600, 600], "size": [100, 100], "text": {"text": "hud"}},
+    {"name": "Covered", "pos": [600, 400], "size": [100, 100], "sprite": "button", "button": {}},
+    {"name": "Plate", "pos": [600, 400], "size": [100, 100], "sprite": "white"},
+    {"name": "Caption", "passthrough": true, "pos": [160, 100], "size": [200, 40], "sprite": "white", "text": {"text": "replay"}},
     {"name": "Panel", "modal": true, "pos": [360, 640], "size": [300, 300], "sprite": "panel", "children": [
       {"name": "Ok", "pos": [0, 0], "size": [100, 60], "sprite": "button", "button": {"back": true}},
       {"name": "Off", "pos": [0, 100], "size": [100, 60], "sprite": "button", "button": {"interactable": false}}]},
@@ -569,6 +572,9 @@ TEST_F(PanelHits, OnlyTheFrontPanelsButtonsAnswer) {
       {"a button", {100, 100}, "Canvas/Under", true},
       {"a text of the HUD is the field's", {600, 600}, "", false},
       {"the field", {600, 200}, "", false},
+      {"a button under a plate is out of reach", {600, 400}, "", false},
+      {"a button under a plate that lets presses through", {100, 100}, "Canvas/Under", true},
+      {"the field under that plate", {230, 100}, "", false},
   };
   check(without_panel, std::size(without_panel));
   EXPECT_EQ(back_button(s), &obj("Canvas/Under"));

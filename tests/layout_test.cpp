@@ -367,6 +367,13 @@ TEST_P(LevelWalk, PlayedPausedWonAndLost) {
     load("level" + std::to_string(n));
     frames(2);
     look("play", scoreboard_numbers(*engine->scene(), true));
+    if (Object* watching = engine->scene()->find("Canvas/level/Watching")) {  // as a kept run plays back
+      watching->set_active(true);
+      look("watching", scoreboard_numbers(*engine->scene(), true));
+      watching->set_active(false);
+    } else {
+      findings.push_back(scene_name + ": no Canvas/level/Watching");
+    }
     click("Canvas/Pause");
     frames(2);
     look("paused", scoreboard_numbers(*engine->scene(), false));

@@ -109,15 +109,18 @@ TEST_F(Records, AWonAttemptKeepsItsRecordsAndItsRunPlaysTheSame) {
 }
 
 // The progress has banked more since the run was kept: the run still plays from the banked score
-// it began with, to the score it ended with. A run kept before its start was noted still plays.
+// it began with, to the score it ended with, and its HUD shows the best as it stood then. A run
+// kept before its start was noted still plays.
 TEST_F(Records, AWatchedRunStartsFromTheBankedScoreItsAttemptStartedFrom) {
-  script("store set float score 2500\n" + std::string(kLevelOneWin));
+  script("store set float score 2500\nstore set float Highscore 3000\n" + std::string(kLevelOneWin));
   EXPECT_EQ(ask("get UIManager.score"), "12500");
-  script("store set float score 480000");  // later wins and gifts
-  script("replay 1\nframes 1\nget UIManager.score\n#= 2500\nframes 2000\nget UIManager.sa\n#= 2\nget UIManager.score\n#= 12500");
+  script("store set float score 480000\nstore set float Highscore 480000");  // later wins and gifts
+  script("replay 1\nframes 1\nget UIManager.score\n#= 2500\nget UIManager.Highscore\n#= 3000\nget UIManager.Highscore_text.text\n#= \"3000\"\n"
+         "frames 2000\nget UIManager.sa\n#= 2\nget UIManager.score\n#= 12500\nget UIManager.Highscore\n#= 12500");
   EXPECT_EQ(ask("get levelrecords.points"), "10000");
   script("touch 1 begin 360 640\nframes 1\nscene\n#= \"main_level\"");
   EXPECT_EQ(ask("store get float score"), "480000");
+  EXPECT_EQ(ask("store get float Highscore"), "480000");
 
   RunRecord older;
   std::string error;

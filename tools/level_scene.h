@@ -424,7 +424,18 @@ inline void add_hud(const LevelRow& row, ojson& canvas) {
   canvas.push_back(plated(number_text("score", 270, 1226, 300, 84, 48)));
   canvas.push_back(plated(caption_text("BestLabel", 520, 1255, 190, 34, "Best", 22)));
   canvas.push_back(plated(number_text("best", 520, 1212, 190, 52, 30)));
-  canvas.push_back(plated(text_obj("level", 270, 1165, 300, 38, "Level " + std::to_string(row.level), 26)));
+  // While a kept run plays back, the caption that says so takes the level's row, over its name,
+  // from the left edge to the pause button's, on a plate that lets presses through: a played-back run's
+  // touches must reach what they reached when it was played.
+  ojson level = plated(text_obj("level", 270, 1165, 300, 38, "Level " + std::to_string(row.level), 26));
+  ojson watching = caption_text("Watching", 42.5, 0, 605, 38, "Replay: tap or Escape to leave", 24);
+  watching["active"] = false;
+  watching["sprite"] = "white";
+  watching["color"] = "#10203A";  // solid: the level's name under it does not show through
+  watching["passthrough"] = true;
+  watching["text"]["color"] = "#FFD54A";
+  level["children"] = ojson::array({watching});
+  canvas.push_back(level);
   // The pause button: Escape presses it, and so does the window when it loses focus.
   ojson pause = ui_button("Pause", 660, 1215, 84, 84, "button_round", "#2F67C0", "menu", "pause");
   pause["button"]["pause"] = true;
@@ -610,11 +621,6 @@ inline ojson level_canvas(const LevelRow& row, int level_count) {
   canvas.push_back(ojson{{"name", "Skip"}, {"active", false}, {"modal", true}, {"pos", xy(360, 640)}, {"size", xy(720, 1280)},
                          {"button", {{"ops", ojson::array({ojson::array({"quickend", "skipwait"})})}}},
                          {"children", ojson::array({skip_hint})}});
-  // Shown while a kept run plays back.
-  ojson watching = caption_text("Watching", 360, 1110, 600, 34, "Replay: tap or Escape to leave", 24);
-  watching["active"] = false;
-  watching["text"]["color"] = "#FFD54A";
-  canvas.push_back(watching);
   canvas.push_back(end_panel(row, level_count, "winner", "Level complete!", true));
   canvas.push_back(end_panel(row, level_count, "gameover", "Game over", false));
   canvas.push_back(settings_ui::settings_view());  // last: over every panel
@@ -655,7 +661,7 @@ inline ojson game_manager(const LevelRow& row, int level_count) {
                                                 {"ball", "Ball"},
                                                 {"record", "Canvas/winner/Record"},
                                                 {"watch", "Canvas/winner/Watch"},
-                                                {"watching", "Canvas/Watching"}}),
+                                                {"watching", "Canvas/level/Watching"}}),
                      component("levelstars", {{"level", row.level},
                                               {"winner", "Canvas/winner"},
                                               {"star1", "Canvas/winner/slot1/star1"},

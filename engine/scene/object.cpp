@@ -243,6 +243,7 @@ void Object::copy_state_from(const Object& f) {
   order_ = f.order_;
   ui_ = f.ui_;
   modal = f.modal;
+  passthrough = f.passthrough;
   if (f.text) {
     uint32_t v = text ? std::max(text->version, f.text->version) + 1 : f.text->version;
     if (!text) text = std::make_unique<TextWidget>();

@@ -183,6 +183,9 @@ class Object {
   void set_order(int o);
   void set_ui(bool on);
   bool modal = false;  // a canvas panel that, while shown, takes every press on the screen
+  // A canvas picture that takes no press: a press on it is one on what lies under it, as if it
+  // were not there (a caption's plate that a played-back run's touches must not see).
+  bool passthrough = false;
   std::unique_ptr<TextWidget> text;
   std::unique_ptr<ButtonWidget> button;
   std::unique_ptr<CameraData> camera;

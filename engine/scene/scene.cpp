@@ -535,6 +535,7 @@ std::unique_ptr<Scene> Scene::copy_built() const {
     o.order_ = f.order_;
     o.ui_ = f.ui_;
     o.modal = f.modal;
+    o.passthrough = f.passthrough;
     if (f.text) o.text = std::make_unique<TextWidget>(*f.text);
     if (f.button) o.button = std::make_unique<ButtonWidget>(*f.button);
     if (f.camera) o.camera = std::make_unique<CameraData>(*f.camera);

@@ -97,7 +97,7 @@ PressTarget press_target(const std::vector<Object*>& order, Vec2 p) {
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     Object* o = *it;
     if (panel && !inside(o, panel)) continue;
-    if (o->sprite.name.empty() && !o->button) continue;
+    if (o->passthrough || (o->sprite.name.empty() && !o->button)) continue;
     if (!ui_rect(*o).contains(p)) continue;
     for (Object* b = o; b; b = b->parent())
       if (b->button) return {b->button->interactable ? b : nullptr, true};

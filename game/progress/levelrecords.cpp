@@ -37,10 +37,9 @@ bool kept_run_of(const std::string& level, KeptRunPlace& out, std::string& error
 
 const bool finder_set = (set_kept_run_finder(&kept_run_of), true);
 
-// The banked score a kept run began from, as its note has it ("banked=..."); false for a run
-// kept before the note had it.
-bool banked_in_note(const std::string& note, float& out) {
-  const std::string tag = ";banked=";
+// A figure a kept run's note holds (";banked=...", ";highscore=..."); false for a run kept
+// before the note had it.
+bool figure_in_note(const std::string& note, const std::string& tag, float& out) {
   size_t at = note.find(tag);
   if (at == std::string::npos) return false;
   at += tag.size();
@@ -68,12 +67,18 @@ bool watch_kept_run(int n, std::string& error) {
 void levelrecords::start() {
   // A watched run starts from the banked score its attempt started from (the playback's copy of
   // the progress holds today's): the score decides the stars and when the score runs out.
-  float banked = 0;
-  if (engine().playing_run() && banked_in_note(engine().run().note, banked)) {
+  // Its HUD shows the best as it stood then, not today's.
+  float banked = 0, highscore = 0;
+  if (engine().playing_run() && figure_in_note(engine().run().note, ";banked=", banked)) {
     store().set_float("score", banked);
     UIManager::score = banked;
   }
+  if (engine().playing_run() && figure_in_note(engine().run().note, ";highscore=", highscore)) {
+    store().set_float("Highscore", highscore);
+    UIManager::Highscore = highscore;
+  }
   start_banked_ = store().get_float("score");
+  start_highscore_ = store().get_float("Highscore");
   start_score_ = UIManager::score;
   counted_clock_ = engine().time().clock;
   set_shown(watching, engine().playing_run());
@@ -137,7 +142,8 @@ void levelrecords::won() {
   if ((fell_best || fell_fastest) && !now.overflow && now.held >= 0 && !engine().playing_run()) {
     RunRecord kept = now;
     kept.note = "won;points=" + number_text(gained) + ";seconds=" + number_text(seconds) + ";frames=" +
-                std::to_string(engine().scene_frames()) + ";banked=" + console_float(start_banked_);
+                std::to_string(engine().scene_frames()) + ";banked=" + console_float(start_banked_) +
+                ";highscore=" + console_float(start_highscore_);
     if (st.set_string(run_key(level), run_text(kept))) st.set_int(kLastRunKey, level);
   }
   show_record(fell_best, fell_fastest);

@@ -44,7 +44,8 @@ class levelrecords : public Component {
   void play_kept_run();
   void count_played(bool all);
   float start_score_ = 0;
-  float start_banked_ = 0;  // the store's banked score as the level opened
+  float start_banked_ = 0;     // the store's banked score as the level opened
+  float start_highscore_ = 0;  // and its best
   double release_clock_ = -1;
   double counted_clock_ = 0;  // time played is in the store up to this clock
   bool watch_asked_ = false;

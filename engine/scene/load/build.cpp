@@ -257,6 +257,9 @@ struct Builder::Impl {
       case Key::Modal:
         o.modal = json_boolean(v);
         break;
+      case Key::Passthrough:
+        o.passthrough = json_boolean(v);
+        break;
       case Key::Text: build_text(o, v); break;
       case Key::Button:
         if (!v.is_object()) throw std::invalid_argument("expected object");

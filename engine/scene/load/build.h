@@ -48,7 +48,7 @@ std::string text_location(const std::string& text, size_t byte);
 // The keys of an object entry, in the order they are applied (alphabetical).
 enum class Key {
   Active, Body, Button, Camera, Children, Collider, Colliders, Color, Components, Layer, Loop,
-  Modal, Name, Order, Parent, Pos, Rot, Scale, Size, Sound, Sprite, Tag, Text, Ui,
+  Modal, Name, Order, Parent, Passthrough, Pos, Rot, Scale, Size, Sound, Sprite, Tag, Text, Ui,
 };
 constexpr int kKeys = int(Key::Ui) + 1;
 const char* key_name(Key k);

@@ -9,7 +9,7 @@ namespace pf {
 namespace {
 const char* const kKeyNames[kKeys] = {
     "active", "body", "button", "camera", "children", "collider", "colliders", "color", "components", "layer", "loop",
-    "modal", "name", "order", "parent", "pos", "rot", "scale", "size", "sound", "sprite", "tag", "text", "ui",
+    "modal", "name", "order", "parent", "passthrough", "pos", "rot", "scale", "size", "sound", "sprite", "tag", "text", "ui",
 };
 
 int key_index(const std::string& k) {
