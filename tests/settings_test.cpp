@@ -229,11 +229,11 @@ TEST_F(Translating, TextsAreFoundWholeOrWithTheirNumbersAndNumbersFollowTheLangu
   const Case cases[] = {
       {"Best", "Rekord"},
       {"Levels 16 to 30", "Level 16 bis 30"},
-      {"Pay 400000 points", "Zahle 400.000 Punkte"},  // grouped as German groups
+      {"Pay 400000 points", "Zahle 400000 Punkte"},  // as the scoreboard beside it writes it
       {"100% sure 7", "100% sicher: 7"},
       {"Unknown text", "Unknown text"},
       {"12345", "12345"},  // a bare number is no text to translate
-      {"Fastest: 12345,5 s", "Bestzeit: 12.345,5 s"},  // a fraction in the language's form is one number
+      {"Fastest: 12345,5 s", "Bestzeit: 12345,5 s"},  // a fraction in the language's form is one number
       {"Fastest: 4.2 s", "Fastest: 4.2 s"},            // not in the English form
   };
   for (const Case& c : cases) EXPECT_EQ(translate(c.source), c.shown) << c.source;
