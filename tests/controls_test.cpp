@@ -479,13 +479,33 @@ TEST_F(Controlled, TheRingAndATouchSkipAButtonWithoutArea) {
     key Right up
     frames 3
     focus
-    #= "Canvas/Main/Page2/Level48/Lock"
+    #= "Canvas/Main/Page2/Level36/Lock"
     key Right
     key Right up
     frames 3
     focus
-    #= "Canvas/Main/Page2/Level49/Lock"
+    #= "Canvas/Main/Page2/Level37/Lock"
   )"});
+}
+
+// A chapter's page opened from the keyboard is read from its first open level, or from its first
+// tile when none is open yet, not from the tile that lies where the chapter button was.
+TEST_F(Controlled, OnAChapterPageTheRingStartsWhereAPlayerReads) {
+  struct Case {
+    const char* what;
+    const char* opened;  // store lines before the hub loads
+    const char* chapter;
+    const char* first;
+  } cases[] = {
+      {"chapter 1 of a new game", "", "Chapter1", "Page1/Level1"},
+      {"chapter 2, nothing open there", "", "Chapter2", "Page2/Level36/Lock"},
+      {"chapter 3, levels 72 and 80 open", "store set string level72 on\nstore set string level80 on\n", "Chapter3",
+       "Page3/Level72"},
+  };
+  for (const Case& k : cases)
+    run({k.what, std::string(k.opened) + "load main_level\nframes 5\nkey Down\nkey Down up\nclick Canvas/Main/" +
+                     k.chapter + "\nframes 10\nkey Right\nkey Right up\nframes 3\nfocus\n#= \"Canvas/Main/" + k.first +
+                     "\""});
 }
 
 TEST_F(Controlled, ATouchHidesTheRingAndANewSceneForgetsIt) {

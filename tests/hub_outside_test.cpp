@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "engine/core/crash.h"
 #include "engine/services/services.h"
 #include "game/outside/web.h"
 #include "tests/support.h"
@@ -77,6 +79,45 @@ TEST_F(HubOutside, LinksMenuButtonsOpenTheirLinksFromTheMoreView) {
   EXPECT_EQ(refused[0].rfind("warning: not opening the link", 0), 0u) << refused[0];
   click(b + "Quit");
   EXPECT_TRUE(engine->quit_requested);
+}
+
+// Where there is nothing to quit to (a browser page), Quit is hidden and "Reload hub" takes the
+// middle of their row rather than leaving a hole beside it; on the desktop both keep their places.
+TEST_F(HubOutside, APageCentresReloadHubAndAsksOnlyForTheVersion) {
+  const std::string b = "Canvas/More/Panel/Links/LinkButtons/";
+  for (bool can_quit : {true, false}) {
+    SCOPED_TRACE(can_quit ? "desktop" : "page");
+    auto s = recording_services();
+    s->set_can_quit(can_quit);
+    engine->set_services(std::move(s));
+    ASSERT_TRUE(engine->load("main_level"));
+    frames(1);
+    click("Canvas/NavBar/More");
+    float row = obj(b.substr(0, b.size() - 1)).position().x;
+    EXPECT_EQ(obj(b + "Quit").active(), can_quit);
+    EXPECT_FLOAT_EQ(obj(b + "Hub").position().x - row, can_quit ? -150 : 0);
+    EXPECT_FLOAT_EQ(obj(b + "Quit").position().x - row, 150);
+    // The desktop names the folder the crash logs go to (each names the version); a page has no
+    // crash log file and no command line to ask for: its hint is the version.
+    EXPECT_EQ(obj("Canvas/More/Panel/ReportHint").text->text,
+              can_quit ? "Crash logs: " + web::home_as_tilde(crash_folder(), std::getenv("HOME")) : "Pinfall " PINFALL_VERSION);
+  }
+}
+
+TEST(ReportHint, TheCrashFolderIsWrittenAsThePlayerTypesIt) {
+  struct Case {
+    const char* path;
+    const char* home;
+    const char* shown;
+  } cases[] = {
+      {"/home/ann/.local/share/pinfall/crashes", "/home/ann", "~/.local/share/pinfall/crashes"},
+      {"/home/ann/.local/share/pinfall/crashes", "/home/ann/", "~/.local/share/pinfall/crashes"},
+      {"/home/anna/.local/share/pinfall/crashes", "/home/ann", "/home/anna/.local/share/pinfall/crashes"},  // not a folder of it
+      {"/data/pinfall/crashes", "/home/ann", "/data/pinfall/crashes"},  // XDG_DATA_HOME elsewhere
+      {"/pinfall/crashes", "/", "/pinfall/crashes"},
+      {"/pinfall/crashes", nullptr, "/pinfall/crashes"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(web::home_as_tilde(c.path, c.home), c.shown) << c.path << " " << (c.home ? c.home : "-");
 }
 
 TEST_F(HubOutside, WebAndTheBannerLiveOnAnObjectActiveFromTheStart) {

@@ -676,6 +676,33 @@ TEST(LinkFilter, AnAppLinksWebFormIsTheSamePageOrNothing) {
   }
 }
 
+// A browser page cannot tell whether an app would take an app link: it opens the web address
+// the opener gives it (the page link's own one, or the link's web form), and a web link as it is.
+TEST(LinkFilter, ThePageOpensAnAppLinksWebAddress) {
+  struct PageOpener : LinkOpener {
+    std::vector<std::string> opened;
+    void open_allowed(const std::string& link, const std::string& web) override { opened.push_back(page_address(link, web)); }
+  };
+  struct Case {
+    std::string link, given, page;
+  } cases[] = {
+      {"fb://page/104729000000001", "", "https://www.facebook.com/104729000000001"},
+      {"fb://page/104729000000001", "https://pinfall.example/page/", "https://pinfall.example/page/"},
+      {"market://details?id=com.Brantoq.tolvistars", "", "https://play.google.com/store/apps/details?id=com.Brantoq.tolvistars"},
+      {"https://pinfall.example/issues/", "", "https://pinfall.example/issues/"},
+      {"fb://page/12a", "", "fb://page/12a"},  // no web form: the app link is all there is
+      {"fb://page/1", "javascript:alert(1)", "fb://page/1"},  // a refused address never reaches the page
+  };
+  set_log_quiet(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link + " / " + c.given);
+    PageOpener page;
+    page.open(c.link, c.given);
+    EXPECT_EQ(page.opened, std::vector<std::string>{c.page});
+  }
+  take_log();
+}
+
 TEST_F(DesktopLinks, ARefusedLinkIsLoggedEscapedOnOneLine) {
   fake_xdg_open();
   auto s = desktop_services();

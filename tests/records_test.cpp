@@ -92,7 +92,7 @@ TEST_F(Records, AWonAttemptKeepsItsRecordsAndItsRunPlaysTheSame) {
   float fastest = std::stof(ask("store get float fastest1"));
   EXPECT_GT(fastest, 5);
   EXPECT_LT(fastest, 30);  // seconds, not frames
-  EXPECT_EQ(ask("get levelrecords.record.text").rfind("\"New records: 10000 points, ", 0), 0u);
+  EXPECT_EQ(ask("get levelrecords.record.text").rfind("\"This try's records: 10000 points, ", 0), 0u);
   EXPECT_EQ(ask("get levelrecords.watch.active"), "true");
   std::string kept = ask("store get string run1");
   std::string banked = ask("store get float score");
@@ -360,7 +360,7 @@ TEST_F(Records, TheRecordsAreReadInThePlayersLanguage) {
   auto shown = [&](const char* path) { return translate(obj(path).text->text); };
   std::string seconds = record_seconds(store.get_float("fastest1"));
   ASSERT_NE(seconds.find(','), std::string::npos) << seconds;  // "15,4"
-  EXPECT_EQ(shown("Canvas/winner/Record"), "Rekorde: 10.000 Punkte, " + seconds + " s");
+  EXPECT_EQ(shown("Canvas/winner/Record"), "Versuchsrekorde: 10000 Punkte, " + seconds + " s");
 
   store.set_float("played", 125);
   script("load main_level\nframes 2\nclick Canvas/NavBar/Records\nframes 2");
@@ -368,12 +368,39 @@ TEST_F(Records, TheRecordsAreReadInThePlayersLanguage) {
   EXPECT_EQ(shown("Canvas/Records/Panel/StarsValue"), "2 von 315");
   EXPECT_EQ(shown("Canvas/Records/Panel/PlayedValue"), "2 Min. 5 s");
   EXPECT_EQ(shown("Canvas/Records/Panel/Latest"), "Letzter Rekord: Level 1");
-  EXPECT_EQ(translate(level_records_line(1)), "Level 1: Rekord 10.000, Bestzeit " + seconds + " s, gewonnen im 1. Versuch");
+  EXPECT_EQ(translate(level_records_line(1)), "Level 1: Rekord 10000, Bestzeit " + seconds + " s, gewonnen im 1. Versuch");
   store.set_int("tries2", 4);
   store.set_int("stars3", 1);
   EXPECT_EQ(translate(level_records_line(2)), "Level 2: noch nicht gewonnen, Versuche: 4");
   EXPECT_EQ(translate(level_records_line(3)), "Level 3: gewonnen");  // stars from before records were kept
   EXPECT_EQ(translate(level_records_line(4)), "Level 4: noch nicht gewonnen");
+}
+
+// With points banked before (a lost attempt), the panel's Score is the banked total and the record
+// line this attempt's points: the line says whose points they are, and in every language both
+// numbers are written as the scoreboard writes them (no "10.000" under a "20000").
+TEST_F(Records, TheWinPanelSaysWhosePointsAndWritesThemOneWay) {
+  struct English {
+    ~English() { use_language("en"); }
+  } back;
+  struct Case {
+    const char* language;
+    const char* attempt;  // how the record line starts
+  } cases[] = {{"en", "This try's records: 10000 points, "}, {"de", "Versuchsrekorde: 10000 Punkte, "},
+               {"fr", "Records de l'essai : 10000 points, "}, {"pl", "Rekordy próby: 10000 pkt, "},
+               {"ru", "Рекорды попытки: 10000 очков, "}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.language);
+    fresh();
+    std::string error;
+    ASSERT_TRUE(use_language(k.language, &error)) << error;
+    store.set_float("score", 10000);
+    script(kLevelOneWin);
+    auto shown = [&](const char* path) { return translate(obj(path).text->text); };
+    EXPECT_EQ(shown("Canvas/winner/score"), "20000");
+    EXPECT_EQ(shown("Canvas/winner/Record").rfind(k.attempt, 0), 0u) << shown("Canvas/winner/Record");
+    EXPECT_EQ(shown("Canvas/score"), "20000");
+  }
 }
 
 // Time played as Records reads it, for any value the store may hold: a hand-edited or damaged

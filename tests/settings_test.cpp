@@ -229,11 +229,11 @@ TEST_F(Translating, TextsAreFoundWholeOrWithTheirNumbersAndNumbersFollowTheLangu
   const Case cases[] = {
       {"Best", "Rekord"},
       {"Levels 16 to 30", "Level 16 bis 30"},
-      {"Pay 400000 points", "Zahle 400.000 Punkte"},  // grouped as German groups
+      {"Pay 400000 points", "Zahle 400000 Punkte"},  // as the scoreboard beside it writes it
       {"100% sure 7", "100% sicher: 7"},
       {"Unknown text", "Unknown text"},
       {"12345", "12345"},  // a bare number is no text to translate
-      {"Fastest: 12345,5 s", "Bestzeit: 12.345,5 s"},  // a fraction in the language's form is one number
+      {"Fastest: 12345,5 s", "Bestzeit: 12345,5 s"},  // a fraction in the language's form is one number
       {"Fastest: 4.2 s", "Fastest: 4.2 s"},            // not in the English form
   };
   for (const Case& c : cases) EXPECT_EQ(translate(c.source), c.shown) << c.source;
@@ -344,6 +344,37 @@ TEST_F(Translating, TheSettingsViewChangesTheSettingsAndErasingProgressKeepsThem
     settings
     #= {"aiming_guide": false, "effects": true, "language": "", "music": true, "palette": "safe", "reduced_motion": true, "shown_in": "en", "text_size": 150}
   )");
+}
+
+// The language button goes through every language and back to the system's choice (an empty
+// setting), which names what it stands for; from there it goes on as a fresh player's first press.
+TEST_F(Translating, TheLanguageButtonComesBackToTheSystemsChoice) {
+  // A choice is used at once, as in the game; the system asks for nothing here (English).
+  set_player_settings_keeper([](const PlayerSettings&) { use_player_language({}); });
+  ASSERT_TRUE(engine->load("main_level"));
+  frames(2);
+  engine->input().push_click(&obj("Canvas/NavBar/SettingsButton"));
+  frames(2);
+  Object& label = obj("Canvas/Settings/View/Panel/Language");
+  EXPECT_EQ(label.text->text, "System (English)");
+  struct Step {
+    const char* chosen;
+    const char* label;
+  } steps[] = {{"de", "Deutsch"}, {"fr", "Français"}, {"es", "Español"}, {"pt_BR", "Português (BR)"},
+               {"it", "Italiano"}, {"pl", "Polski"}, {"ru", "Русский"}, {"en", "English"},
+               {"", "System (English)"}, {"de", "Deutsch"}};
+  for (const Step& s : steps) {
+    engine->input().push_click(&obj("Canvas/Settings/View/Panel/Language"));
+    frames(2);
+    EXPECT_EQ(player_settings().language, s.chosen);
+    EXPECT_EQ(label.text->text, s.label) << s.chosen;
+  }
+  // The system's choice is named in the language it resolves to, its word translated.
+  set_player_settings_keeper(nullptr);
+  use_catalog("de", {{"System", "Systemsprache"}});
+  set_player_settings(PlayerSettings{});
+  frames(2);
+  EXPECT_EQ(label.text->text, "Systemsprache (Deutsch)");
 }
 
 TEST_F(Translating, ThePausePanelOpensTheSettingsAndTheLevelStaysPausedUnderThem) {

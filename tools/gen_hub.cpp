@@ -629,7 +629,9 @@ json outside_object() {
                    {"account_name", "pinfall.game"},
                    {"page_web_address", "https://social.example/pinfall.game"},
                    {"web_address2", "https://play.google.com/store"},
-                   {"quit_button", "Canvas/More/Panel/Links/LinkButtons/Quit"}}),
+                   {"quit_button", "Canvas/More/Panel/Links/LinkButtons/Quit"},
+                   {"hub_button", "Canvas/More/Panel/Links/LinkButtons/Hub"},
+                   {"report_hint", "Canvas/More/Panel/ReportHint"}}),
       comp("AdManager", json::object()),
   };
   return o;

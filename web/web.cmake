@@ -29,6 +29,7 @@ file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/*.cpp)
 add_library(pinfall_game OBJECT ${GAME_SOURCES})
 target_link_libraries(pinfall_game PUBLIC pinfall_engine)
 target_compile_definitions(pinfall_game PUBLIC PINFALL_BUG_URL="${PINFALL_BUG_URL}")
+target_compile_definitions(pinfall_game PRIVATE PINFALL_VERSION="${PROJECT_VERSION}")  # shown for reports
 
 # The data: scenes as they are, sprites from the generator (a desktop program, built by make web
 # in the desktop build folder), sounds as Ogg Vorbis, the fonts cut to the characters in use.

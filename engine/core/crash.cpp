@@ -19,6 +19,7 @@
 #include <set>
 
 #include "engine/core/file_read.h"
+#include "engine/core/paths.h"
 
 namespace pf {
 
@@ -226,6 +227,16 @@ void install_crash_trail(const std::string& folder, const std::string& version) 
   sigemptyset(&sa.sa_mask);
   for (int sig : kCrashSignals) sigaction(sig, &sa, nullptr);
   std::set_terminate(on_terminate);
+#endif
+}
+
+std::string crash_folder() {
+#ifdef __EMSCRIPTEN__
+  return "";
+#else
+  if (*trail.folder) return trail.folder;
+  std::string data = user_data_dir();
+  return data.empty() ? "" : data + "/crashes";
 #endif
 }
 

@@ -23,6 +23,10 @@ void crash_note_frame(uint64_t frame);
 // Every log line, kept in a ring of the last 200 (log_line() calls it).
 void crash_note_log_line(const std::string& line);
 
+// Where crash logs go: the installed trail's folder, else where a desktop run puts them (the data
+// folder's crashes/); "" in a page (its crashes are the browser's to show) or with no HOME.
+std::string crash_folder();
+
 // The crash logs in `folder` that no start has named yet, oldest first, now counted as named.
 std::vector<std::string> unnamed_crash_logs(const std::string& folder);
 

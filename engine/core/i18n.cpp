@@ -20,13 +20,10 @@ struct Conventions {
   const char* language;
   const char* name;     // in the language itself
   const char* decimal;  // separator
-  const char* group;    // thousands separator for numbers of five digits and more
 };
-// A no-break space (U+00A0) where the language groups with a space, so a number never breaks.
 const Conventions kConventions[] = {
-    {"en", "English", ".", ""},           {"de", "Deutsch", ",", "."},         {"fr", "Français", ",", "\u00A0"},
-    {"es", "Español", ",", "."},          {"pt_BR", "Português (BR)", ",", "."}, {"it", "Italiano", ",", "."},
-    {"pl", "Polski", ",", "\u00A0"},      {"ru", "Русский", ",", "\u00A0"},
+    {"en", "English", "."},  {"de", "Deutsch", ","}, {"fr", "Français", ","}, {"es", "Español", ","},
+    {"pt_BR", "Português (BR)", ","}, {"it", "Italiano", ","}, {"pl", "Polski", ","}, {"ru", "Русский", ","},
 };
 
 const Conventions* conventions_of(const std::string& lang) {
@@ -53,20 +50,6 @@ uint32_t word(const std::string& b, size_t at, bool swap) {
 std::string strip_codeset(const std::string& s) {
   size_t end = s.find_first_of(".@");
   return end == std::string::npos ? s : s.substr(0, end);
-}
-
-// Groups the whole part of a number of five digits or more ("12345,5" -> "12.345,5").
-std::string grouped(const std::string& number) {
-  const char* sep = group_separator();
-  size_t whole = std::min(number.find_first_not_of("0123456789"), number.size());
-  if (whole < 5 || !*sep) return number;
-  std::string out;
-  size_t lead = whole % 3;
-  for (size_t i = 0; i < whole; ++i) {
-    if (i && (i - lead) % 3 == 0 && i >= lead) out += sep;
-    out += number[i];
-  }
-  return out + number.substr(whole);
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -238,7 +221,7 @@ std::string translate(const std::string& source) {
   const std::string& t = it->second;
   for (size_t i = 0; i < t.size(); ++i) {
     if (t[i] == '%' && i + 1 < t.size() && t[i + 1] == 'd') {
-      out += k < numbers.size() ? grouped(numbers[k++]) : std::string();
+      out += k < numbers.size() ? numbers[k++] : std::string();
       ++i;
     } else if (t[i] == '%' && i + 1 < t.size() && t[i + 1] == '%') {
       out += '%';
@@ -267,11 +250,6 @@ std::string with_numbers(const char* source, std::initializer_list<std::string> 
 const char* decimal_separator() {
   if (const Conventions* c = conventions_of(g_language); c && g_language != "en") return c->decimal;
   return std::localeconv()->decimal_point;
-}
-
-const char* group_separator() {
-  const Conventions* c = conventions_of(g_language);
-  return c ? c->group : "";
 }
 
 }  // namespace pf

@@ -6,8 +6,8 @@
 // A text is looked up whole first; failing that, with each run of digits in it written as %d
 // ("Level 12" -> "Level %d"; a number with a fraction in the language's form, "4,2", is one),
 // and the numbers put back into the translation in their order. So a
-// catalogue holds "Level %d" once, not 105 times. Numbers of five digits or more are grouped as
-// the language groups them ("400000" -> "400.000" in German).
+// catalogue holds "Level %d" once, not 105 times. The numbers go back as they came, ungrouped:
+// the scoreboard writes "20000", and a line beside it must not say "20.000".
 //
 // Text the player sees goes through translate(); machine text (the console, logs, files) never
 // does and stays in the C form.
@@ -57,10 +57,9 @@ std::string with_numbers(const char* source, std::initializer_list<std::string> 
 
 // The text as the player reads it in the current language.
 std::string translate(const std::string& source);
-// The decimal separator and the thousands separator of the current language (English: "." and
-// none; a language without a catalogue here: the process locale's decimal point).
+// The decimal separator of the current language (English: "."; a language without a catalogue
+// here: the process locale's decimal point).
 const char* decimal_separator();
-const char* group_separator();
 
 // Uses the language the player chose in the settings, else the first of `system` that has a
 // catalogue, else English.

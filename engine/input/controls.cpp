@@ -134,6 +134,12 @@ void Controls::set_focus(Object* b) {
   ring_at_ = centre(*b);
 }
 
+void Controls::ring_starts_at(const Object& b) {
+  if (!ring_was_) return;
+  focus_ = nullptr;
+  ring_at_ = centre(b);
+}
+
 void Controls::step_ring(InputTarget& e, int dx, int dy) {
   Scene* s = e.scene();
   if (!s) return;

@@ -81,6 +81,10 @@ class Controls {
     ring_was_ = false;
   }
   void scene_changed();
+  // A page of buttons replaced the one the ring was on: the next step starts the ring on `b` (the
+  // page's first button, as a player reads it) rather than on whatever lies nearest the old spot.
+  // Nothing changes for a player who has not used the ring in this scene.
+  void ring_starts_at(const Object& b);
   // What is held: 0 nothing; the held press keys' bits (1..7) when they pressed a button and
   // nothing else is held; -1 for anything more (a held finger, steering, the stick).
   int held() const {

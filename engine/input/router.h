@@ -43,6 +43,7 @@ class InputRouter {
   void frame(InputTarget& e, float real_dt) { controls_.frame(e, real_dt); }
   // The button the keyboard or gamepad focus ring is on, or nullptr.
   Object* focused() const { return controls_.focused(); }
+  void ring_starts_at(const Object& b) { controls_.ring_starts_at(b); }
   // The button a finger or the mouse holds down, or nullptr.
   Object* pressed() const { return presser_.held(); }
   // The window lost focus: held touches are cancelled, and the scene's pause button, if a press

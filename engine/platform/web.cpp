@@ -252,10 +252,13 @@ namespace {
 
 class PageLinkOpener : public LinkOpener {
  protected:
-  // The filter in LinkOpener::open has logged the link and let it through. A page cannot tell
-  // whether the device has an app for an app link, so the link goes as it is (a phone's browser
-  // hands it to the app).
-  void open_allowed(const std::string& link, const std::string&) override { page_open_link(link.c_str()); }
+  // The filter in LinkOpener::open has logged the link and let it through; an app link goes as
+  // its web address (engine/services/services.h, page_address).
+  void open_allowed(const std::string& link, const std::string& web_address) override {
+    std::string address = page_address(link, web_address);
+    if (address != link) log_line("opening its web address " + link_for_log(address));
+    page_open_link(address.c_str());
+  }
 };
 
 // A page has no package manager with apps in it: every launch falls back to its web address.

@@ -174,6 +174,10 @@ std::string web_form_of(const std::string& link) {
   return "";
 }
 
+std::string page_address(const std::string& link, const std::string& web_address) {
+  return web_address.empty() ? link : web_address;
+}
+
 std::string link_for_log(const std::string& link) {
   std::string out;
   out.reserve(link.size());

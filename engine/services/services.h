@@ -60,6 +60,11 @@ void allow_link_scheme(const std::string& scheme);
 // values only of the characters such values have (digits; letters, digits, '.' and '_'), so that
 // no link can make it another address.
 std::string web_form_of(const std::string& link);
+// What a browser page opens for a link the filter let through, with the web address open() gave
+// it: that address where there is one, else the link. A page cannot tell whether the device has
+// an app for an app link (a desktop browser ignores fb:// or market://), and a phone hands the
+// https address of an app's page to the app where it has one.
+std::string page_address(const std::string& link, const std::string& web_address);
 // A link as the log shows it: control characters and '\' written as escapes (\n, \t, \x1b,
 // \\), so that no link can write a line of its own into the log.
 std::string link_for_log(const std::string& link);

@@ -1,8 +1,13 @@
 #include "game/menus/menu_mainlevel.h"
 
+#include <algorithm>
+
 #include "engine/engine.h"
 #include "engine/scene/registry.h"
+#include "engine/scene/scene.h"
 #include "game/menus/active.h"
+#include "game/progress/keys.h"
+#include "game/progress/levels_menu.h"
 
 namespace pf {
 
@@ -24,17 +29,34 @@ void menu_mainlevel::show(bool p1, bool p2, bool p3, bool buttons, bool panel_on
   set_shown(panel, panel_on);
 }
 
+// A keyboard or gamepad player who opened a page reads it from its first open level (the
+// page's first tile when none is open), not from the tile that happens to lie where the
+// chapter button was.
+void menu_mainlevel::ring_to_page(int page) {
+  auto* board = static_cast<levels_menu*>(object().scene().first_component("levels_menu"));
+  if (!board) return;
+  const int first = (page - 1) * kPerPage + 1, last = std::min(page * kPerPage, levels_menu::kLevels);
+  Object* start = nullptr;
+  for (int n = first; n <= last && !start; ++n)
+    if (board->levels[n - 1] && level_open(store(), n)) start = board->levels[n - 1];
+  if (!start) start = board->levels[first - 1];
+  if (start) engine().router().ring_starts_at(*start);
+}
+
 void menu_mainlevel::update() {
   if (menus) {
     show(true, false, false, false, true);
+    ring_to_page(1);
     menus = false;
   }
   if (menus2) {
     show(false, true, false, false, true);
+    ring_to_page(2);
     menus2 = false;
   }
   if (menus3) {
     show(false, false, true, false, true);
+    ring_to_page(3);
     menus3 = false;
   }
   if (bazgasht) {

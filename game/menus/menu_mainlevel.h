@@ -32,6 +32,8 @@ class menu_mainlevel : public Component {
   void bazgashtsp() { bazgasht = false; }
 
  private:
+  static constexpr int kPerPage = 35;  // levels on a chapter page
+  void ring_to_page(int page);
   void show(bool p1, bool p2, bool p3, bool buttons, bool panel_on);
 };
 

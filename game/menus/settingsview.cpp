@@ -16,19 +16,32 @@ void show(Object* o, const std::string& s) {
   if (o && o->exists() && o->text) o->text->set(s);
 }
 
-// The language after the one shown now, among those the game has catalogues for.
-std::string language_after(const std::string& now) {
-  std::vector<std::string> all = available_languages();
+// The choice after the player's one: the languages the game has catalogues for, English, then
+// the system's ("", the default: what a fresh player has, so that the first press still brings
+// the first translation) and round again. A choice that is none of them goes on as the system's.
+std::string language_after(const std::string& chosen) {
+  std::vector<std::string> all = available_languages();  // "en" first
+  all.insert(all.begin() + 1, "");
+  size_t at = 1;
   for (size_t i = 0; i < all.size(); ++i)
-    if (all[i] == now) return all[(i + 1) % all.size()];
-  return all.front();
+    if (all[i] == chosen) at = i;
+  return all[(at + 1) % all.size()];
+}
+
+// The language row's value. Each language's name is in the language itself (no catalogue has
+// these); the system's choice says what it stands for now, "System (Deutsch)", its word
+// translated here (no catalogue holds the whole line, so it is drawn as it is).
+std::string language_label(const PlayerSettings& s) {
+  std::string name = language_name(current_language());
+  if (!s.language.empty()) return name;
+  return translate(N_("System")) + " (" + name + ")";
 }
 
 }  // namespace
 
 void settingsview::serve() {
   PlayerSettings s = player_settings();
-  if (next_language) s.language = language_after(current_language());
+  if (next_language) s.language = language_after(s.language);
   if (next_palette) s.safe_colours = !s.safe_colours;
   if (next_size) s.text_percent = s.text_percent >= 150 ? 100 : s.text_percent + 25;
   if (next_motion) s.reduced_motion = !s.reduced_motion;
@@ -46,7 +59,7 @@ void settingsview::show_values() {
   shown_music_ = music;
   shown_effects_ = effects;
   const PlayerSettings& s = player_settings();
-  show(language_text, language_name(current_language()));  // each in its own language: no catalogue has these
+  show(language_text, language_label(s));
   (void)N_("%d%%");
   // Written in English: what the player reads is translated when drawn.
   show(palette_text, s.safe_colours ? N_("Colour-safe") : N_("Usual colours"));

@@ -1,20 +1,55 @@
 #include "game/outside/web.h"
 
+#include <cstdlib>
 #include <exception>
 
 #include "engine/engine.h"
+#include "engine/core/crash.h"
+#include "engine/core/i18n.h"
 #include "engine/core/log.h"
+#include "engine/core/settings.h"
 #include "engine/scene/registry.h"
 #include "engine/services/services.h"
 
 namespace pf {
 
+// The path as a player types it: the home folder as "~".
+std::string web::home_as_tilde(const std::string& path, const char* home) {
+  std::string h = home ? home : "";
+  while (h.size() > 1 && h.back() == '/') h.pop_back();
+  if (h.size() > 1 && path.compare(0, h.size(), h) == 0 && (path.size() == h.size() || path[h.size()] == '/'))
+    return "~" + path.substr(h.size());
+  return path;
+}
+
+// On the desktop a report carries the crash log (which names the version), from the folder the
+// hint names. The line is put together here (no catalogue holds the path), so it is set again
+// when the language changes.
+void web::show_crash_folder() {
+  shown_settings_ = player_settings_version();
+  std::string folder = crash_folder();
+  if (report_hint && report_hint->text && !folder.empty())
+    report_hint->text->set(translate(N_("Crash logs:")) + " " + home_as_tilde(folder, std::getenv("HOME")));
+}
+
 void web::start() {
   main_levels = false;
-  if (quit_button && !engine().services().can_quit()) quit_button->set_active(false);
+  if (engine().services().can_quit()) {
+    show_crash_folder();
+    return;
+  }
+  // A page: nothing to quit to, and neither crash logs nor a command line for a report, which
+  // needs the version alone.
+  if (quit_button) quit_button->set_active(false);
+  if (hub_button) {
+    Vec3 p = hub_button->local_position();
+    hub_button->set_local_position({0, p.y, p.z});
+  }
+  if (report_hint && report_hint->text) report_hint->text->set("Pinfall " PINFALL_VERSION);
 }
 
 void web::update() {
+  if (engine().services().can_quit() && shown_settings_ != player_settings_version()) show_crash_folder();
   LinkOpener& links = engine().services().links();
   // Where no app opens the page link, the page's own web address (as "Open in app" falls back to).
   if (faceboo) {
@@ -119,7 +154,8 @@ PF_REGISTER(web, [](TypeBuilder<web>& t) {
   t.field("account_name", &web::account_name).field("page_web_address", &web::page_web_address);
   t.field("web_address2", &web::web_address2).field("sibling_game_link", &web::sibling_game_link);
   t.field("rate_link", &web::rate_link).field("second_app", &web::second_app);
-  t.field("quit_button", &web::quit_button);
+  t.field("quit_button", &web::quit_button).field("hub_button", &web::hub_button);
+  t.field("report_hint", &web::report_hint);
   t.field("faceboo", &web::faceboo).field("twitter", &web::twitter).field("info", &web::info);
   t.field("insta", &web::insta).field("This_Game01s", &web::This_Game01s);
   t.field("This_Game02s", &web::This_Game02s).field("Rate", &web::Rate);

@@ -29,6 +29,8 @@ class web : public Component {
   std::string second_app = "com.google.playstore";                              // LaunchApp2's app
   std::string report_link = PINFALL_BUG_URL;  // "Report a problem": the build's one address for it
   Object* quit_button = nullptr;  // hidden where the platform cannot quit
+  Object* hub_button = nullptr;   // Quit's neighbour, then alone in the row: moved to its middle
+  Object* report_hint = nullptr;  // what to send with a report: the crash logs' folder, in a page the version
 
   // Request flags, raised by the buttons and served by the next frame step in this order.
   bool faceboo = false;
@@ -49,6 +51,8 @@ class web : public Component {
   void start() override;
   void update() override;
 
+  static std::string home_as_tilde(const std::string& path, const char* home);
+
   // Acting at once, not at the next frame step.
   void LaunchApp();
   void LaunchApp2();
@@ -58,6 +62,10 @@ class web : public Component {
   // fallback: open first, release after). True if the app started.
   static bool launch_or_open(AppBridge& bridge, LinkOpener& links, const std::string& package,
                              const std::string& fallback);
+
+ private:
+  void show_crash_folder();
+  unsigned shown_settings_ = ~0u;
 };
 
 }  // namespace pf

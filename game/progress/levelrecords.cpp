@@ -156,8 +156,9 @@ void levelrecords::show_record(bool fell_best, bool fell_fastest) {
   const Store& st = store();
   std::string best = number_text(st.get_float(best_key(level))), now = record_seconds(seconds);
   if (engine().playing_run()) line = with_numbers(N_("Replay: %d s"), {now});
-  else if (fell_best && fell_fastest) line = with_numbers(N_("New records: %d points, %d s"), {best, now});
-  else if (fell_best) line = with_numbers(N_("Best: %d points, a new record"), {best});
+  // The panel's Score is the banked total; these points are this attempt's alone, and say so.
+  else if (fell_best && fell_fastest) line = with_numbers(N_("This try's records: %d points, %d s"), {best, now});
+  else if (fell_best) line = with_numbers(N_("This try's record: %d points"), {best});
   else if (fell_fastest) line = with_numbers(N_("Fastest: %d s, a new record"), {now});
   else line = with_numbers(N_("%d s (record %d s)"), {now, record_seconds(st.get_float(fastest_key(level)))});
   record->text->set(line);
