@@ -85,30 +85,38 @@ bool set_setting(PlayerSettings& s, const std::string& key, const std::string& v
   return true;
 }
 
-void for_each_key_value(const std::string& text, const std::function<void(const std::string&, const std::string&)>& fn) {
+void for_each_key_value(const std::string& text, KeyValueReader& r) {
+  r.line = 0;
   for_each_line(text, [&](const std::string& raw) {
+    ++r.line;
     std::string line = trim(raw);
     if (line.empty() || line[0] == '#') return;
     size_t eq = line.find('=');
-    if (eq == std::string::npos) return;
-    fn(trim(line.substr(0, eq)), trim(line.substr(eq + 1)));
+    if (eq == std::string::npos) {
+      if (r.other) r.other(r.line);
+      return;
+    }
+    r.fn(trim(line.substr(0, eq)), trim(line.substr(eq + 1)));
   });
+}
+
+void for_each_key_value(const std::string& text, const std::function<void(const std::string&, const std::string&)>& fn) {
+  KeyValueReader r{fn, nullptr};
+  for_each_key_value(text, r);
 }
 
 PlayerSettings parse_player_settings(const std::string& text, std::vector<std::string>* problems) {
   PlayerSettings s;
-  int n = 0;
-  for_each_line(text, [&](const std::string& raw) {
-    ++n;
-    std::string line = trim(raw), error;
-    if (line.empty() || line[0] == '#') return;
-    size_t eq = line.find('=');
-    if (eq == std::string::npos)
-      error = "not a key=value line: passed over";
-    else if (!set_setting(s, trim(line.substr(0, eq)), trim(line.substr(eq + 1)), &error))
-      error += ": the default is used";
-    if (!error.empty() && problems) problems->push_back("line " + std::to_string(n) + ": " + error);
-  });
+  KeyValueReader r;
+  auto note = [&](const std::string& what) {
+    if (problems) problems->push_back("line " + std::to_string(r.line) + ": " + what);
+  };
+  r.fn = [&](const std::string& key, const std::string& value) {
+    std::string error;
+    if (!set_setting(s, key, value, &error)) note(error + ": the default is used");
+  };
+  r.other = [&](int) { note("not a key=value line: passed over"); };
+  for_each_key_value(text, r);
   return s;
 }
 

@@ -48,7 +48,14 @@ extern const char* const kSettingKeys[5];
 PlayerSettings parse_player_settings(const std::string& text, std::vector<std::string>* problems = nullptr);
 
 // The lines "key=value" of a small settings file, each trimmed of blanks: `fn(key, value)` for
-// each; empty lines, lines starting with '#' and lines without '=' are passed over.
+// each; empty lines and lines starting with '#' are passed over, and so are lines without '='
+// after `other(line number)`, if given. `line` holds the number (from 1) of the line being read.
+struct KeyValueReader {
+  std::function<void(const std::string& key, const std::string& value)> fn;
+  std::function<void(int line)> other;
+  int line = 0;
+};
+void for_each_key_value(const std::string& text, KeyValueReader& r);
 void for_each_key_value(const std::string& text, const std::function<void(const std::string&, const std::string&)>& fn);
 std::string format_player_settings(const PlayerSettings& s);
 
