@@ -399,8 +399,9 @@ void Engine::start_components() {
 }
 
 namespace {
-// Whether a component that went idle is woken by now.
-bool woken(const Component* c, uint64_t scene_at, bool keys) {
+// Whether a component that went idle is woken by now. (These two are asked of every component
+// whenever a list is made again, a frame in twelve or so: inline.)
+[[gnu::always_inline]] inline bool woken(const Component* c, uint64_t scene_at, bool keys) {
   switch (c->idle_mode) {
     case Component::kAwake: return true;
     case Component::kIdleTillSceneChanges: return c->idle_since != scene_at;
@@ -409,7 +410,7 @@ bool woken(const Component* c, uint64_t scene_at, bool keys) {
   }
 }
 // `scene_at` the scene's structure version now, `keys` whether a key is down this frame.
-bool runs(const Component* c, bool late, uint64_t scene_at, bool keys) {
+[[gnu::always_inline]] inline bool runs(const Component* c, bool late, uint64_t scene_at, bool keys) {
   return woken(c, scene_at, keys) && (late ? c->has_late_update : c->has_update) && c->started && !c->removed &&
          c->enabled() && c->object().active();
 }
