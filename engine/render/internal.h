@@ -275,6 +275,9 @@ struct Entry {
   bool worked_out = false;
   bool listed = false;   // in the renderer's lists now
   bool touched = false;  // world: to be looked at this frame
+  // World: its picture lies wholly off the screen; it draws nothing, is in no grid cell, and is
+  // worked out again once it may show (its look is taken then).
+  bool aside = false;
   // World: where it stands in the draw order (layer, order, scene order) as it was put in.
   int key_layer = 0, key_order = 0, key_index = 0;
   int gx0 = 0, gy0 = 0, gx1 = -1, gy1 = -1;  // world: the grid cells it is in (none: gx1 < gx0)
@@ -309,6 +312,9 @@ struct Layout {
   long long frame = 0;
   // Takes o's look now; true if it differs from `old`.
   static bool look_changed(const Object& o, bool canvas, Look& look);
+  // Whether world() would put o's picture wholly off the screen (an estimate that errs on the
+  // side of the screen).
+  static bool out_of_view(const Object& o, const View& v);
   void world(Entry& e, const View& v);
   void canvas(Entry& e, const View& v);
   void overlay_rect(Entry& e, const View& v, const OverlayRect* r);
@@ -425,6 +431,8 @@ struct Renderer::Impl {
   void retire(std::vector<std::unique_ptr<render::Entry>>& left);
   void refresh(const Overlay& over, const Object* focus, bool all);
   void refresh_entry(render::Entry& e, const Overlay& over, const Object* focus, bool over_changed, bool focus_changed);
+  // A world entry whose picture went off the screen: its pixels are drawn again, it draws nothing.
+  void set_aside(render::Entry& e);
   void paint(const SDL_Rect& area, bool whole);
   // The bars beside the reference screen inside `area`, in the scene's own background.
   void paint_bars(const SDL_Rect& area);
