@@ -14,7 +14,7 @@ deps:
 
 # Configure (again) each time: cheap, and it picks up what install-deps just installed.
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DPINFALL_BOX2D_SOURCE="$$(./scripts/box2d-source.sh)" $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target pinfall
 
 run: build
@@ -23,7 +23,8 @@ run: build
 # Everything, tests and benchmarks included.
 build-all:
 	@./scripts/install-deps.sh run test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DPINFALL_TESTS=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DPINFALL_TESTS=ON \
+	  -DPINFALL_BOX2D_SOURCE="$$(./scripts/box2d-source.sh)" $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Tests labelled "long" (about a minute each) run only in test-long.

@@ -26,7 +26,7 @@ struct Frame {
   float angle;  // radians
 };
 
-Frame frame_of(const Object& o) { return {o.position(), o.rotation().z_degrees() * kDeg}; }
+Frame frame_of(const Object& o) { return {o.position(), o.z_degrees() * kDeg}; }
 
 // Box2D asserts that a body's rotational inertia about its centre of mass comes out above zero,
 // and computes it in floats as the inertia about the body's origin less mass x distance^2. For a
@@ -53,7 +53,7 @@ int massive_fixtures(b2Body* body) {
 void add_fixtures(Physics::World& w, b2Body* body, Frame at, Object& body_obj, Object& o, std::vector<b2Fixture*>* made) {
   // The collider's place relative to the body, from the object's world transform.
   Vec3 op = o.position();
-  float oa = o.rotation().z_degrees() * kDeg;
+  float oa = o.z_degrees() * kDeg;
   float c = std::cos(-at.angle), s = std::sin(-at.angle);
   Vec3 d = op - at.pos;
   b2Vec2 rel(c * d.x - s * d.y, s * d.x + c * d.y);

@@ -161,7 +161,9 @@ class Object {
   void set_local_scale(Vec3 s);
   Vec3 position() const { return parent_ ? world_position() : local_pos_; }
   void set_position(Vec3 p);
-  Quat rotation() const;
+  Quat rotation() const { return parent_ ? world_rotation() : local_rot_; }
+  // The angle of rotation() about z in degrees, as a 2D body sees it (rotation().z_degrees()).
+  float z_degrees() const;
   void set_rotation(Quat q);
   Vec3 lossy_scale() const;
   // Changes whenever where the object shows may have changed: its own or an ancestor's position,
@@ -249,6 +251,7 @@ class Object {
 
  private:
   Vec3 world_position() const;
+  Quat world_rotation() const;
   void mark_transform_dirty();
   void bump_transform_version();
   uint32_t transform_version_ = 0;  // every bump goes with look_touched(): drawing follows those
@@ -275,6 +278,19 @@ class Object {
   Vec3 local_pos_;
   Quat local_rot_;
   Vec3 local_scale_{1, 1, 1};
+  // Where a child is in the world, and how it is turned, as last worked out: components and the
+  // physics step ask several times a frame, and the answer walks every ancestor. Each holds while
+  // the transform version it was worked out at stands (every change to this object's or an
+  // ancestor's transform, or to its parent, moves the version); a scene copy starts without them.
+  static constexpr uint64_t kNotKnown = ~uint64_t(0);  // never a transform version
+  mutable uint64_t world_pos_at_ = kNotKnown, world_rot_at_ = kNotKnown;
+  mutable Vec3 world_pos_;
+  mutable Quat world_rot_;
+  // The angle of the rotation it was worked out from, compared bit for bit: a bar that moves
+  // every frame keeps its turn, and the angle (an arc tangent) stands.
+  mutable Quat angle_of_;
+  mutable float angle_ = 0;
+  mutable bool angle_known_ = false;
 };
 
 // The camera an object holds, or the default one where it holds none (or one of no height).
