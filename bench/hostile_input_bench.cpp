@@ -3,6 +3,7 @@
 // every collider in one place.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/console/lines.h"
@@ -60,36 +61,39 @@ std::string heap_text(const Heap& h) {
   return "{\"objects\": [" + objects + "]}";
 }
 
-void open_heap(pf::Engine& engine, const std::string& text) {
-  engine.open(pf::load_scene_text(text, "heap.json", "heap"));
-  pf::take_log();
-}
-
-void name_heap(benchmark::State& state, const Heap& h) {
-  state.SetLabel(std::to_string(h.moving) + " dynamic x " + std::to_string(h.each) + " in " +
-                 std::to_string(h.moving * h.each + h.statics) + " colliders");
-}
+// An engine and the text of one heap, opened anew as often as wanted.
+struct HeapPlay {
+  const Heap& heap;
+  pf::Store store;
+  std::unique_ptr<pf::Engine> engine;
+  std::string text;
+  explicit HeapPlay(benchmark::State& state) : heap(kHeaps[state.range(0)]), text(heap_text(heap)) {
+    pf::set_log_quiet(true);
+    pf::Registry::get().reset_statics();
+    engine = std::make_unique<pf::Engine>(store);
+    state.SetLabel(std::to_string(heap.moving) + " dynamic x " + std::to_string(heap.each) + " in " +
+                   std::to_string(heap.moving * heap.each + heap.statics) + " colliders");
+  }
+  void open() {
+    engine->open(pf::load_scene_text(text, "heap.json", "heap"));
+    pf::take_log();
+  }
+};
 
 // The frames after the first: the ball falls through the heap (the pairs it leaves and meets are
 // looked at again as it goes), the first 30 frames after the first, over and over.
 void BM_FrameAtThePhysicsLimits(benchmark::State& state) {
-  const Heap& h = kHeaps[state.range(0)];
-  pf::set_log_quiet(true);
-  pf::Registry::get().reset_statics();
-  pf::Store store;
-  pf::Engine engine(store);
-  const std::string text = heap_text(h);
+  HeapPlay play(state);
   int frame = 0;
   for (auto _ : state) {
     if (frame++ % 30 == 0) {
       state.PauseTiming();
-      open_heap(engine, text);
-      engine.frame();
+      play.open();
+      play.engine->frame();
       state.ResumeTiming();
     }
-    engine.frame();
+    play.engine->frame();
   }
-  name_heap(state, h);
 }
 BENCHMARK(BM_FrameAtThePhysicsLimits)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
@@ -97,19 +101,13 @@ BENCHMARK(BM_FrameAtThePhysicsLimits)->DenseRange(0, 3)->Unit(benchmark::kMillis
 // body are dropped at once, but each is a pair it lists), so this frame grows as the square of
 // the colliders in one place.
 void BM_FirstFrameAtThePhysicsLimits(benchmark::State& state) {
-  const Heap& h = kHeaps[state.range(0)];
-  pf::set_log_quiet(true);
-  pf::Registry::get().reset_statics();
-  pf::Store store;
-  pf::Engine engine(store);
-  const std::string text = heap_text(h);
+  HeapPlay play(state);
   for (auto _ : state) {
     state.PauseTiming();
-    open_heap(engine, text);
+    play.open();
     state.ResumeTiming();
-    engine.frame();
+    play.engine->frame();
   }
-  name_heap(state, h);
 }
 BENCHMARK(BM_FirstFrameAtThePhysicsLimits)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
