@@ -15,7 +15,10 @@
 // went. Only when it cannot follow (a new scene, too far behind, a change of nothing known, a new
 // draw order) does it gather its lists and look at every entry. The canvas, the focus ring and the
 // adverts are few and looked at every frame. The world's entries are kept in a grid of screen
-// cells, so that drawing a damaged rectangle visits only the entries that lie near it.
+// cells, so that drawing a damaged rectangle visits only the entries that lie near it. An entry
+// whose picture lies wholly off the screen is set aside (it draws nothing and is in no cell) and
+// worked out again once it may show: a camera moving over a field many screens tall works out
+// only what it sees.
 //
 // Copies under a clip land on the same pixels as without one only when they are 1:1, so the
 // software renderer draws every scaled, turned or mirrored picture from a copy made once at that
