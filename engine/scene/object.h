@@ -107,9 +107,22 @@ struct ColliderDef {
 // square of their number, and Box2D walks them in one frame: past these a frame costs seconds
 // (or never ends), so a scene file past them is refused at load, and bodies and colliders made in
 // play past them are left out with a warning. Levels use a few dozen colliders and bodies.
+//
+// A frame costs the pairs that colliders on bodies meet, times the contacts Box2D looks through
+// for each (up to kMaxContacts): about colliders on bodies times colliders in all. Up to
+// kMaxColliders any of them may be on bodies; a scene of more (a field of thousands of pins)
+// holds them only if nearly all lie still without a body, so that its worst heap costs about
+// what the worst heap of kMaxColliders does.
 constexpr size_t kMaxColliders = 1024;       // in a scene, template copies included
+constexpr size_t kMaxStillColliders = 4096;  // in a scene with at most kMaxBodyColliders on bodies
+constexpr size_t kMaxBodyColliders = 64;     // on bodies (riding children included), past kMaxColliders
 constexpr size_t kMaxObjectColliders = 64;   // on one object
 constexpr size_t kMaxBodies = 256;           // objects with a body of their own
+
+// Whether a scene may hold `colliders` colliders, `on_bodies` of them on bodies.
+constexpr bool colliders_fit(size_t colliders, size_t on_bodies) {
+  return colliders <= kMaxColliders || (colliders <= kMaxStillColliders && on_bodies <= kMaxBodyColliders);
+}
 
 class Object {
  public:
