@@ -1,8 +1,9 @@
 // What the limits on hostile input cost: the console's line reader on a line of a given length
-// (linear: twice the bytes, twice the time), and a frame of a scene at the physics' limits with
+// (linear: twice the bytes, twice the time), and the frames of a scene at the physics' limits with
 // every collider in one place.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/console/lines.h"
@@ -34,28 +35,80 @@ BENCHMARK(BM_ConsoleLineOfLength)->Arg(1 << 20)->Arg(8 << 20)->Arg(64 << 20)->Un
 
 using pf::test::pile;
 
-// One dynamic body of 64 colliders in a heap of 960 static ones, all at one place: the worst
-// frame the physics' limits allow (Box2D keeps its contacts at their cap).
-void BM_FrameAtThePhysicsLimits(benchmark::State& state) {
-  pf::set_log_quiet(true);
-  pf::Registry::get().reset_statics();
+// Heaps of colliders all at one place, the worst the physics' limits allow (colliders_fit in
+// engine/scene/object.h): `moving` objects with a dynamic body of `each` colliders (past 64, on
+// children of 64 riding on it) in `statics` static colliders, 64 to an object. A frame costs
+// about the pairs the colliders on bodies meet times the contacts Box2D looks through for each.
+struct Heap {
+  int moving, each, statics;
+};
+const Heap kHeaps[] = {
+    {1, 64, 960},   // a ball of one object's colliders in 1024 colliders
+    {1, 512, 512},  // the worst of 1024: half of them on one body
+    {256, 4, 0},    // every body dynamic
+    {1, 64, 4032},  // the most on bodies in the most still colliders, 4096 in all
+};
+
+std::string heap_text(const Heap& h) {
+  std::string objects;
+  if (h.each > 64) {
+    // One body whose colliders lie on its children (they ride on it), 64 to a child.
+    objects = "{\"name\": \"ball\", \"body\": {\"type\": \"dynamic\"}, \"children\": [" + pile("c", h.each / 64, 64) + "]}";
+  } else {
+    objects = pile("ball", h.moving, h.each, R"(, "body": {"type": "dynamic"})");
+  }
+  if (h.statics) objects += ", " + pile("pin", h.statics / 64, 64);
+  return "{\"objects\": [" + objects + "]}";
+}
+
+// An engine and the text of one heap, opened anew as often as wanted.
+struct HeapPlay {
+  const Heap& heap;
   pf::Store store;
-  pf::Engine engine(store);
-  const std::string text = "{\"objects\": [" + pile("ball", 1, 64, R"(, "body": {"type": "dynamic"})") + ", " +
-                           pile("pin", 15, 64) + "]}";
-  // The ball falls through the heap (the pairs it leaves and meets are looked at again as it
-  // goes): the first 30 frames, over and over.
+  std::unique_ptr<pf::Engine> engine;
+  std::string text;
+  explicit HeapPlay(benchmark::State& state) : heap(kHeaps[state.range(0)]), text(heap_text(heap)) {
+    pf::set_log_quiet(true);
+    pf::Registry::get().reset_statics();
+    engine = std::make_unique<pf::Engine>(store);
+    state.SetLabel(std::to_string(heap.moving) + " dynamic x " + std::to_string(heap.each) + " in " +
+                   std::to_string(heap.moving * heap.each + heap.statics) + " colliders");
+  }
+  void open() {
+    engine->open(pf::load_scene_text(text, "heap.json", "heap"));
+    pf::take_log();
+  }
+};
+
+// The frames after the first: the ball falls through the heap (the pairs it leaves and meets are
+// looked at again as it goes), the first 30 frames after the first, over and over.
+void BM_FrameAtThePhysicsLimits(benchmark::State& state) {
+  HeapPlay play(state);
   int frame = 0;
   for (auto _ : state) {
     if (frame++ % 30 == 0) {
       state.PauseTiming();
-      engine.open(pf::load_scene_text(text, "heap.json", "heap"));
-      pf::take_log();
+      play.open();
+      play.engine->frame();
       state.ResumeTiming();
     }
-    engine.frame();
+    play.engine->frame();
   }
 }
-BENCHMARK(BM_FrameAtThePhysicsLimits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameAtThePhysicsLimits)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The first frame of a heap: Box2D pairs every new collider with every other once (those of one
+// body are dropped at once, but each is a pair it lists), so this frame grows as the square of
+// the colliders in one place.
+void BM_FirstFrameAtThePhysicsLimits(benchmark::State& state) {
+  HeapPlay play(state);
+  for (auto _ : state) {
+    state.PauseTiming();
+    play.open();
+    state.ResumeTiming();
+    play.engine->frame();
+  }
+}
+BENCHMARK(BM_FirstFrameAtThePhysicsLimits)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -297,7 +297,12 @@ void deliver(Object& to, Object& other, bool trigger) {
 }
 }  // namespace
 
+// (Most frames have none: the check is kept apart from the work, so that it costs only itself.)
 void Engine::dispatch_contacts() {
+  if (!physics_->contacts().empty() || !injected_.empty()) deliver_contacts();
+}
+
+void Engine::deliver_contacts() {
   for (const ContactEvent& e : physics_->contacts()) {
     deliver(*e.a, *e.b, e.trigger);
     deliver(*e.b, *e.a, e.trigger);
@@ -374,14 +379,19 @@ void Component::idle_until_scene_changes() {
 }
 
 void Engine::start_components() {
-  Scene& s = *scene_;
-  auto& waiting = s.unstarted();
+  const Scene& s = *scene_;
   // Nothing could start last time and nothing that decides it has changed since: the components
   // waiting (on inactive objects, or disabled) still wait.
-  uint64_t now[2] = {s.structure_version(), s.steps_version()};
-  if (now[0] == started_at_[0] && now[1] == started_at_[1] && waiting.size() == started_waiting_) return;
-  started_at_[0] = now[0];
-  started_at_[1] = now[1];
+  if (s.structure_version() != started_at_[0] || s.steps_version() != started_at_[1] ||
+      scene_->unstarted().size() != started_waiting_)
+    start_waiting();
+}
+
+void Engine::start_waiting() {
+  Scene& s = *scene_;
+  auto& waiting = s.unstarted();
+  started_at_[0] = s.structure_version();
+  started_at_[1] = s.steps_version();
   size_t keep = 0, n = waiting.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = waiting[i];
@@ -399,8 +409,9 @@ void Engine::start_components() {
 }
 
 namespace {
-// Whether a component that went idle is woken by now.
-bool woken(const Component* c, uint64_t scene_at, bool keys) {
+// Whether a component that went idle is woken by now. (These two are asked of every component
+// whenever a list is made again, a frame in twelve or so: inline.)
+[[gnu::always_inline]] inline bool woken(const Component* c, uint64_t scene_at, bool keys) {
   switch (c->idle_mode) {
     case Component::kAwake: return true;
     case Component::kIdleTillSceneChanges: return c->idle_since != scene_at;
@@ -409,7 +420,7 @@ bool woken(const Component* c, uint64_t scene_at, bool keys) {
   }
 }
 // `scene_at` the scene's structure version now, `keys` whether a key is down this frame.
-bool runs(const Component* c, bool late, uint64_t scene_at, bool keys) {
+[[gnu::always_inline]] inline bool runs(const Component* c, bool late, uint64_t scene_at, bool keys) {
   return woken(c, scene_at, keys) && (late ? c->has_late_update : c->has_update) && c->started && !c->removed &&
          c->enabled() && c->object().active();
 }
@@ -440,25 +451,33 @@ void Engine::run_steps(StepList& list, bool late) {
   else walk_steps<false>(list);
 }
 
+// (Apart from the walk, so that a frame that only walks pays for nothing more.)
+template <bool kLate>
+[[gnu::noinline]] void Engine::remake(StepList& list, bool keys) {
+  const Scene& s = *scene_;
+  Component* const* comps = s.components().data();
+  const size_t n = s.components().size();
+  const uint64_t v0 = s.structure_version();
+  list.at.clear();
+  list.run.clear();
+  for (size_t i = 0; i < n; ++i)
+    if (runs(comps[i], kLate, v0, keys)) {
+      list.at.push_back(uint32_t(i));
+      list.run.push_back(comps[i]);
+    }
+  list.made_at[0] = v0;
+  list.made_at[1] = s.steps_version();
+}
+
 template <bool kLate>
 void Engine::walk_steps(StepList& list) {
   Scene& s = *scene_;
-  const auto& comps = s.components();
   const uint64_t v0 = s.structure_version(), v1 = s.steps_version();
   const bool keys = input_.has_keys();
-  if (list.made_at[0] != v0 || list.made_at[1] != v1) {
-    list.at.clear();
-    list.run.clear();
-    for (size_t i = 0; i < comps.size(); ++i)
-      if (runs(comps[i], kLate, v0, keys)) {
-        list.at.push_back(uint32_t(i));
-        list.run.push_back(comps[i]);
-      }
-    list.made_at[0] = v0;
-    list.made_at[1] = v1;
-  }
+  if (list.made_at[0] != v0 || list.made_at[1] != v1) remake<kLate>(list, keys);
 #ifndef NDEBUG
   // The list names places in the scene's order, each once, in that order.
+  const auto& comps = s.components();
   for (size_t k = 0; k < list.at.size(); ++k)
     assert(list.at[k] < comps.size() && list.run[k] == comps[list.at[k]] && (k == 0 || list.at[k - 1] < list.at[k]) &&
            "a step list out of order");

@@ -156,6 +156,10 @@ class Engine final : public SceneOwner, public InputTarget {
   void run_steps(StepList& list, bool late);
   template <bool kLate>
   void walk_steps(StepList& list);
+  template <bool kLate>
+  void remake(StepList& list, bool keys);
+  [[gnu::noinline]] void start_waiting();
+  [[gnu::noinline]] void deliver_contacts();
   void run_routines();
   void dispatch_contacts();
   void end_of_frame();

@@ -24,24 +24,31 @@ class PhysicsLimits : public test::EngineTest {};
 
 TEST_F(PhysicsLimits, AtTheLimitsInOnePlaceFramesStillEnd) {
   const std::string dynamic = R"(, "body": {"type": "dynamic"})";
+  const int per_object = int(kMaxObjectColliders);
   struct Case {
     const char* name;
     std::string objects;
     int bodies;  // Box2D's, the shared static one included
+    size_t colliders;
   } cases[] = {
-      {"every body dynamic", pile("b", int(kMaxBodies), int(kMaxColliders / kMaxBodies), dynamic), int(kMaxBodies)},
+      {"every body dynamic", pile("b", int(kMaxBodies), int(kMaxColliders / kMaxBodies), dynamic), int(kMaxBodies),
+       kMaxColliders},
       {"one dynamic body in a heap of static colliders",
-       pile("ball", 1, int(kMaxObjectColliders), dynamic) + ", " +
-           pile("pin", int(kMaxColliders / kMaxObjectColliders) - 1, int(kMaxObjectColliders)),
-       2},
+       pile("ball", 1, per_object, dynamic) + ", " + pile("pin", int(kMaxColliders) / per_object - 1, per_object), 2,
+       kMaxColliders},
       {"kinematic triggers over static triggers",
-       pile("k", 128, 4, R"(, "body": {"type": "kinematic"})") + ", " + pile("s", 8, int(kMaxObjectColliders)), 129},
+       pile("k", 128, 4, R"(, "body": {"type": "kinematic"})") + ", " + pile("s", 8, per_object), 129, kMaxColliders},
+      // Many more colliders, nearly all still: the most on bodies, in a heap of the most in all.
+      {"the most colliders on bodies in a heap of still colliders",
+       pile("ball", 1, int(kMaxBodyColliders), dynamic) + ", " +
+           pile("pin", int(kMaxStillColliders - kMaxBodyColliders) / per_object, per_object),
+       2, kMaxStillColliders},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     open("{\"objects\": [" + c.objects + "]}");
     frames(3);
-    EXPECT_EQ(engine->physics().fixture_count(), int(kMaxColliders));
+    EXPECT_EQ(engine->physics().fixture_count(), int(c.colliders));
     EXPECT_EQ(engine->physics().body_count(), c.bodies);
     take_log();
   }
@@ -66,7 +73,45 @@ TEST_F(PhysicsLimits, CopiesMadeInPlayPastTheLimitsAreLeftOut) {
   }
   frames(1);
   EXPECT_EQ(engine->physics().fixture_count(), int(kMaxColliders));
-  EXPECT_TRUE(logged(take_log(), "warning: physics: the scene has 1024 colliders; those of 'object' and any made after them are left out"));
+  EXPECT_TRUE(logged(take_log(), "warning: physics: the scene has 1024 colliders, 512 of them on bodies (past 1024 it holds "
+                                 "at most 64 there); those of 'object' and any made after them past these limits are left out"));
+}
+
+// Past kMaxColliders copies on bodies stop at kMaxBodyColliders, still ones at kMaxStillColliders
+// (spread out, so that the heap's cost is not what is tested).
+TEST_F(PhysicsLimits, PastTheCollidersOnlyStillOnesAreMade) {
+  open("{\"templates\": {\"ball\": {\"body\": {\"type\": \"dynamic\"}, \"collider\": {\"radius\": 0.4}},"
+       " \"pin\": {\"collider\": {\"radius\": 0.4}}}, \"objects\": []}");
+  const Template& ball = *engine->scene()->find_template("ball");
+  const Template& pin = *engine->scene()->find_template("pin");
+  auto at = [](size_t i) { return Vec3{float(i % 64) * 2.0f, float(i / 64) * 2.0f, 0}; };
+  size_t made = 0;
+  auto pins = [&](size_t n) {
+    for (size_t i = 0; i < n; ++i, ++made) {
+      ASSERT_NE(instantiate(pin, at(made), Quat{}), nullptr);
+      if (made % 500 == 0) frames(1);
+    }
+    frames(1);
+  };
+  pins(kMaxColliders + 100);
+  std::vector<Object*> balls;
+  for (size_t i = 0; i < kMaxBodyColliders + 5; ++i, ++made) {
+    balls.push_back(instantiate(ball, at(made), Quat{}));
+    ASSERT_NE(balls.back(), nullptr);
+  }
+  frames(1);
+  EXPECT_EQ(engine->physics().fixture_count(), int(kMaxColliders + 100 + kMaxBodyColliders));
+  EXPECT_TRUE(logged(take_log(), "the scene has 1188 colliders, 64 of them on bodies (past 1024 it holds at most 64 there); "
+                                 "those of 'object' and any made after them past these limits are left out"));
+  pins(kMaxStillColliders);
+  EXPECT_EQ(engine->physics().fixture_count(), int(kMaxStillColliders));
+  // Taking colliders on bodies away makes room again.
+  for (Object* b : balls) destroy(b);
+  frames(1);
+  EXPECT_EQ(engine->physics().fixture_count(), int(kMaxStillColliders - kMaxBodyColliders));
+  ASSERT_NE(instantiate(ball, at(made++), Quat{}), nullptr);
+  frames(1);
+  EXPECT_EQ(engine->physics().fixture_count(), int(kMaxStillColliders - kMaxBodyColliders + 1));
 }
 
 TEST_F(PhysicsLimits, AFrameMakesAtMostItsCopies) {

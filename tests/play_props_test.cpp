@@ -321,6 +321,8 @@ TEST_F(Props, AFinishedPopUpIsPlacedAgainWhenAnythingItGoesByChanges) {
       {"tinted by hand", [this] { obj("pop").set_color({1, 1, 1, 1}); }, 4.5f},
       {"ceiling taken away", [this] { comp<popup>("pop").ceiling = 0; }, 5},
       {"a higher rise", [this] { comp<popup>("pop").rise = 0.25f; }, 4.25f},
+      {"made taller", [this] { obj("pop").set_size({1, 3}); }, 3.5f},
+      {"a taller screen", [this] { engine->screen_h = 2560; }, -3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -336,6 +338,7 @@ TEST_F(Props, AFinishedPopUpIsPlacedAgainWhenAnythingItGoesByChanges) {
     EXPECT_NEAR(obj("pop").position().y, c.y, 1e-4);
     EXPECT_EQ(obj("pop").local_scale(), (Vec3{1, 1, 1}));
     EXPECT_EQ(obj("pop").color.a, 0);
+    engine->screen_h = 1280;
   }
 }
 

@@ -87,6 +87,43 @@ const char* kFiddleScene = R"({"objects": [
      "button": {}, "text": {"text": "Press", "size": 36},
      "children": [{"name": "icon", "pos": [120, 0], "size": [48, 48], "sprite": "icon_star"}]}]}]})";
 
+// A field many screens tall, the camera going down it and back up: what leaves the screen and
+// comes back, what comes in while the camera stands, what changed while off the screen.
+struct Scroll : Component {
+  int n = 0;
+  void update() override {
+    ++n;
+    Scene& s = scene();
+    Object* cam = s.find("Main Camera");
+    if (n <= 40) cam->set_position({0, -1.7f * float(n), -10});
+    if (n >= 60) cam->set_position({0, -68 + 1.4f * float(n - 60), -10});
+    if (n > 40 && n < 60) s.find("stray")->set_position({-7 + 0.35f * float(n - 40), -68, 0});  // in, the camera still
+    if (n == 45) s.find("col/p1")->set_layer(2);                 // off the screen: over its neighbour once back
+    if (n == 50) s.find("col/p7")->set_sprite("peg_red");         // another picture, off the screen
+    if (n == 52) s.find("big")->set_local_scale({2.5f, 2.5f, 1});  // its child grows, off the screen
+  }
+};
+PF_REGISTER(Scroll, nullptr);
+
+std::string scroll_scene() {
+  std::string pins;
+  for (int i = 0; i < 200; ++i)
+    pins += std::string(i ? ", " : "") + "{\"name\": \"p" + std::to_string(i) + "\", \"pos\": [" +
+            std::to_string(-4 + 2 * (i % 5) + (i / 5 % 2)) + ", " + std::to_string(-2 * (i / 5)) +
+            "], \"size\": [0.9, 0.9], \"sprite\": \"pin\"}";
+  return R"({"objects": [
+  {"name": "Main Camera", "pos": [0, 0, -10], "camera": {"size": 8, "background": "#16324F"}},
+  {"name": "wall", "pos": [-5.2, -40], "size": [0.5, 100], "sprite": "wall", "color": "#5C7C99"},
+  {"name": "bar", "pos": [9, -20], "rot": 35, "size": [16, 0.5], "sprite": "bar"},
+  {"name": "over", "pos": [-2, 0], "size": [1.2, 1.2], "sprite": "white", "color": "#FFAA00", "layer": 1},
+  {"name": "stray", "pos": [-7, -68], "size": [1, 1], "sprite": "ball"},
+  {"name": "edge", "pos": [0, -76.47], "size": [1, 1], "sprite": "white", "color": "#E0E0E0"},
+  {"name": "corner", "pos": [3, -76.677], "rot": 45, "size": [1, 1], "sprite": "white", "color": "#E0E0E0"},
+  {"name": "big", "pos": [2, -10], "children": [{"name": "c", "size": [0.6, 0.6], "sprite": "peg_yellow"}]},
+  {"name": "scroller", "components": [{"type": "Scroll"}]},
+  {"name": "col", "children": [)" + pins + "]}]}";
+}
+
 struct KeepCase {
   const char* name;
   std::function<void(test::EngineTest&)> open;  // opens the scene
@@ -116,6 +153,10 @@ std::vector<KeepCase> keep_cases() {
        90, nullptr, 500, 1100},
       {"every kind of change, drawn every 7th frame",
        [](test::EngineTest& t) { static_cast<KeptPictureTest&>(t).open_text(kFiddleScene); }, 90, nullptr, kRefW, kRefH, 7},
+      {"a field many screens tall, scrolled down and back",
+       [](test::EngineTest& t) { static_cast<KeptPictureTest&>(t).open_text(scroll_scene()); }, 120, nullptr},
+      {"a field many screens tall, scrolled, letterboxed",
+       [](test::EngineTest& t) { static_cast<KeptPictureTest&>(t).open_text(scroll_scene()); }, 120, nullptr, 900, 1100},
       {"level 1 launched", [](test::EngineTest& t) { ASSERT_TRUE(static_cast<KeptPictureTest&>(t).load("level1")); }, 150,
        [](Engine& e, int f) {
          if (f == 2) e.input().push_click(e.scene()->find("Canvas/Launch"));

@@ -208,16 +208,31 @@ std::vector<BadFile> bad_files() {
       // More than the physics holds (all in one place, each pair of colliders is a pair to test).
       {"colliders on one object past the limit", many_objects(1, colliders(65)),
        {"object 'o0', field 'colliders'", "more than 64 colliders on one object"}},
-      {"colliders in the scene past the limit", many_objects(17, colliders(64)),
-       {"object 'o16', field 'colliders'", "more than 1024 colliders in the scene"}},
-      {"colliders of children past the limit", many_objects(1025, R"(, "collider": {"radius": 0.5})", true),
-       {"object 'p/o1024', field 'collider'", "more than 1024 colliders in the scene"}},
+      {"colliders in the scene past the limit", many_objects(65, colliders(64)),
+       {"object 'o64', field 'colliders'", "more than 4096 colliders in the scene"}},
+      // Past 1024 colliders at most 64 may be on bodies: the error names the collider that breaks
+      // that, on a body or still, or the first object its parent's name puts under a body.
+      {"colliders of children riding on a body past the limit",
+       many_objects(1025, R"(, "collider": {"radius": 0.5})", true).insert(27, R"("body": {"type": "dynamic"}, )"),
+       {"object 'p/o1024', field 'collider'", "more than 1024 colliders in the scene, and more than 64 of them on bodies"}},
+      {"a still collider past the limit with more than 64 on bodies",
+       "{\"objects\": [{\"name\": \"b\", \"body\": {}" + colliders(64) + "}, {\"name\": \"k\", \"body\": {}" +
+           colliders(1) + "}, " + many_objects(15, colliders(64)).substr(13),
+       {"object 'o14', field 'colliders'", "more than 1024 colliders in the scene, and more than 64 of them on bodies"}},
+      {"still colliders put under a body by their parent's name past the limit",
+       "{\"objects\": [{\"name\": \"b\", \"body\": {}}, {\"name\": \"x\", \"parent\": \"b\"" + colliders(64) +
+           "}, {\"name\": \"y\", \"parent\": \"b\"" + colliders(1) + "}, " + many_objects(16, colliders(64)).substr(13),
+       {"object 'x', field 'parent'", "more than 1024 colliders in the scene, and more than 64 of them on bodies"}},
       {"bodies past the limit", many_objects(257, R"(, "body": {"type": "dynamic"})"),
        {"object 'o256', field 'body'", "more than 256 bodies in the scene"}},
       {"a template's colliders with the scene's past the limit",
        "{\"templates\": {\"clump\": {\"children\": [{\"name\": \"a\"" + colliders(64) + "}, {\"name\": \"b\"" +
-           colliders(64) + "}]}}, \"objects\": " + many_objects(15, colliders(64)).substr(12),
-       {"template 'clump'", "object 'object/b', field 'colliders'", "more than 1024 colliders in the scene"}},
+           colliders(64) + "}]}}, \"objects\": " + many_objects(63, colliders(64)).substr(12),
+       {"template 'clump'", "object 'object/b', field 'colliders'", "more than 4096 colliders in the scene"}},
+      {"a template's colliders on a body with the scene's past the limit",
+       "{\"templates\": {\"clump\": {\"body\": {}, \"children\": [{\"name\": \"a\"" + colliders(64) + "}, {\"name\": \"b\"" +
+           colliders(1) + "}]}}, \"objects\": " + many_objects(16, colliders(64)).substr(12),
+       {"template 'clump'", "object 'object/b', field 'colliders'", "more than 64 of them on bodies"}},
       {"children past the limit", many_objects(4097, "", true), {"object 'p', field 'children'", "more than 4096 children"}},
       {"top-level objects past the limit", many_objects(4097, ""), {"field 'objects'", "more than 4096 top-level objects"}},
       {"text past the limit", "{\"objects\": [{\"name\": \"t\", \"text\": \"" + std::string(4097, 'w') + "\"}]}",

@@ -1,6 +1,8 @@
 // Small value types shared by the whole engine: vectors, rotations, colours.
 #pragma once
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace pf {
 
@@ -70,5 +72,16 @@ struct Color {
   float r = 1, g = 1, b = 1, a = 1;
   friend bool operator==(Color p, Color q) { return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a; }
 };
+
+// Bit for bit: -0 is not 0, and a NaN is itself (for notes of what a step last wrote).
+inline bool same_bits(float a, float b) {
+  uint32_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
+inline bool same_bits(Color p, Color q) {
+  return same_bits(p.r, q.r) && same_bits(p.g, q.g) && same_bits(p.b, q.b) && same_bits(p.a, q.a);
+}
 
 }  // namespace pf

@@ -287,7 +287,7 @@ void Controls::release_all(InputTarget& e) {
   }
 }
 
-void Controls::frame(InputTarget& e, float real_dt) {
+void Controls::frame_held(InputTarget& e, float real_dt) {
   Scene* s = e.scene();
   if (!s) return;
   if (focus_) {

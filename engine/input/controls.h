@@ -73,7 +73,9 @@ class Controls {
   void release_all(InputTarget& e);
   // Once a frame, before the input step: slides the held finger; drops a ring whose button can no
   // longer be pressed. Allocates nothing once warmed up.
-  void frame(InputTarget& e, float real_dt);
+  void frame(InputTarget& e, float real_dt) {
+    if (focus_ || finger_down_ || steering_held()) frame_held(e, real_dt);  // else nothing to do
+  }
   // The button in the focus ring (checked in the last frame and at each step), or nullptr.
   Object* focused() const { return focus_; }
   void touched() {  // the mouse or a finger is in use
@@ -107,6 +109,7 @@ class Controls {
   static bool is_pad_axis(const std::string& name);
 
  private:
+  void frame_held(InputTarget& e, float real_dt);
   enum Action : uint8_t { kSpace = 1, kEnter = 2, kPadA = 4 };
   void action(InputTarget& e, uint8_t source, bool down);
   // A step of the ring: dx, dy are -1, 0 or 1 (y up).

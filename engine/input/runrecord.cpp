@@ -168,7 +168,7 @@ bool get_event(const std::string& s, RunEvent& e) {
 
 }  // namespace
 
-void RunRecord::add_frame(float real_dt) {
+void RunRecord::add_other_frame(float real_dt) {
   if (overflow) return;
   if (frames >= kMaxFrames) {
     overflow = true;

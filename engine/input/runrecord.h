@@ -13,6 +13,7 @@
 // free text the game keeps with the run (its result). Names and the note are escaped (~XX).
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,18 @@ struct RunRecord {
   bool overflow = false;  // it outgrew kMaxFrames and stopped recording
   int held = 0;  // the press keys held as it began (InputRouter::held); -1: more, it cannot be played
 
-  void add_frame(float real_dt);
+  void add_frame(float real_dt) {
+    // Most frames take as long as the one before: one more in the same run (asked inline).
+    uint32_t b;
+    std::memcpy(&b, &real_dt, sizeof b);
+    if (!overflow && frames < kMaxFrames && !dt.empty() && dt.back().first == b) {
+      ++frames;
+      ++dt.back().second;
+      return;
+    }
+    add_other_frame(real_dt);
+  }
+  void add_other_frame(float real_dt);
   // The real frame time of frame k (0-based), 1/60 past the end.
   float frame_dt(uint32_t k) const;
 };

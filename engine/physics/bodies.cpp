@@ -26,7 +26,7 @@ struct Frame {
   float angle;  // radians
 };
 
-Frame frame_of(const Object& o) { return {o.position(), o.rotation().z_degrees() * kDeg}; }
+Frame frame_of(const Object& o) { return {o.position(), o.z_degrees() * kDeg}; }
 
 // Box2D asserts that a body's rotational inertia about its centre of mass comes out above zero,
 // and computes it in floats as the inertia about the body's origin less mass x distance^2. For a
@@ -53,7 +53,7 @@ int massive_fixtures(b2Body* body) {
 void add_fixtures(Physics::World& w, b2Body* body, Frame at, Object& body_obj, Object& o, std::vector<b2Fixture*>* made) {
   // The collider's place relative to the body, from the object's world transform.
   Vec3 op = o.position();
-  float oa = o.rotation().z_degrees() * kDeg;
+  float oa = o.z_degrees() * kDeg;
   float c = std::cos(-at.angle), s = std::sin(-at.angle);
   Vec3 d = op - at.pos;
   b2Vec2 rel(c * d.x - s * d.y, s * d.x + c * d.y);
@@ -62,10 +62,15 @@ void add_fixtures(Physics::World& w, b2Body* body, Frame at, Object& body_obj, O
   const bool may_weigh = body != w.statics;
   int massive = may_weigh ? massive_fixtures(body) : 0;
   for (size_t i = 0; i < o.colliders.size(); ++i) {
-    if (w.fixtures >= kMaxColliders) {
-      if (!w.warned_colliders)
-        log_line("warning: physics: the scene has " + std::to_string(kMaxColliders) + " colliders; those of '" + o.path() +
-                 "' and any made after them are left out");
+    if (!colliders_fit(w.fixtures + 1, w.body_fixtures + (body != w.statics))) {
+      if (!w.warned_colliders) {
+        std::string has = std::to_string(w.fixtures) + " colliders";
+        if (w.fixtures < kMaxStillColliders)
+          has += ", " + std::to_string(w.body_fixtures) + " of them on bodies (past " + std::to_string(kMaxColliders) +
+                 " it holds at most " + std::to_string(kMaxBodyColliders) + " there)";
+        log_line("warning: physics: the scene has " + has + "; those of '" + o.path() +
+                 "' and any made after them past these limits are left out");
+      }
       w.warned_colliders = true;
       return;
     }
@@ -110,6 +115,7 @@ void add_fixtures(Physics::World& w, b2Body* body, Frame at, Object& body_obj, O
     fd.userData.pointer = reinterpret_cast<uintptr_t>(fi);
     b2Fixture* f = body->CreateFixture(&fd);
     ++w.fixtures;
+    if (body != w.statics) ++w.body_fixtures;
     ++w.fixtures_version;
     w.by_material[cd.material].push_back(f);
     if (made) made->push_back(f);
@@ -143,6 +149,7 @@ void Physics::World::forget(b2Fixture* f) {
   delete fi;
   f->GetUserData().pointer = 0;
   --fixtures;
+  if (f->GetBody() != statics) --body_fixtures;
 }
 
 Object* Physics::World::merged_owner(Object& o) {

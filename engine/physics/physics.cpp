@@ -185,7 +185,7 @@ void Physics::step(float dt) {
     // Colliders riding on an ancestor's body move with it; only the body's own object moves it.
     if (reinterpret_cast<Object*>(body->GetUserData().pointer) != o) continue;
     Vec3 p = o->position();
-    body->SetTransform(b2Vec2(p.x, p.y), o->rotation().z_degrees() * kDeg);
+    body->SetTransform(b2Vec2(p.x, p.y), o->z_degrees() * kDeg);
     body->SetAwake(true);
   }
   moved.clear();
@@ -217,7 +217,7 @@ void Physics::step(float dt) {
     if (!body->IsFixedRotation() && a != m.angle) {
       Quat q = o->local_rotation();
       bool plane_only = q.x == 0 && q.y == 0 && !o->parent();
-      if (plane_only || std::fabs(a / kDeg - o->rotation().z_degrees()) > 1e-4f) {
+      if (plane_only || std::fabs(a / kDeg - o->z_degrees()) > 1e-4f) {
         // Half-angle from the body's own cosine and sine: no trigonometry per frame.
         b2Rot r = body->GetTransform().q;
         float half_c = std::sqrt(std::max(0.0f, (1 + r.c) * 0.5f));

@@ -84,8 +84,9 @@ struct Physics::World : b2ContactListener, b2ContactFilter {
   std::unordered_map<const Object*, std::vector<b2Fixture*>> merged;
   std::unordered_set<const Object*> apart;
 
-  // Against kMaxColliders and kMaxBodies for what is made in play; each warns once a world.
+  // Against colliders_fit() and kMaxBodies for what is made in play; each warns once a world.
   size_t fixtures = 0;
+  size_t body_fixtures = 0;  // of them, those not on the shared static body
   bool warned_colliders = false, warned_bodies = false, warned_contacts = false;
 
   World() {

@@ -15,7 +15,10 @@
 // went. Only when it cannot follow (a new scene, too far behind, a change of nothing known, a new
 // draw order) does it gather its lists and look at every entry. The canvas, the focus ring and the
 // adverts are few and looked at every frame. The world's entries are kept in a grid of screen
-// cells, so that drawing a damaged rectangle visits only the entries that lie near it.
+// cells, so that drawing a damaged rectangle visits only the entries that lie near it. An entry
+// whose picture lies wholly off the screen is set aside (it draws nothing and is in no cell) and
+// worked out again once it may show: a camera moving over a field many screens tall works out
+// only what it sees.
 //
 // Copies under a clip land on the same pixels as without one only when they are 1:1, so the
 // software renderer draws every scaled, turned or mirrored picture from a copy made once at that
@@ -275,6 +278,9 @@ struct Entry {
   bool worked_out = false;
   bool listed = false;   // in the renderer's lists now
   bool touched = false;  // world: to be looked at this frame
+  // World: its picture lies wholly off the screen; it draws nothing, is in no grid cell, and is
+  // worked out again once it may show (its look is taken then).
+  bool aside = false;
   // World: where it stands in the draw order (layer, order, scene order) as it was put in.
   int key_layer = 0, key_order = 0, key_index = 0;
   int gx0 = 0, gy0 = 0, gx1 = -1, gy1 = -1;  // world: the grid cells it is in (none: gx1 < gx0)
@@ -309,6 +315,9 @@ struct Layout {
   long long frame = 0;
   // Takes o's look now; true if it differs from `old`.
   static bool look_changed(const Object& o, bool canvas, Look& look);
+  // Whether world() would put o's picture wholly off the screen (an estimate that errs on the
+  // side of the screen).
+  static bool out_of_view(const Object& o, const View& v);
   void world(Entry& e, const View& v);
   void canvas(Entry& e, const View& v);
   void overlay_rect(Entry& e, const View& v, const OverlayRect* r);
@@ -425,6 +434,8 @@ struct Renderer::Impl {
   void retire(std::vector<std::unique_ptr<render::Entry>>& left);
   void refresh(const Overlay& over, const Object* focus, bool all);
   void refresh_entry(render::Entry& e, const Overlay& over, const Object* focus, bool over_changed, bool focus_changed);
+  // A world entry whose picture went off the screen: its pixels are drawn again, it draws nothing.
+  void set_aside(render::Entry& e);
   void paint(const SDL_Rect& area, bool whole);
   // The bars beside the reference screen inside `area`, in the scene's own background.
   void paint_bars(const SDL_Rect& area);

@@ -23,14 +23,21 @@ Color stand_in_colour(const std::string& name) {
           0.45f + float((h >> 16) & 0xff) / 600.0f, 1};
 }
 
+// How long the object's axes look in the plane (a turn about x or y foreshortens them).
+void stretch(const Object& o, Vec3& ux, Vec3& uy, Vec3& s, float& fx, float& fy) {
+  Quat q = o.rotation();
+  s = o.lossy_scale();
+  ux = q.rotate({1, 0, 0});
+  uy = q.rotate({0, 1, 0});
+  fx = std::hypot(ux.x, ux.y) * std::fabs(s.x);
+  fy = std::hypot(uy.x, uy.y) * std::fabs(s.y);
+}
+
 // The in-plane picture of the object's axes (a turn about x or y foreshortens it, a half turn
 // about y mirrors it).
 void orient(const Object& o, float& fx, float& fy, double& angle, int& flip) {
-  Quat q = o.rotation();
-  Vec3 s = o.lossy_scale();
-  Vec3 ux = q.rotate({1, 0, 0}), uy = q.rotate({0, 1, 0});
-  fx = std::hypot(ux.x, ux.y) * std::fabs(s.x);
-  fy = std::hypot(uy.x, uy.y) * std::fabs(s.y);
+  Vec3 ux, uy, s;
+  stretch(o, ux, uy, s, fx, fy);
   float cross = ux.x * uy.y - ux.y * uy.x;
   bool mirror_x = s.x < 0, mirror_y = s.y < 0;
   double a;
@@ -174,6 +181,22 @@ void Layout::world(Entry& e, const View& v) {
   orient(o, fx, fy, angle, flip);
   image(e, o.sprite.name, w.x, w.y, o.size.x * fx * v.ppu * v.lb.scale, o.size.y * fy * v.ppu * v.lb.scale, angle, flip,
         o.color);
+}
+
+bool Layout::out_of_view(const Object& o, const View& v) {
+  // Where world() puts the picture's centre, and a circle its picture stays in at any angle, with
+  // room for whole pixels and for the turned copies' edges.
+  constexpr float kSlack = 8;
+  Vec3 p = o.position() - o.shaken();
+  Vec2 w = v.lb.to_window({kRefW * 0.5f + (p.x - v.cam.x) * v.ppu, kRefH * 0.5f + (p.y - v.cam.y) * v.ppu});
+  Vec3 ux, uy, s;
+  float fx, fy;
+  stretch(o, ux, uy, s, fx, fy);
+  const float k = v.ppu * v.lb.scale;
+  const float r = 0.5f * std::hypot(o.size.x * fx * k, o.size.y * fy * k) + kSlack;
+  // Any NaN leaves it in view, to be worked out as before.
+  return w.x + r < float(v.rect.x) || w.x - r > float(v.rect.x + v.rect.w) || w.y + r < float(v.rect.y) ||
+         w.y - r > float(v.rect.y + v.rect.h);
 }
 
 void Layout::canvas(Entry& e, const View& v) {

@@ -91,6 +91,7 @@ std::unique_ptr<Entry> Renderer::Impl::reuse(const Object* o, Entry::Kind kind, 
   e->obj = o;
   e->part = part;
   e->worked_out = false;
+  e->aside = false;
   e->listed = true;
   e->ncmd = 0;
   e->bounds = {0, 0, 0, 0};

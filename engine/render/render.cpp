@@ -174,6 +174,16 @@ void Renderer::Impl::refresh_entry(Entry& e, const Overlay& over, const Object* 
     again |= focus_changed;
   } else {
     ++stats.looked;
+    if (e.kind == Entry::World) {
+      // A field taller than the screen: what lies off it is not worked out while the camera moves.
+      // (A picture drawn whole works out everything: what it shows is what setting aside must.)
+      if (retained && render::Layout::out_of_view(*e.obj, view)) {
+        set_aside(e);
+        return;
+      }
+      again |= e.aside;
+      e.aside = false;
+    }
     if (layout.look_changed(*e.obj, e.kind == Entry::Canvas, e.look)) {
       again = true;
       if (e.worked_out && (e.obj->layer != e.drawn_layer || e.obj->order != e.drawn_order || e.obj->ui != e.drawn_ui))
@@ -210,6 +220,16 @@ void Renderer::Impl::refresh_entry(Entry& e, const Overlay& over, const Object* 
   if (!placed) stats.moved = true;
   damage.add(old_bounds);
   damage.add(e.bounds);
+}
+
+void Renderer::Impl::set_aside(Entry& e) {
+  if (e.aside) return;
+  e.aside = true;
+  if (e.bounds.w > 0 && e.bounds.h > 0) stats.moved = true;
+  damage.add(e.bounds);
+  grid.remove(e);
+  e.ncmd = 0;
+  e.bounds = {0, 0, 0, 0};
 }
 
 void Renderer::Impl::issue(const Cmd& c, const SDL_Rect& clip) {

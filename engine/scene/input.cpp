@@ -18,12 +18,7 @@ void Input::push_touch(int id, TouchPhase phase, Vec2 pos) { events_.push_back({
 void Input::push_key(const std::string& key) { keys_pending_.push_back(key); }
 void Input::push_click(Object* button) { clicks_pending_.push_back(button); }
 
-void Input::step(std::vector<Object*>& clicked) {
-  // Nothing held and nothing queued: nothing changes (most frames of play).
-  if (touches_.empty() && events_.empty() && keys_.empty() && keys_pending_.empty() && clicks_pending_.empty()) {
-    clicked.clear();
-    return;
-  }
+void Input::apply_queue(std::vector<Object*>& clicked) {
   // Touches that ended or were cancelled last frame are gone; the rest stand still unless moved.
   touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
                                 [](const Touch& t) {

@@ -32,7 +32,14 @@ class Input {
 
   // Applies the queue: ended touches of the last frame go, one phase change per touch id.
   // Returns the buttons clicked, to be run by the engine.
-  void step(std::vector<Object*>& clicked);
+  void step(std::vector<Object*>& clicked) {
+    // Nothing held and nothing queued: nothing changes (most frames of play; asked inline).
+    if (touches_.empty() && events_.empty() && keys_.empty() && keys_pending_.empty() && clicks_pending_.empty()) {
+      clicked.clear();
+      return;
+    }
+    apply_queue(clicked);
+  }
   // A scene load drops pending clicks and taps whose end waits for the next frame; held touches
   // stay.
   void clear();
@@ -47,6 +54,7 @@ class Input {
   bool has_keys() const { return !keys_.empty(); }
 
  private:
+  void apply_queue(std::vector<Object*>& clicked);
   bool key_listed(std::string_view key) const;
   struct Event {
     int id;

@@ -182,12 +182,32 @@ Vec3 Object::lossy_scale() const {
   return s;
 }
 
-Quat Object::rotation() const { return parent_ ? parent_->rotation() * local_rot_ : local_rot_; }
+Quat Object::world_rotation() const {
+  if (world_rot_at_ != transform_version_) {
+    world_rot_ = parent_->rotation() * local_rot_;
+    world_rot_at_ = transform_version_;
+  }
+  return world_rot_;
+}
 
 Vec3 Object::world_position() const {
-  Vec3 ps = parent_->lossy_scale();
-  Vec3 scaled{local_pos_.x * ps.x, local_pos_.y * ps.y, local_pos_.z * (ps.z == 0 ? 1 : ps.z)};
-  return parent_->position() + parent_->rotation().rotate(scaled);
+  if (world_pos_at_ != transform_version_) {
+    Vec3 ps = parent_->lossy_scale();
+    Vec3 scaled{local_pos_.x * ps.x, local_pos_.y * ps.y, local_pos_.z * (ps.z == 0 ? 1 : ps.z)};
+    world_pos_ = parent_->position() + parent_->rotation().rotate(scaled);
+    world_pos_at_ = transform_version_;
+  }
+  return world_pos_;
+}
+
+float Object::z_degrees() const {
+  Quat q = rotation();
+  if (!angle_known_ || std::memcmp(&q, &angle_of_, sizeof q) != 0) {
+    angle_ = q.z_degrees();
+    angle_of_ = q;
+    angle_known_ = true;
+  }
+  return angle_;
 }
 
 void Object::set_position(Vec3 p) {
@@ -248,7 +268,9 @@ void Object::copy_state_from(const Object& f) {
     uint32_t v = text ? std::max(text->version, f.text->version) + 1 : f.text->version;
     if (!text) text = std::make_unique<TextWidget>();
     *text = *f.text;
-    text->version = v;  // drawn anew: the renderer keys its cache on the version
+    // Drawn anew: the renderer keys its cache on the version.
+    text->version = v - 1;
+    text->changed();
   }
   if (f.button) {
     if (!button) button = std::make_unique<ButtonWidget>();

@@ -39,15 +39,23 @@ struct TextWidget {
   void set(const std::string& s) {
     if (s != text) {
       text = s;
-      ++version;
+      changed();
     }
   }
   void set(const char* s, size_t n) {
     if (text.size() != n || text.compare(0, n, s, n) != 0) {
       text.assign(s, n);
-      ++version;
+      changed();
     }
   }
+  void changed() {
+    ++version;
+    ++changes_;
+  }
+  // How many times any text changed, or was made or copied, so far: a scoreboard that writes the
+  // same numbers into the same texts, with none changed since (and no object come or gone),
+  // knows they still read so.
+  static uint64_t changes() { return changes_; }
   // A number, in the game's way of writing numbers (engine/core/numtext.h). Writing one costs
   // most of what a scoreboard does in a frame, so the same number again, into a text nobody
   // wrote since, is not written again. (Compared bit for bit: -0 and 0 print differently, and a
@@ -60,6 +68,15 @@ struct TextWidget {
   void write_number(float v);
   float number_ = 0;
   uint32_t number_version_ = ~0u;  // the version the number was written at
+  static inline uint64_t changes_ = 0;
+  struct Counted {  // a text made, or copied over another, is a change too
+    Counted() { ++changes_; }
+    Counted(const Counted&) { ++changes_; }
+    Counted& operator=(const Counted&) {
+      ++changes_;
+      return *this;
+    }
+  } counted_;
 };
 
 struct ButtonWidget {
@@ -107,9 +124,22 @@ struct ColliderDef {
 // square of their number, and Box2D walks them in one frame: past these a frame costs seconds
 // (or never ends), so a scene file past them is refused at load, and bodies and colliders made in
 // play past them are left out with a warning. Levels use a few dozen colliders and bodies.
+//
+// A frame costs the pairs that colliders on bodies meet, times the contacts Box2D looks through
+// for each (up to kMaxContacts): about colliders on bodies times colliders in all. Up to
+// kMaxColliders any of them may be on bodies; a scene of more (a field of thousands of pins)
+// holds them only if nearly all lie still without a body, so that its worst heap costs about
+// what the worst heap of kMaxColliders does.
 constexpr size_t kMaxColliders = 1024;       // in a scene, template copies included
+constexpr size_t kMaxStillColliders = 4096;  // in a scene with at most kMaxBodyColliders on bodies
+constexpr size_t kMaxBodyColliders = 64;     // on bodies (riding children included), past kMaxColliders
 constexpr size_t kMaxObjectColliders = 64;   // on one object
 constexpr size_t kMaxBodies = 256;           // objects with a body of their own
+
+// Whether a scene may hold `colliders` colliders, `on_bodies` of them on bodies.
+constexpr bool colliders_fit(size_t colliders, size_t on_bodies) {
+  return colliders <= kMaxColliders || (colliders <= kMaxStillColliders && on_bodies <= kMaxBodyColliders);
+}
 
 class Object {
  public:
@@ -148,7 +178,9 @@ class Object {
   void set_local_scale(Vec3 s);
   Vec3 position() const { return parent_ ? world_position() : local_pos_; }
   void set_position(Vec3 p);
-  Quat rotation() const;
+  Quat rotation() const { return parent_ ? world_rotation() : local_rot_; }
+  // The angle of rotation() about z in degrees, as a 2D body sees it (rotation().z_degrees()).
+  float z_degrees() const;
   void set_rotation(Quat q);
   Vec3 lossy_scale() const;
   // Changes whenever where the object shows may have changed: its own or an ancestor's position,
@@ -236,9 +268,9 @@ class Object {
 
  private:
   Vec3 world_position() const;
+  Quat world_rotation() const;
   void mark_transform_dirty();
   void bump_transform_version();
-  uint32_t transform_version_ = 0;  // every bump goes with look_touched(): drawing follows those
   friend class Scene;
   uint64_t change_seq_ = 0;  // where it stands in the scene's list of changes (see Scene::changes)
   void look_touched();
@@ -251,7 +283,6 @@ class Object {
   bool ui_ = false;
 
   Scene* scene_;
-  Object* parent_ = nullptr;
   std::vector<Object*> children_;
   std::vector<Component*> components_;
   bool active_self_ = true;
@@ -259,9 +290,26 @@ class Object {
   bool active_here_ = true;  // active_self_ and not destroyed, here and in every parent
   void refresh_active();
   bool destroy_requested_ = false;
+  // The transform, with what is worked out from it, side by side: asked for many times a frame.
+  Object* parent_ = nullptr;
+  uint32_t transform_version_ = 0;  // every bump goes with look_touched(): drawing follows those
+  // Where a child is in the world, and how it is turned, as last worked out: components and the
+  // physics step ask several times a frame, and the answer walks every ancestor. Each holds while
+  // the transform version it was worked out at stands (every change to this object's or an
+  // ancestor's transform, or to its parent, moves the version); a scene copy starts without them.
+  static constexpr uint64_t kNotKnown = ~uint64_t(0);  // never a transform version
+  mutable uint64_t world_pos_at_ = kNotKnown;
+  mutable Vec3 world_pos_;
+  mutable uint64_t world_rot_at_ = kNotKnown;
+  mutable Quat world_rot_;
   Vec3 local_pos_;
   Quat local_rot_;
   Vec3 local_scale_{1, 1, 1};
+  // The angle of the rotation it was worked out from, compared bit for bit: a bar that moves
+  // every frame keeps its turn, and the angle (an arc tangent) stands.
+  mutable Quat angle_of_;
+  mutable float angle_ = 0;
+  mutable bool angle_known_ = false;
 };
 
 // The camera an object holds, or the default one where it holds none (or one of no height).

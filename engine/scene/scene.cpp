@@ -225,18 +225,19 @@ std::unique_ptr<Scene> build_scene(const ParsedScene& parsed, const std::string&
   size_t objects = b.objects_made(), bytes = b.bytes_built();
   // The templates' colliders and bodies (each once) count with the scene's: the file holds no more
   // than the physics does. Copies made in play past that are left out by the physics itself.
-  size_t colliders = b.colliders_made(), bodies = b.bodies_made();
+  size_t colliders = b.colliders_made(), bodies = b.bodies_made(), body_colliders = b.body_colliders_made();
   TemplateCheck check;
   for (int i = 0; i < parsed.templates.size(); ++i) {
     Builder tb(trial, parsed, file + ": template '" + parsed.templates.at(i).name + "'");
     tb.add_made(objects, bytes);
-    tb.add_physics(colliders, bodies);
+    tb.add_physics(colliders, bodies, body_colliders);
     tb.build_template(i, nullptr, &check);
     tb.resolve(*scene);
     objects = tb.objects_made();
     bytes = tb.bytes_built();
     colliders = tb.colliders_made();
     bodies = tb.bodies_made();
+    body_colliders = tb.body_colliders_made();
   }
   return scene;
 }

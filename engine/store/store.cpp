@@ -219,7 +219,7 @@ void Store::clear() {
   cleared_ = true;
 }
 
-bool Store::flush() {
+bool Store::flush_pending() {
   if (detached_ && !(retry_ && reopen())) return !has_pending();
   if (!has_pending()) return true;
   if (!backend_) {

@@ -91,7 +91,7 @@ class Store {
   // Writes what changed since the last successful flush. Returns false if the back end failed
   // (or is still out of reach); the changes stay pending and are tried again at the next flush.
   // Warns once per failure spell.
-  bool flush();
+  bool flush() { return (!detached_ && !has_pending()) || flush_pending(); }  // (asked every frame: inline)
   // The last flush of a run: tries again for up to `patience` while the back end refuses (another
   // process holding the file), then checkpoints. Returns false, with a warning naming what is
   // lost, when the changes could not be saved.
@@ -127,6 +127,7 @@ class Store {
   std::string dump_json() const;
 
  private:
+  bool flush_pending();
   struct Slot {
     StoreValue value;
     StoreValue written;   // what the back end holds

@@ -50,12 +50,14 @@ void goalfinale::update() {
     return;
   }
   float dt = engine().time().real_dt;
-  // A press anywhere: on the field (it goes on to what it presses), or on a button.
-  bool pressed = input().has_keys() || engine().router().pressed() ||
-                 std::any_of(input().touches().begin(), input().touches().end(),
-                             [](const Touch& t) { return t.phase == TouchPhase::Began; });
-  bool skipped = phase_ != Waiting && pressed;
-  if (skipped) {
+  // A press anywhere (on the field, where it goes on to what it presses, or on a button) skips
+  // what has begun.
+  auto pressed = [&] {
+    return input().has_keys() || engine().router().pressed() ||
+           std::any_of(input().touches().begin(), input().touches().end(),
+                       [](const Touch& t) { return t.phase == TouchPhase::Began; });
+  };
+  if (phase_ != Waiting && pressed()) {
     end();
     return;
   }

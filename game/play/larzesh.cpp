@@ -7,9 +7,15 @@ namespace pf {
 
 void Shaker::update() {
   // With reduced motion the shake goes on (it is part of the level's physics) but is drawn still.
+  // (Where it was and went is asked only then: the step is the same either way.)
+  if (!player_settings().reduced_motion) {
+    shake_step();
+    object().shake = Vec3{};
+    return;
+  }
   Vec3 before = object().position();
   shake_step();
-  object().shake = player_settings().reduced_motion ? object().shake + (object().position() - before) : Vec3{};
+  object().shake = object().shake + (object().position() - before);
 }
 
 void Shaker::shake_step() {

@@ -24,6 +24,23 @@ class popup : public Component {
   float age_ = 0;
 
   void place(Object& o);
+
+  // What placing an ended pop-up reads, and what its object was left with: while all of it
+  // stays the same, placing it again would write what is there.
+  struct Rest {
+    uint32_t at = 0;  // the pop-up's transform version
+    Color color;
+    float size_y = 0;
+    float rise = 0, life = 0, fade = 0, ceiling = 0;
+    const Object* cam = nullptr;  // under a ceiling: the camera, its transform version and size
+    uint32_t cam_at = 0;
+    float cam_size = 0;
+    int screen_w = 0, screen_h = 0;
+  };
+  void note_rest(const Object& o);
+  bool at_rest(const Object& o) const;
+  Rest rest_;
+  bool resting_ = false;
 };
 
 }  // namespace pf

@@ -1,5 +1,7 @@
 #include "game/play/rotaratecs.h"
 
+#include <cstring>
+
 #include "engine/engine.h"
 #include "engine/scene/registry.h"
 
@@ -7,7 +9,15 @@ namespace pf {
 
 void Rotator::start() { set_time_scale(1); }
 
-void Rotator::update() { object().rotate_local_z(turn * frame_time()); }
+void Rotator::update() {
+  float degrees = turn * frame_time();
+  if (std::memcmp(&degrees, &step_degrees_, sizeof degrees) != 0) {
+    step_ = Quat::axis_angle({0, 0, 1}, degrees);
+    step_degrees_ = degrees;
+  }
+  Object& o = object();
+  o.set_local_rotation(o.local_rotation() * step_);
+}
 
 PF_REGISTER_AS(Rotator, "rotaratecs", [](TypeBuilder<Rotator>& t) { t.field("turn", &Rotator::turn); });
 

@@ -61,6 +61,7 @@ struct Builder::Impl {
   size_t objects_made = 0;  // against templates that multiply (each copying another twice, ...)
   size_t bytes_built = 0;   // against long values copied by such templates
   size_t colliders_made = 0, bodies_made = 0;  // against what the physics holds
+  size_t body_colliders_made = 0;               // of those colliders, the ones on bodies
 
   Impl(Scene& s, const ParsedScene& p, std::string f)
       : scene(s), templates(p.templates), file(std::move(f)) {}
@@ -208,17 +209,32 @@ struct Builder::Impl {
     return o;
   }
 
-  // The colliders and bodies of a file, against what the physics holds (see kMaxColliders).
+  // The colliders and bodies of a file, against what the physics holds (see colliders_fit).
   void count_physics(const Object& o, const ObjectEntry& e, const std::string& where) {
     auto field = [&](Key k) { return where + ", field '" + key_name(k) + "'"; };
     const Key colliders = e.get(Key::Colliders) ? Key::Colliders : Key::Collider;
     if (o.colliders.size() > kMaxObjectColliders)
       fail(field(colliders), "more than " + std::to_string(kMaxObjectColliders) + " colliders on one object (the physics holds no more)");
     colliders_made += o.colliders.size();
-    if (colliders_made > kMaxColliders)
-      fail(field(colliders), "more than " + std::to_string(kMaxColliders) + " colliders in the scene (the physics holds no more)");
+    if (on_a_body(o)) body_colliders_made += o.colliders.size();
+    check_colliders(field(colliders));
     if (o.body && ++bodies_made > kMaxBodies)
       fail(field(Key::Body), "more than " + std::to_string(kMaxBodies) + " bodies in the scene (the physics holds no more)");
+  }
+
+  static bool on_a_body(const Object& o) {
+    for (const Object* p = &o; p; p = p->parent())
+      if (p->body) return true;
+    return false;
+  }
+
+  void check_colliders(const std::string& where) const {
+    if (colliders_fit(colliders_made, body_colliders_made)) return;
+    if (colliders_made > kMaxStillColliders)
+      fail(where, "more than " + std::to_string(kMaxStillColliders) + " colliders in the scene (the physics holds no more)");
+    fail(where, "more than " + std::to_string(kMaxColliders) + " colliders in the scene, and more than " +
+                    std::to_string(kMaxBodyColliders) + " of them on bodies (the physics holds no more; a scene of up to " +
+                    std::to_string(kMaxStillColliders) + " holds at most " + std::to_string(kMaxBodyColliders) + " on bodies)");
   }
 
   void set_field(Object& o, Key key, const Json& v, Object* parent, bool in_template) {
@@ -422,6 +438,14 @@ struct Builder::Impl {
       }
     }
     for (auto& [o, p] : pending) o->set_parent(p, false);
+    // Colliders moved under a body by their parent's name ride on it now: counted again.
+    if (!pending.empty()) {
+      body_colliders_made = 0;
+      for (const auto& made : scene.objects())
+        if (on_a_body(*made)) body_colliders_made += made->colliders.size();
+      for (auto& [o, p] : pending)
+        if (on_a_body(*p)) check_colliders("object '" + o->name + "', field 'parent'");
+    }
     // Names are unique among siblings once every object is in its place.
     auto unique = [&](const std::vector<Object*>& siblings, const std::string& whose) {
       std::set<std::string> names;
@@ -488,9 +512,11 @@ void Builder::add_made(size_t objects, size_t bytes) {
 }
 size_t Builder::colliders_made() const { return impl_->colliders_made; }
 size_t Builder::bodies_made() const { return impl_->bodies_made; }
-void Builder::add_physics(size_t colliders, size_t bodies) {
+size_t Builder::body_colliders_made() const { return impl_->body_colliders_made; }
+void Builder::add_physics(size_t colliders, size_t bodies, size_t body_colliders) {
   impl_->colliders_made += colliders;
   impl_->bodies_made += bodies;
+  impl_->body_colliders_made += body_colliders;
 }
 void Builder::fail(const std::string& where, const std::string& what) const { impl_->fail(where, what); }
 

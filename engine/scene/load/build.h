@@ -30,7 +30,7 @@ constexpr size_t kMaxNameBytes = 256;
 constexpr size_t kMaxObjects = 100000;  // made by one load (templates multiply)
 constexpr size_t kMaxChildren = 4096;   // in one list of children, and top-level objects
 constexpr size_t kMaxTextBytes = 4096;  // a text widget's text
-// (The colliders and bodies a scene may hold are the physics' limits: kMaxColliders in object.h.)
+// (The colliders and bodies a scene may hold are the physics' limits: colliders_fit() in object.h.)
 // What building may copy out of the file in all, in bytes of values (a template with a long text
 // copied thousands of times would otherwise fill the memory).
 constexpr size_t kMaxBuiltBytes = 256u << 20;
@@ -160,7 +160,8 @@ class Builder {
   // load made.
   size_t colliders_made() const;
   size_t bodies_made() const;
-  void add_physics(size_t colliders, size_t bodies);
+  size_t body_colliders_made() const;  // of the colliders, those on bodies
+  void add_physics(size_t colliders, size_t bodies, size_t body_colliders);
   [[noreturn]] void fail(const std::string& where, const std::string& what) const;
 
  private:
