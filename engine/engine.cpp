@@ -455,11 +455,12 @@ void Engine::run_steps(StepList& list, bool late) {
 template <bool kLate>
 [[gnu::noinline]] void Engine::remake(StepList& list, bool keys) {
   const Scene& s = *scene_;
-  const auto& comps = s.components();
+  Component* const* comps = s.components().data();
+  const size_t n = s.components().size();
   const uint64_t v0 = s.structure_version();
   list.at.clear();
   list.run.clear();
-  for (size_t i = 0; i < comps.size(); ++i)
+  for (size_t i = 0; i < n; ++i)
     if (runs(comps[i], kLate, v0, keys)) {
       list.at.push_back(uint32_t(i));
       list.run.push_back(comps[i]);

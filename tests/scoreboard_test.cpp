@@ -218,6 +218,10 @@ TEST_F(Scoreboard, SettledTextsAreShownAgainWhenAnyOfThemCouldReadWrong) {
        [this] { comp<UIManager>("gm").heart_text = &obj("t/gameover"); }, "gameover", "1"},
       {"a new best", [] { UIManager::Highscore = 950; }, "best", "950"},
       {"two fields on one text", [this] { comp<UIManager>("gm").score_text = &obj("t/best"); }, "best", "950"},
+      {"the heart's text replaced by a new one",
+       [this] { obj("t/gameover").text = std::make_unique<TextWidget>(); }, "gameover", "1"},
+      {"another text copied over the heart's", [this] { *obj("t/gameover").text = *obj("t/score2").text; },
+       "gameover", "1"},
   };
   obj("t/gameover").text = std::make_unique<TextWidget>();
   for (auto& c : cases) {

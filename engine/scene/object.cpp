@@ -268,7 +268,9 @@ void Object::copy_state_from(const Object& f) {
     uint32_t v = text ? std::max(text->version, f.text->version) + 1 : f.text->version;
     if (!text) text = std::make_unique<TextWidget>();
     *text = *f.text;
-    text->version = v;  // drawn anew: the renderer keys its cache on the version
+    // Drawn anew: the renderer keys its cache on the version.
+    text->version = v - 1;
+    text->changed();
   }
   if (f.button) {
     if (!button) button = std::make_unique<ButtonWidget>();

@@ -39,15 +39,23 @@ struct TextWidget {
   void set(const std::string& s) {
     if (s != text) {
       text = s;
-      ++version;
+      changed();
     }
   }
   void set(const char* s, size_t n) {
     if (text.size() != n || text.compare(0, n, s, n) != 0) {
       text.assign(s, n);
-      ++version;
+      changed();
     }
   }
+  void changed() {
+    ++version;
+    ++changes_;
+  }
+  // How many times any text changed, or was made or copied, so far: a scoreboard that writes the
+  // same numbers into the same texts, with none changed since (and no object come or gone),
+  // knows they still read so.
+  static uint64_t changes() { return changes_; }
   // A number, in the game's way of writing numbers (engine/core/numtext.h). Writing one costs
   // most of what a scoreboard does in a frame, so the same number again, into a text nobody
   // wrote since, is not written again. (Compared bit for bit: -0 and 0 print differently, and a
@@ -60,6 +68,15 @@ struct TextWidget {
   void write_number(float v);
   float number_ = 0;
   uint32_t number_version_ = ~0u;  // the version the number was written at
+  static inline uint64_t changes_ = 0;
+  struct Counted {  // a text made, or copied over another, is a change too
+    Counted() { ++changes_; }
+    Counted(const Counted&) { ++changes_; }
+    Counted& operator=(const Counted&) {
+      ++changes_;
+      return *this;
+    }
+  } counted_;
 };
 
 struct ButtonWidget {

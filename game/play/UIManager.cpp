@@ -1,5 +1,6 @@
 #include "game/play/UIManager.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/engine.h"
@@ -37,6 +38,13 @@ void UIManager::show_summary(Object* o) {
 }
 
 void UIManager::show_all() {
+  const Scene& s = scene();
+  if (shown_scene_ == s.serial() && shown_structure_ == s.structure_version() && shown_texts_ == TextWidget::changes() &&
+      same_bits(heart, shown_[0]) && same_bits(score, shown_[1]) && same_bits(Highscore, shown_[2]) &&
+      heart_text == shown_in_[0] && score_text == shown_in_[1] && score_text_over == shown_in_[2] &&
+      score_text2 == shown_in_[3] && Highscore_text_7 == shown_in_[4] && Highscore_text == shown_in_[5] &&
+      Highscore_over == shown_in_[6])
+    return;
   show_number(heart_text, heart);
   show_number(score_text, score);
   show_number(score_text_over, score);
@@ -44,6 +52,15 @@ void UIManager::show_all() {
   show_number(Highscore_text_7, Highscore);
   show_number(Highscore_text, Highscore);
   show_number(Highscore_over, Highscore);
+  Object* const in[7] = {heart_text, score_text, score_text_over, score_text2, Highscore_text_7, Highscore_text,
+                         Highscore_over};
+  std::copy(in, in + 7, shown_in_);
+  shown_[0] = heart;
+  shown_[1] = score;
+  shown_[2] = Highscore;
+  shown_scene_ = s.serial();
+  shown_structure_ = s.structure_version();
+  shown_texts_ = TextWidget::changes();
 }
 
 // Settled every frame, changed almost never: the string is written only when it differs (and

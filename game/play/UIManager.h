@@ -46,6 +46,11 @@ class UIManager : public Component {
   void show_summary(Object* text);
   void set_mega(const char* m);
   void show_all();
+  // What show_all() last wrote, and into which texts, in which scene, as of which structure
+  // version and count of text changes: while all of it holds, every text still reads so.
+  Object* shown_in_[7] = {};
+  float shown_[3] = {};
+  uint64_t shown_scene_ = 0, shown_structure_ = 0, shown_texts_ = 0;  // the scene's serial (never 0)
   // The score as last banked in the store, and the store's write count just after: while neither
   // changed, the key still holds it and banking it again would change nothing.
   const Store* banked_in_ = nullptr;
