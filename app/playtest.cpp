@@ -142,6 +142,8 @@ struct Run {
     Registry::get().reset_statics();
     random_seed(seed);
     e.set_real_dt(kDt);
+    // A watcher may look (and counts what a player's frames cost); the command's own bots do not.
+    e.unseen = !w;
     res.nudged_at.reserve(16);  // noted mid-attempt, where a watcher counts allocations
   }
   ~Run() { take_log(); }

@@ -85,6 +85,10 @@ class Engine final : public SceneOwner, public InputTarget {
   // Screen size in pixels used by cameras (the reference 720 x 1280 unless a renderer says more).
   int screen_w = 720, screen_h = 1280;
 
+  // Nobody sees these frames (the playtest's bots play them): what only the eye gets from a
+  // frame may be left out, nothing that decides play.
+  bool unseen = false;
+
   bool quit_requested = false;
   void request_quit();
 

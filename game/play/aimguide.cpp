@@ -19,8 +19,9 @@ void aimguide::hide() {
 }
 
 void aimguide::update() {
-  bool wanted = (hint || player_settings().aiming_guide) && ball && ball->exists() && ball->physics_body &&
-                is_kinematic(*ball) && UIManager::sa == 1 && time_scale() == 1;
+  // The guide is only dots to look at: where nobody looks, its prediction is not worth stepping.
+  bool wanted = (hint || player_settings().aiming_guide) && !engine().unseen && ball && ball->exists() &&
+                ball->physics_body && is_kinematic(*ball) && UIManager::sa == 1 && time_scale() == 1;
   if (!wanted) {
     if (shown_) hide();
     return;
