@@ -230,7 +230,7 @@ struct Run {
       }
       Vec3 p = ball->position();
       if (nudges && size_t(*nudges) > res.nudged_at.size()) res.nudged_at.push_back(p);
-      if (!released || p.y < lv.goal_top || std::hypot(p.x - rest_from.x, p.y - rest_from.y) > kRestReach) {
+      if (!released || p.y < lv.goal_top || farther_than(p.x - rest_from.x, p.y - rest_from.y, kRestReach)) {
         rest_from = p;
         rest_frame = f;
       } else if (f - rest_frame >= rest_frames) {
@@ -303,6 +303,17 @@ bool open_level(int n, PlaytestLevel& lv, std::string& error) {
   lv.goal_top = goal->position().y + goal->colliders[0].h / 2;
   take_log();
   return true;
+}
+
+// A length clearly on one side of `reach` needs no hypot: the squares of two floats and their sum
+// are near exact in double, and hypot is good to about an ulp, so only a length within a millionth
+// of `reach` is left to it. (Asked after every frame of a released ball.)
+bool farther_than(float dx, float dy, double reach) {
+  double d2 = double(dx) * dx + double(dy) * dy;
+  double lo = reach * (1 - 1e-6), hi = reach * (1 + 1e-6);
+  if (d2 > hi * hi) return true;
+  if (d2 < lo * lo) return false;
+  return std::hypot(dx, dy) > reach;  // also a NaN
 }
 
 uint64_t attempt_seed(uint64_t run_seed, int level, int attempt) {

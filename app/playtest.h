@@ -73,6 +73,8 @@ struct AttemptResult {
 constexpr double kRestSeconds = 3.0;
 constexpr double kRestReach = 0.05;
 constexpr double kMaxSeconds = 60.0;
+// Whether a move of (dx, dy) reaches farther than `reach`: std::hypot(dx, dy) > reach, every time.
+bool farther_than(float dx, float dy, double reach);
 
 // A level made ready to be played many times: read and parsed once, built for every attempt.
 struct PlaytestLevel {

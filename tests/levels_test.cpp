@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -450,6 +451,29 @@ TEST(PlaytestBot, ShortRunWritesAReportThatParses) {
     EXPECT_EQ(pooled.substr(a, pooled.find('\n', a + 1) - a), alone.substr(b, alone.find('\n', b + 1) - b));
   }
   std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// The bot's rest test measures the ball's move as hypot does, to the last bit of the decision: on
+// the reach and a float either side, at the ends of the floats, and over a fine sweep across the
+// reach at every angle (where a shortcut taken too close to the reach would decide otherwise).
+TEST(PlaytestBot, RestDistanceDecidesAsHypotDoes) {
+  const double reach = kRestReach;
+  const float r = float(reach);
+  std::vector<std::pair<float, float>> moves = {
+      {0, 0}, {r, 0}, {0, -r}, {std::nextafter(r, 1.0f), 0}, {std::nextafter(r, 0.0f), 0}, {0.03f, 0.04f},
+      {-0.03f, -0.04f}, {3e38f, 3e38f}, {1e-45f, 0}, {INFINITY, 0}, {0, -INFINITY}, {NAN, 0}, {0, NAN}};
+  for (int a = 0; a < 64; ++a) {
+    double turn = a * 2 * 3.141592653589793 / 64;
+    for (int k = -300; k <= 300; ++k) {
+      double length = reach * (1 + k * 1e-8);
+      moves.push_back({float(length * std::cos(turn)), float(length * std::sin(turn))});
+    }
+  }
+  int wrong = 0;
+  for (auto [dx, dy] : moves)
+    if (farther_than(dx, dy, reach) != (std::hypot(dx, dy) > reach) && ++wrong <= 5)
+      ADD_FAILURE() << "move " << dx << ", " << dy << ": hypot " << std::hypot(dx, dy);
+  EXPECT_EQ(wrong, 0);
 }
 
 // The bot's hand stays within a person's: presses and the pauses between them last at least
