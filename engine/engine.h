@@ -266,7 +266,11 @@ inline Object* clone(const Object& src, Vec3 pos, Quat rot, Object* parent = nul
   return s ? s->clone(src, pos, rot, parent) : nullptr;
 }
 // A body switched between kinematic and dynamic keeps its position and velocity.
-inline void set_kinematic(Object& o, bool kinematic) { engine().physics().set_kinematic(o, kinematic); }
+// (Asked every frame by the balls, mostly of a body already so: that answer is inline.)
+inline void set_kinematic(Object& o, bool kinematic) {
+  if (o.body && o.body->type == (kinematic ? BodyType::Kinematic : BodyType::Dynamic)) return;
+  engine().physics().set_kinematic(o, kinematic);
+}
 
 // The scene's main camera (the first object with a camera) and its projection; screen points are
 // pixels with the origin at the bottom-left.

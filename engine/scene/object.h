@@ -241,6 +241,11 @@ class Object {
     // one); a type known by name only, as across shared libraries, is looked for after.
     for (C* c : components_)
       if (&typeid(*c) == &typeid(T)) return static_cast<T*>(c);
+    return get_otherwise<T, C>();
+  }
+  // (Apart, so that the first look, asked every frame, costs only itself.)
+  template <class T, class C = Component>
+  [[gnu::noinline]] T* get_otherwise() const {
     for (C* c : components_)
       if (typeid(*c) == typeid(T)) return static_cast<T*>(c);
     for (C* c : components_)
