@@ -480,6 +480,22 @@ void send_all(int fd, const std::string& line) {
 }
 
 // Every attempt at level n, seed by seed; one line per result.
+// Results go out a few kilobytes at a time: a write (and the parent's wake-up) per attempt costs
+// more than a short attempt's frames.
+struct Outbox {
+  int fd;
+  std::string held;
+  void add(const char* line) {
+    held += line;
+    if (held.size() >= 4096) flush();
+  }
+  void flush() {
+    send_all(fd, held);
+    held.clear();
+  }
+  ~Outbox() { flush(); }
+};
+
 void run_level(int n, const PlaytestOptions& o, int fd) {
   PlaytestLevel lv;
   std::string error;
@@ -489,22 +505,24 @@ void run_level(int n, const PlaytestOptions& o, int fd) {
     send_all(fd, "E " + std::to_string(n) + " " + error + "\n");
     return;
   }
-  send_all(fd, "K " + std::to_string(n) + " " + kind_name(lv.kind) + "\n");
+  Outbox out{fd, {}};
+  out.held.reserve(8192);
+  out.add(("K " + std::to_string(n) + " " + kind_name(lv.kind) + "\n").c_str());
   int si = 0;
   for (uint64_t seed = o.seed_first; seed <= o.seed_last; ++seed, ++si) {
     for (int t = 0; t < o.tries; ++t) {
       AttemptResult a = play_attempt(lv, attempt_seed(seed, n, t));
       if (!a.error.empty()) {
-        send_all(fd, "E " + std::to_string(n) + " " + a.error + "\n");
+        out.add(("E " + std::to_string(n) + " " + a.error + "\n").c_str());
         return;
       }
       char buf[256];
       std::snprintf(buf, sizeof buf, "R %d %d %d %d %d %.1f %.1f %.4f %.4f\n", n, si, t, int(a.outcome), a.frames,
                     double(a.points), a.finger_top_speed, a.shortest_press, a.shortest_gap);
-      send_all(fd, buf);
+      out.add(buf);
       if (a.stuck()) {
         std::snprintf(buf, sizeof buf, "S %d %d %d %.2f %.2f\n", n, si, t, double(a.stuck_at.x), double(a.stuck_at.y));
-        send_all(fd, buf);
+        out.add(buf);
       }
     }
   }
