@@ -1,11 +1,12 @@
-// The playtest's own speed, measured on the command itself: `pinfall playtest --seeds 101-102
-// --tries 20 --jobs 1` over all 105 levels (4,200 attempts, 40 a level, so that reading and building
+// The playtest's own speed, measured on the command itself: the built program started as a person
+// starts it, `pinfall playtest --seeds 101-102 --tries 20 --jobs 1` over all 105 levels (4,200 attempts, 40 a level, so that reading and building
 // each level once weighs as little as in level work), its CPU time (the worker it forks included)
 // against the attempts it played. Level work runs the playtest many times per change; the goal is at
 // least 1500 attempts per CPU-second.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/playtest.h"
 #include "bench/level_fixture.h"
@@ -72,41 +74,52 @@ void BM_LevelCopiedAsBuilt(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelCopiedAsBuilt)->Unit(benchmark::kMicrosecond);
 
+// The command as a person runs it: the built program, started afresh, its CPU time and its
+// worker's (both waited for) against the attempts it reports.
+bool run_command(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    // Its progress and summary are for a person at a terminal.
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 void BM_PlaytestCommand(benchmark::State& state) {
   bench::TempDir tmp;
-  pf::PlaytestOptions o;
-  o.first = 1;
-  o.last = 105;
-  o.tries = 20;
-  o.seed_first = 101;
-  o.seed_last = 102;
-  o.jobs = 1;
-  o.out = tmp.dir.string();
-  const long long per_run = 105LL * o.tries * 2;
+  const int tries = 20, seeds = 2;
+  const std::vector<std::string> command = {std::string(PINFALL_BUILD_DIR) + "/pinfall", "playtest", "--seeds", "101-102",
+                                            "--tries", std::to_string(tries), "--jobs", "1", "--out", tmp.dir.string()};
+  const long long per_run = 105LL * tries * seeds;
   double cpu = 0;
   long long attempts = 0;
   bool ok = true;
   for (auto _ : state) {
-    // Its progress and summary are for a person at a terminal.
-    std::fflush(stdout);
-    int saved = dup(1), null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    double t0 = cpu_seconds(RUSAGE_SELF) + cpu_seconds(RUSAGE_CHILDREN);
-    ok = pf::playtest(o) && ok;
-    double t1 = cpu_seconds(RUSAGE_SELF) + cpu_seconds(RUSAGE_CHILDREN);
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    close(null);
-    cpu += t1 - t0;
+    double t0 = cpu_seconds(RUSAGE_CHILDREN);
+    ok = run_command(command) && ok;
+    cpu += cpu_seconds(RUSAGE_CHILDREN) - t0;
     attempts += per_run;
   }
+  // A run that wrote no report did not play.
+  std::ifstream report(tmp.dir / "report.csv");
+  ok = ok && report.good();
   double rate = cpu > 0 ? double(attempts) / cpu : 0;
   state.counters["attempts_per_cpu_s"] = rate;
-  char line[200];
+  char line[240];
   std::snprintf(line, sizeof line,
-                "playtest --jobs 1, all 105 levels: %.0f attempts per CPU-second (%lld attempts in %.2f CPU-s); "
-                "goal >= 1500",
+                "pinfall playtest --seeds 101-102 --tries 20 --jobs 1, all 105 levels: %.0f attempts per CPU-second "
+                "(%lld attempts in %.2f CPU-s); goal >= 1500",
                 rate, attempts, cpu);
   bench::goal("playtest", ok ? line : "playtest: the command failed", ok && rate >= 1500);
 }
