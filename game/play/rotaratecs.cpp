@@ -1,7 +1,5 @@
 #include "game/play/rotaratecs.h"
 
-#include <cstring>
-
 #include "engine/engine.h"
 #include "engine/scene/registry.h"
 
@@ -11,7 +9,7 @@ void Rotator::start() { set_time_scale(1); }
 
 void Rotator::update() {
   float degrees = turn * frame_time();
-  if (std::memcmp(&degrees, &step_degrees_, sizeof degrees) != 0) {
+  if (!same_bits(degrees, step_degrees_)) {
     step_ = Quat::axis_angle({0, 0, 1}, degrees);
     step_degrees_ = degrees;
   }
